@@ -1,0 +1,404 @@
+#include "zub.conexao.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "dialogos.h"
+#include "formatacao.h"
+#include "funcoes.h"
+#include "udm.h"
+
+namespace {
+
+constexpr int kLinhasPorLote = 251;
+
+std::string Minusculo(std::string_view s) { return LowerCase(Trim(s)); }
+
+bool EhTabela(const std::string& tabela, std::string_view nome) { return SameText(Trim(tabela), nome); }
+
+// Shortest text of the number that reads back the same, point decimal.
+std::string NumeroExato(double d) {
+  if (!std::isfinite(d)) return "0";
+  char buf[64];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, p);
+}
+
+std::string ValorDataHora(const std::string& texto) {
+  // Stored date-times are texts; written back in the serialiser's form.
+  TDateTime d;
+  std::string t = Trim(texto);
+  if (t.size() >= 10 && t[4] == '-' && t[7] == '-') {
+    int ano = 0, mes = 0, dia = 0, h = 0, n = 0, s = 0, ms = 0;
+    int lidos = std::sscanf(t.c_str(), "%4d-%2d-%2d%*[ T]%2d:%2d:%2d.%3d", &ano, &mes, &dia, &h, &n, &s, &ms);
+    if (lidos >= 3 && DataValida(ano, mes, dia)) {
+      d = EncodeDateTime({ano, mes, dia, h, n, s, ms});
+      return FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", d);
+    }
+  }
+  if (TryStrToDateTime(t, d)) return FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", d);
+  return t;
+}
+
+void ColocarCampo(TJsonObject& o, const TCampo& c) {
+  const TValorSQL& v = c.Valor();
+  if (v.index() == 0) {
+    o.Put(c.FieldName(), nullptr);
+    return;
+  }
+  switch (c.DataType()) {
+    case TTipoCampo::Inteiro:
+      if (v.index() == 2)
+        o.Put(c.FieldName(), static_cast<int64_t>(std::trunc(std::get<double>(v))));
+      else
+        o.Put(c.FieldName(), c.AsInteger());
+      break;
+    case TTipoCampo::Real: o.Put(c.FieldName(), c.AsFloat()); break;
+    case TTipoCampo::DataHora: o.Put(c.FieldName(), ValorDataHora(c.AsString())); break;
+    case TTipoCampo::Texto:
+      if (v.index() == 2)  // a real held by a text column keeps its point-decimal text
+        o.Put(c.FieldName(), NumeroExato(std::get<double>(v)));
+      else
+        o.Put(c.FieldName(), Trim(c.AsString()));
+      break;
+  }
+}
+
+std::string Juntar(const std::vector<std::string>& partes, std::string_view sep) {
+  std::string s;
+  for (size_t i = 0; i < partes.size(); ++i) {
+    if (i) s += sep;
+    s += partes[i];
+  }
+  return s;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ life cycle
+
+TConexao::TConexao()
+    : Query_exec(dm->Conector()), Query(dm->Conector()), Query3(dm->Conector()), QueryAtual(&Query),
+      conector_(dm->Conector()) {
+  try {
+    if (dm->NovoBanco.exchange(false)) {
+      CriarTabelaPdv();
+      ExecutaSQL("PRAGMA journal_mode=WAL", "journal");
+    }
+    if (!dm->EstruturaVerificada.exchange(true)) CriarTabelasPrograma();
+  } catch (const std::exception& e) {
+    GravarLog(std::string("Create Conexao:") + e.what());
+  }
+  SincronizacaoPendente = true;
+}
+
+TConexao::~TConexao() {
+  try {
+    Query3.Close();
+  } catch (const std::exception& e) {
+    GravarLog(std::string("erro ao destruir tconexao:") + e.what(), "log_conexao");
+  }
+}
+
+// -------------------------------------------------------- JSON of results
+
+TJsonObject TConexao::RegistroParaJson(const TSQLQuery& q) {
+  TJsonObject o;
+  if (q.Eof()) return o;
+  for (int i = 0; i < q.FieldCount(); ++i) {
+    TCampo c = q.Fields(i);
+    if (o.Contem(c.FieldName())) continue;  // duplicate name of a join: the first one wins
+    ColocarCampo(o, c);
+  }
+  return o;
+}
+
+TJsonArray TConexao::DataSetParaJsonArray(const TSQLQuery& q) {
+  TJsonArray a;
+  TSQLQuery& m = const_cast<TSQLQuery&>(q);
+  int volta = m.RecNo();
+  for (m.First(); !m.Eof(); m.Next()) a.Add(RegistroParaJson(m));
+  m.MoverPara(volta);
+  return a;
+}
+
+TJsonArray TConexao::ResultadoJsonArray(bool usarQuery3) { return DataSetParaJsonArray(usarQuery3 ? Query3 : Query); }
+
+TJsonObject TConexao::ResultadoJsonObject() { return RegistroParaJson(Query); }
+
+TJsonObject TConexao::RegistroAtualJson() { return RegistroParaJson(*QueryAtual); }
+
+// ----------------------------------------------------------------- columns
+
+void TConexao::CarregarColunas(const std::string& tabela) {
+  TSQLQuery q(conector_);
+  q.SQL.Add("SELECT")
+      .Add("  p.name as column_name")
+      .Add("FROM")
+      .Add("  sqlite_master AS m")
+      .Add("JOIN")
+      .Add("  pragma_table_info(m.name) AS p")
+      .Add("  where m.name = " + QuotedStr(tabela));
+  q.Open();
+  if (q.IsEmpty()) throw ESQL("Tabela Invalida " + tabela);
+  Colunas = DataSetParaJsonArray(q);
+  colunasMinusculas_.clear();
+  for (q.First(); !q.Eof(); q.Next()) colunasMinusculas_.push_back(Minusculo(q.FieldByName("column_name").AsString()));
+}
+
+bool TConexao::ColunaExiste(const std::string& coluna) const {
+  std::string nome = Minusculo(coluna);
+  for (const auto& c : colunasMinusculas_)
+    if (c == nome) return true;
+  return false;
+}
+
+bool TConexao::TabelaExiste(const std::string& tabela) {
+  TSQLQuery q(conector_);
+  q.SQL.Add("SELECT p.name FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p")
+      .Add("  where m.name = " + QuotedStr(tabela));
+  q.Open();
+  if (!q.IsEmpty()) return true;
+  GravarLog("Tabela: " + tabela + " Não existe localmente ");
+  return false;
+}
+
+// ------------------------------------------------------------------ script
+
+bool TConexao::ExecutaSQL(const std::string& sql, const std::string& contexto) {
+  std::vector<TFalhaScript> falhas;
+  bool ok = ExecutarScript(conector_, sql, &falhas);
+  for (const auto& f : falhas) {
+    GravarLog(" ExecutaSQL : " + contexto + " " + f.Mensagem);
+    GravarLog(f.Comando);
+  }
+  return ok;
+}
+
+// ----------------------------------------------------------------- builders
+
+std::string TConexao::RenderizarValor(const TJsonValor& v) {
+  switch (v.Tipo()) {
+    case TJsonTipo::Nulo: return "null";
+    case TJsonTipo::Real: return QuotedStr(NumeroExato(v.AsNumber()));
+    case TJsonTipo::Booleano: return v.AsBoolean() ? "'true'" : "'false'";
+    default: return QuotedStr(v.AsString());
+  }
+}
+
+void TConexao::MontarInsert(const std::string& tabela, TJsonObject objeto) {
+  CarregarColunas(tabela);
+  std::vector<std::string> colunas, valores;
+  for (int i = 0; i < objeto.Count(); ++i) {
+    std::string nome = objeto.Nome(i);
+    if (!ColunaExiste(nome)) continue;
+    TJsonValor v = objeto.Valor(i);
+    if (v.AsString().empty()) v.Put(nullptr);
+    colunas.push_back(nome);
+    valores.push_back(RenderizarValor(v));
+  }
+  Query_exec.Close();
+  Query_exec.SQL.Clear();
+  Query_exec.SQL.Add("insert into " + tabela + "(" + Juntar(colunas, ",") + ")")
+      .Add(" values ")
+      .Add("(" + Juntar(valores, ",") + ")");
+}
+
+void TConexao::Inserir(const std::string& tabela, TJsonObject objeto, bool retornarId) {
+  // The lock covers the insert and the read of its new key.
+  auto trava = conector_.Travar();
+  MontarInsert(tabela, objeto);
+  Query_exec.ExecSQL();
+  if (retornarId) objeto.Put("hibrido_id", Query_exec.UltimoIdInserido());
+}
+
+bool TConexao::InserirLote(const std::string& tabela, TJsonArray linhas, int64_t valor, const std::string& chave) {
+  CarregarColunas(tabela);
+  bool ok = true;
+  int n = linhas.Count();
+  for (int inicio = 0; inicio < n; inicio += kLinhasPorLote) {
+    int fim = std::min(n, inicio + kLinhasPorLote);
+    // The batch's columns: every known column of its rows, in the order met;
+    // each row's values are taken by name, so rows whose keys differ in order
+    // or number cannot shift values into other columns.
+    std::vector<std::string> colunas;
+    std::vector<TJsonObject> inseridas;
+    for (int i = inicio; i < fim; ++i) {
+      TJsonObject linha = linhas.O(i);
+      if (linha.Ler("update").AsBoolean()) continue;
+      if (!chave.empty()) linha.Put(chave, valor);
+      for (int k = 0; k < linha.Count(); ++k) {
+        std::string nome = linha.Nome(k);
+        if (!ColunaExiste(nome)) continue;
+        bool tem = false;
+        for (const auto& c : colunas)
+          if (SameText(c, nome)) tem = true;
+        if (!tem) colunas.push_back(nome);
+      }
+      inseridas.push_back(linha);
+    }
+    if (inseridas.empty() || colunas.empty()) continue;
+    std::string sql = "insert into " + tabela + " (" + Juntar(colunas, ",") + ")" + " values ";
+    for (size_t r = 0; r < inseridas.size(); ++r) {
+      std::vector<std::string> valores;
+      for (const auto& c : colunas) {
+        TJsonValor v = inseridas[r].Ler(c);
+        if (inseridas[r].Contem(c) && v.AsString().empty()) v.Put(nullptr);
+        valores.push_back(RenderizarValor(v));
+      }
+      sql += (r ? "\n,(" : "\n(") + Juntar(valores, ",") + ")";
+    }
+    if (!ExecutaSQL(sql, "InserirLote " + tabela)) ok = false;
+  }
+  return ok;
+}
+
+void TConexao::Atualizar(const std::string& tabela, TJsonObject objeto) {
+  CarregarColunas(tabela);
+  objeto.Delete("datacriacao");
+  std::vector<std::string> atribuicoes;
+  for (int i = 0; i < objeto.Count(); ++i) {
+    std::string nome = objeto.Nome(i);
+    if (SameText(nome, "id") || !ColunaExiste(nome)) continue;
+    TJsonValor v = objeto.Valor(i);
+    atribuicoes.push_back(nome + "=" + (v.AsString().empty() ? "''" : RenderizarValor(v)));
+  }
+  std::string chave = (EhTabela(tabela, "vendas") || EhTabela(tabela, "venda_itens"))
+                          ? " where hibrido_id = " + QuotedStr(objeto.Ler("hibrido_id").AsString())
+                          : " where id = " + QuotedStr(objeto.Ler("id").AsString());
+  Query_exec.Close();
+  Query_exec.SQL.Clear();
+  Query_exec.SQL.Add("update " + tabela + " set ").Add(Juntar(atribuicoes, ",")).Add(chave);
+  std::string texto = Query_exec.SQL.Text();
+  if (EhTabela(tabela, "venda_itens")) GravarLog(texto, "vendaitens");
+  try {
+    Query_exec.ExecSQL();
+  } catch (const std::exception& e) {
+    GravarLog(e.what());
+    GravarLog(texto);
+    dialogos().Erro(std::string("Erro :") + e.what());
+  }
+}
+
+bool TConexao::AtualizarLote(const std::string& tabela, TJsonArray linhas, bool todos) {
+  CarregarColunas(tabela);
+  bool produtos = EhTabela(tabela, "produtos");
+  bool porHibrido =
+      EhTabela(tabela, "vendas") || EhTabela(tabela, "venda_itens") || EhTabela(tabela, "financeiro_caixa");
+  bool ok = true;
+  int n = linhas.Count();
+  for (int inicio = 0; inicio < n; inicio += kLinhasPorLote) {
+    int fim = std::min(n, inicio + kLinhasPorLote);
+    std::string lote;
+    for (int i = inicio; i < fim; ++i) {
+      TJsonObject linha = linhas.O(i);
+      if (!todos && !linha.Ler("update").AsBoolean()) continue;
+      if (linha.Ler("id").AsInteger() <= 0 && linha.Ler("hibrido_id").AsInteger() <= 0) continue;
+      std::vector<std::string> atribuicoes;
+      for (int k = 0; k < linha.Count(); ++k) {
+        std::string nome = linha.Nome(k);
+        if (SameText(nome, "id") || !ColunaExiste(nome)) continue;
+        TJsonValor v = linha.Valor(k);
+        // An empty grade key would blank every grade variation of the product.
+        if (produtos && SameText(nome, "gradeamento_id") && v.AsString().empty()) continue;
+        atribuicoes.push_back(nome + "=" + (v.AsString().empty() ? "''" : RenderizarValor(v)));
+      }
+      if (atribuicoes.empty()) continue;
+      lote += "update " + tabela + " set \n" + Juntar(atribuicoes, ",\n") + "\n";
+      if (produtos) {
+        lote += " where id = " + QuotedStr(linha.Ler("id").AsString());
+        std::string grade = linha.Ler("gradeamento_id").AsString();
+        if (!grade.empty()) lote += " and gradeamento_id = " + QuotedStr(grade);
+        lote += ";";
+      } else if (porHibrido) {
+        lote += ", id = " + QuotedStr(linha.Ler("id").AsString()) + "\n";
+        lote += " where hibrido_id = " + QuotedStr(linha.Ler("hibrido_id").AsString()) + ";";
+      } else {
+        lote += " where id = " + QuotedStr(linha.Ler("id").AsString()) + ";";
+      }
+      lote += "\n\n";
+    }
+    if (!lote.empty() && !ExecutaSQL(lote, "AtualizarLote " + tabela)) ok = false;
+  }
+  return ok;
+}
+
+void TConexao::ChecaSQL(const std::string& tabela, TJsonArray linhas) {
+  std::string sql;
+  try {
+    if (!EhTabela(tabela, "produtos")) {
+      std::vector<std::string> ids;
+      for (int i = 0; i < linhas.Count(); ++i) ids.push_back(QuotedStr(linhas.O(i).Ler("id").AsString()));
+      Query.Close();
+      Query.SQL.Clear();
+      Query.SQL.Add("select id from " + tabela + " where id in (" + Juntar(ids, ",") + ")");
+      sql = Query.SQL.Text();
+      Query.Open();
+      for (Query.First(); !Query.Eof(); Query.Next()) {
+        int64_t id = Query.FieldByName("id").AsInteger();
+        for (int i = 0; i < linhas.Count(); ++i) {
+          TJsonObject linha = linhas.O(i);
+          if (linha.Ler("id").AsInteger() == id) {
+            linha.Put("update", true);
+            break;
+          }
+        }
+      }
+      return;
+    }
+  } catch (const std::exception& e) {
+    GravarLog(" ChecaSQL : " + tabela + ":" + e.what());
+    return;
+  }
+  try {
+    for (int i = 0; i < linhas.Count(); ++i) {
+      TJsonObject linha = linhas.O(i);
+      Query.Close();
+      Query.SQL.Clear();
+      Query.SQL.Add("select id, gradeamento_id from " + tabela + " where id = " +
+                    QuotedStr(linha.Ler("id").AsString()));
+      sql = Query.SQL.Text();
+      Query.Open();
+      bool existe;
+      if (Query.IsEmpty()) {
+        existe = false;
+      } else {
+        std::string grade = linha.Ler("gradeamento_id").AsString();
+        existe = grade.empty();
+        for (Query.First(); !existe && !Query.Eof(); Query.Next())
+          existe = Query.FieldByName("gradeamento_id").AsString() == grade;
+      }
+      linha.Put("update", existe);
+    }
+  } catch (const std::exception& e) {
+    GravarLog(" insert sql : " + tabela + " " + e.what());
+    GravarLog(sql);
+  }
+}
+
+// ---------------------------------------------------- the terminal's tables
+
+void TConexao::CriarTabelaPdv() {
+  // journal mode and table are two statements: WAL from the first connection.
+  ExecutaSQL("PRAGMA journal_mode=WAL", "zub_pdv");
+  ExecutaSQL(
+      "CREATE TABLE IF NOT EXISTS zub_pdv ( \n"
+      "token_remoto text\n"
+      ",apelido text\n"
+      ",primeira_sinc text\n"
+      ",id integer\n"
+      ")",
+      "zub_pdv");
+}
+
+void TConexao::CriarTabelasPrograma() {
+  // The queue and the closed-conditional list exist from the start, so a
+  // sale can be queued before the first synchronisation pass.
+  ExecutaSQL("create table if not exists sincronizacao( id integer PRIMARY KEY AUTOINCREMENT ,json text)",
+             "sincronizacao");
+  ExecutaSQL(
+      "create table if not exists condicional_close( hibrido_id integer PRIMARY KEY AUTOINCREMENT "
+      ",hibrido_venda_id integer,pdv_id integer)",
+      "condicional_close");
+}

@@ -1,0 +1,80 @@
+// The one way the program reads and writes its local database: three
+// queries on the data module's connection, the conversions between result
+// sets and JSON, row insertion and update from JSON objects and arrays
+// (with batches of 251 rows), and a script runner that never raises.
+//
+// Created per operation. Every statement and every open-read-close runs
+// under the program-wide database lock.
+#ifndef CORE_ZUB_CONEXAO_H
+#define CORE_ZUB_CONEXAO_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "jsonpack.h"
+#include "sqlquery.h"
+
+class TConexao {
+ public:
+  TConexao();
+  ~TConexao();
+  TConexao(const TConexao&) = delete;
+  TConexao& operator=(const TConexao&) = delete;
+
+  TSQLQuery Query_exec;
+  TSQLQuery Query;
+  TSQLQuery Query3;
+  TJsonArray Colunas;          // {"column_name": ...} of the table last loaded
+  TSQLQuery* QueryAtual;       // always &Query
+
+  // Result sets as JSON: one object per record, one pair per field, typed by
+  // the field (texts trimmed, NULL as null, date-times
+  // "yyyy-mm-dd hh:nn:ss.zzz"); of duplicate names the first one wins.
+  static TJsonArray DataSetParaJsonArray(const TSQLQuery& q);
+  static TJsonObject RegistroParaJson(const TSQLQuery& q);  // current record; {} at the end
+  TJsonArray ResultadoJsonArray(bool usarQuery3 = false);
+  TJsonObject ResultadoJsonObject();
+  TJsonObject RegistroAtualJson();
+
+  // Raises ESQL "Tabela Invalida <tabela>" when the table has no columns.
+  void CarregarColunas(const std::string& tabela);
+  bool ColunaExiste(const std::string& coluna) const;
+  bool TabelaExiste(const std::string& tabela);
+
+  // Runs one or several statements as a script; a failure is logged
+  // (" ExecutaSQL : " + contexto + " " + message, then the SQL) and never
+  // raised. Returns whether every statement ran.
+  bool ExecutaSQL(const std::string& sql, const std::string& contexto = "");
+
+  void MontarInsert(const std::string& tabela, TJsonObject objeto);
+  // With retornarId the new local key goes into the object's hibrido_id.
+  void Inserir(const std::string& tabela, TJsonObject objeto, bool retornarId = false);
+  // Inserts the rows not marked update = true, 251 input rows per statement;
+  // with a key name, that member of every row is set to valor first.
+  // Failed batches are logged; returns whether every batch ran.
+  bool InserirLote(const std::string& tabela, TJsonArray linhas, int64_t valor = 0,
+                   const std::string& chave = "");
+  // Updates one row (vendas and venda_itens by hibrido_id, others by id);
+  // a failure is logged and shown as "Erro :" + message.
+  void Atualizar(const std::string& tabela, TJsonObject objeto);
+  // Updates the rows marked update = true (or every row), in batches.
+  bool AtualizarLote(const std::string& tabela, TJsonArray linhas, bool todos = false);
+  // Marks the rows that already exist locally with update = true.
+  void ChecaSQL(const std::string& tabela, TJsonArray linhas);
+
+  // The terminal's own tables.
+  void CriarTabelaPdv();
+  void CriarTabelasPrograma();  // sincronizacao and condicional_close when missing
+
+  // Value rendering shared by the builders: the value as an SQL text
+  // literal (numbers with a fraction in the shortest exact form, Booleans
+  // 'true'/'false', null as the bare word null).
+  static std::string RenderizarValor(const TJsonValor& v);
+
+ private:
+  TConectorSQLite& conector_;
+  std::vector<std::string> colunasMinusculas_;
+};
+
+#endif

@@ -1,0 +1,61 @@
+// How the logic talks to the operator. The Qt program installs the message-box
+// implementation at start-up; tests install TDialogosRoteiro, which records
+// every text shown and answers from a list.
+#ifndef PLATFORM_DIALOGOS_H
+#define PLATFORM_DIALOGOS_H
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+enum class TTipoMensagem { Erro, Informacao, Aviso, Pergunta };
+
+// Asks that the running action end without anything more shown. Every
+// action handler catches it silently.
+struct EAbortar : std::exception {
+  const char* what() const noexcept override { return "Operação abortada"; }
+};
+
+class Dialogos {
+ public:
+  virtual ~Dialogos() = default;
+  // A message box with an OK button. An empty title uses the program's own.
+  virtual void Mensagem(TTipoMensagem tipo, const std::string& texto, const std::string& titulo = "") = 0;
+  // Yes/No question; true for Yes. tipo chooses the icon (Pergunta or Aviso).
+  virtual bool Perguntar(const std::string& texto, TTipoMensagem tipo = TTipoMensagem::Pergunta,
+                         const std::string& titulo = "") = 0;
+  // A one-line input; nullopt when cancelled. Oculto hides what is typed.
+  virtual std::optional<std::string> PedirTexto(const std::string& titulo, const std::string& rotulo,
+                                                const std::string& inicial = "", bool oculto = false) = 0;
+  // Opens a pick dialog (or another modal screen) by its class name, e.g.
+  // "TfrmDefinirTabelaPreco"; the screen hands its choice back through the
+  // session's RetornoId / RetornoComplemento. False when no such screen exists.
+  virtual bool AbrirModal(const std::string& nomeClasse, const std::map<std::string, std::string>& argumentos = {}) = 0;
+
+  void Erro(const std::string& t) { Mensagem(TTipoMensagem::Erro, t); }
+  void Informacao(const std::string& t) { Mensagem(TTipoMensagem::Informacao, t); }
+  void Aviso(const std::string& t) { Mensagem(TTipoMensagem::Aviso, t); }
+};
+
+// The installed implementation; a silent one that answers No until a real one
+// is installed (so a background thread can never block on a dialog).
+Dialogos& dialogos();
+void InstalarDialogos(Dialogos* d);
+
+// Shows the message in an error box (OK) and ends the current action.
+[[noreturn]] void MostrarErroAbortar(const std::string& mensagem);
+
+// The wait cursor of long operations; the Qt program installs the hooks.
+// Safe to call from any thread (only the user-interface thread changes the
+// cursor).
+struct TGanchosCursor {
+  std::function<void()> espera;
+  std::function<void()> padrao;
+};
+void InstalarGanchosCursor(TGanchosCursor g);
+void CursorEsperaGlobal();
+void CursorPadraoGlobal();
+
+#endif

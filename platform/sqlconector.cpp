@@ -1,0 +1,224 @@
+#include "sqlconector.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cstring>
+
+TConectorSQLite::TConectorSQLite(std::string caminho) : caminho_(std::move(caminho)) {}
+
+TConectorSQLite::~TConectorSQLite() { Fechar(); }
+
+sqlite3* TConectorSQLite::Handle() {
+  auto trava = Travar();
+  if (db_) return db_;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(caminho_.c_str(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    throw ESQL("Não foi possível abrir o banco " + caminho_ + ": " + msg, rc);
+  }
+  // Another process (a technician's sqlite3 shell) may hold the file for a
+  // moment; wait for it instead of failing the operation.
+  sqlite3_busy_timeout(db, 5000);
+  sqlite3_extended_result_codes(db, 1);
+  db_ = db;
+  return db_;
+}
+
+void TConectorSQLite::Fechar() {
+  auto trava = Travar();
+  if (db_) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+}
+
+void TConectorSQLite::Executar(std::string_view sql) {
+  std::vector<TFalhaScript> falhas;
+  TOpcoesScript opcoes;
+  opcoes.PararNoErro = true;
+  if (!ExecutarScript(*this, sql, &falhas, opcoes))
+    throw ESQL(falhas.empty() ? "Falha ao executar" : falhas.front().Mensagem);
+}
+
+// ----------------------------------------------------------- transactions
+
+TTransacaoSQL::TTransacaoSQL(TConectorSQLite& c) : c_(c), trava_(c.Trava()) {
+  if (c_.profundidade_ == 0) {
+    c_.Executar("BEGIN IMMEDIATE");
+  } else {
+    ponto_ = "pdv_sp" + std::to_string(c_.profundidade_);
+    c_.Executar("SAVEPOINT " + ponto_);
+  }
+  ++c_.profundidade_;
+}
+
+void TTransacaoSQL::Confirmar() {
+  if (!ativa_) return;
+  if (ponto_.empty())
+    c_.Executar("COMMIT");
+  else
+    c_.Executar("RELEASE " + ponto_);
+  ativa_ = false;
+  --c_.profundidade_;
+}
+
+TTransacaoSQL::~TTransacaoSQL() {
+  if (!ativa_) return;
+  --c_.profundidade_;
+  try {
+    if (ponto_.empty()) {
+      c_.Executar("ROLLBACK");
+    } else {
+      c_.Executar("ROLLBACK TO " + ponto_);
+      c_.Executar("RELEASE " + ponto_);
+    }
+  } catch (...) {
+    // SQLite may already have rolled back on its own (a full disk, for
+    // example); there is nothing left to undo.
+  }
+}
+
+void ComTransacao(TConectorSQLite& c, const std::function<void()>& fn) {
+  TTransacaoSQL t(c);
+  fn();
+  t.Confirmar();
+}
+
+// ----------------------------------------------------------------- script
+
+namespace {
+
+int AutorizadorSemAnexar(void*, int acao, const char*, const char*, const char*, const char*) {
+  return (acao == SQLITE_ATTACH || acao == SQLITE_DETACH) ? SQLITE_DENY : SQLITE_OK;
+}
+
+bool SoEspacosOuComentarios(const char* p) {
+  while (*p) {
+    if (std::isspace(static_cast<unsigned char>(*p)) || *p == ';') {
+      ++p;
+    } else if (p[0] == '-' && p[1] == '-') {
+      while (*p && *p != '\n') ++p;
+    } else if (p[0] == '/' && p[1] == '*') {
+      p += 2;
+      while (*p && !(p[0] == '*' && p[1] == '/')) ++p;
+      if (*p) p += 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ExecutarScript(TConectorSQLite& c, std::string_view sql, std::vector<TFalhaScript>* falhas,
+                    const TOpcoesScript& opcoes) {
+  auto trava = c.Travar();
+  sqlite3* db;
+  try {
+    db = c.Handle();
+  } catch (const ESQL& e) {
+    if (falhas) falhas->push_back({e.what(), std::string(sql)});
+    return false;
+  }
+  if (opcoes.RecusarAnexar) sqlite3_set_authorizer(db, AutorizadorSemAnexar, nullptr);
+  bool ok = true;
+  for (const std::string& comando : SepararComandos(sql)) {
+    if (SoEspacosOuComentarios(comando.c_str())) continue;
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, comando.c_str(), static_cast<int>(comando.size()), &st, nullptr);
+    if (rc == SQLITE_OK && st) {
+      do {
+        rc = sqlite3_step(st);
+      } while (rc == SQLITE_ROW);
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK) {
+      if (falhas) falhas->push_back({sqlite3_errmsg(db), comando});
+      ok = false;
+    }
+    sqlite3_finalize(st);
+    if (!ok && opcoes.PararNoErro) break;
+  }
+  if (opcoes.RecusarAnexar) sqlite3_set_authorizer(db, nullptr, nullptr);
+  return ok;
+}
+
+std::vector<std::string> SepararComandos(std::string_view sql) {
+  std::vector<std::string> comandos;
+  std::string atual;
+  size_t i = 0, n = sql.size();
+  auto fechar = [&](bool forcar) {
+    std::string t = atual;
+    if (!forcar && !sqlite3_complete(t.c_str())) return false;  // a trigger body goes on
+    size_t a = t.find_first_not_of(" \t\r\n;");
+    if (a != std::string::npos) {
+      size_t b = t.find_last_not_of(" \t\r\n");
+      if (t[b] == ';') --b;
+      comandos.push_back(t.substr(a, b - a + 1));
+    }
+    atual.clear();
+    return true;
+  };
+  while (i < n) {
+    char ch = sql[i];
+    if (ch == '\'' || ch == '"' || ch == '`' || ch == '[') {
+      char fim = ch == '[' ? ']' : ch;
+      atual += ch;
+      ++i;
+      while (i < n) {
+        atual += sql[i];
+        if (sql[i] == fim) {
+          if (fim != ']' && i + 1 < n && sql[i + 1] == fim) {  // doubled quote
+            atual += sql[++i];
+          } else {
+            ++i;
+            break;
+          }
+        }
+        ++i;
+      }
+    } else if (ch == '-' && i + 1 < n && sql[i + 1] == '-') {
+      while (i < n && sql[i] != '\n') atual += sql[i++];
+    } else if (ch == '/' && i + 1 < n && sql[i + 1] == '*') {
+      size_t f = sql.find("*/", i + 2);
+      size_t ate = f == std::string_view::npos ? n : f + 2;
+      atual.append(sql.substr(i, ate - i));
+      i = ate;
+    } else if (ch == ';') {
+      atual += ch;
+      ++i;
+      fechar(false);
+    } else {
+      atual += ch;
+      ++i;
+    }
+  }
+  fechar(true);
+  return comandos;
+}
+
+std::string QuotedStr(std::string_view texto) {
+  std::string s;
+  s.reserve(texto.size() + 2);
+  s += '\'';
+  for (char ch : texto) {
+    if (ch == '\'') s += '\'';
+    s += ch;
+  }
+  s += '\'';
+  return s;
+}
+
+bool NomeSQLValido(std::string_view nome) {
+  if (nome.empty()) return false;
+  auto letra = [](char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '_'; };
+  if (!letra(nome[0])) return false;
+  for (char ch : nome)
+    if (!letra(ch) && !(ch >= '0' && ch <= '9')) return false;
+  return true;
+}

@@ -1,0 +1,101 @@
+// The one connection to the local SQLite database, with the program-wide
+// recursive lock that serialises every statement, script and
+// open-read-close sequence between the user-interface thread and the sync
+// thread. The file is opened by the first statement, not by the constructor.
+#ifndef PLATFORM_SQLCONECTOR_H
+#define PLATFORM_SQLCONECTOR_H
+
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+struct ESQL : std::runtime_error {
+  explicit ESQL(const std::string& msg, int codigo = 0) : std::runtime_error(msg), Codigo(codigo) {}
+  int Codigo;
+};
+
+class TConectorSQLite {
+ public:
+  explicit TConectorSQLite(std::string caminho);
+  ~TConectorSQLite();
+  TConectorSQLite(const TConectorSQLite&) = delete;
+  TConectorSQLite& operator=(const TConectorSQLite&) = delete;
+
+  const std::string& Caminho() const { return caminho_; }
+  std::recursive_mutex& Trava() { return trava_; }
+  std::unique_lock<std::recursive_mutex> Travar() { return std::unique_lock(trava_); }
+
+  // The open handle; opens the file on first use. Call with the lock held.
+  sqlite3* Handle();
+  bool Aberto() const { return db_ != nullptr; }
+  void Fechar();
+
+  // Runs one or several statements, stopping at the first failure, which is
+  // raised as ESQL. No parameters.
+  void Executar(std::string_view sql);
+
+  // Whether a transaction opened by ComTransacao is in progress.
+  int ProfundidadeTransacao() const { return profundidade_; }
+
+ private:
+  friend class TTransacaoSQL;
+  std::string caminho_;
+  sqlite3* db_ = nullptr;
+  std::recursive_mutex trava_;
+  int profundidade_ = 0;
+};
+
+// Holds the lock and one transaction from construction to Confirmar(); a
+// transaction not confirmed is rolled back by the destructor. Nested ones
+// become savepoints of the outer transaction.
+class TTransacaoSQL {
+ public:
+  explicit TTransacaoSQL(TConectorSQLite& c);
+  ~TTransacaoSQL();
+  TTransacaoSQL(const TTransacaoSQL&) = delete;
+  TTransacaoSQL& operator=(const TTransacaoSQL&) = delete;
+  void Confirmar();
+
+ private:
+  TConectorSQLite& c_;
+  std::unique_lock<std::recursive_mutex> trava_;
+  std::string ponto_;
+  bool ativa_ = true;
+};
+
+// Runs fn inside one transaction: all of it or nothing. Exceptions pass.
+void ComTransacao(TConectorSQLite& c, const std::function<void()>& fn);
+
+struct TOpcoesScript {
+  bool RecusarAnexar = false;  // refuse ATTACH and DETACH while it runs
+  bool PararNoErro = false;    // stop at the first failing statement
+};
+
+struct TFalhaScript {
+  std::string Mensagem;
+  std::string Comando;
+};
+
+// Script runner: statements separated by ";" outside quotes and comments,
+// each run in turn under the lock (one lock for the whole script). A failing
+// statement is recorded and the next one runs, unless PararNoErro. Returns
+// true when every statement ran.
+bool ExecutarScript(TConectorSQLite& c, std::string_view sql, std::vector<TFalhaScript>* falhas = nullptr,
+                    const TOpcoesScript& opcoes = {});
+
+// Splits a script into its statements (used where a caller must look at each
+// one, for example to refuse some kinds).
+std::vector<std::string> SepararComandos(std::string_view sql);
+
+// SQL text literal: single quotes, inner quotes doubled.
+std::string QuotedStr(std::string_view texto);
+
+// True when the name may be used as a table or column name in a statement.
+bool NomeSQLValido(std::string_view nome);
+
+#endif
