@@ -5,6 +5,7 @@
 #define CORE_FUNCOES_H
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -18,12 +19,18 @@ extern std::string VersaoAtual;
 extern bool ModoTeste;
 
 // ------------------------------------------------------ numbers, rounding
+// Rounds by formatting with "0." and the decimals (never fewer than 2) and
+// reading the text back: half away from zero on the decimal form, so
+// Arredondar(2, 1.005) is 1.01. -1 takes the session's decimals (2 without a
+// session).
 double Arredondar(int casas, double valor);            // -1: the session's totals decimals
 double ArredondarQuantidade(int casas, double valor);  // -1: the session's quantity decimals
-double CalcularAliquota(double parte, double total);
+double CalcularAliquota(double parte, double total);   // 0 over a total of 0
 double CalcularPercentual(double valor, double aliquota);
 double TextoParaFloat(const std::string& texto);         // raises EConversao
 double TextoParaFloatEstrito(const std::string& texto);  // raises EConversao
+// For the server and SQL: "#0.0000000" with a point; "0" above 500000000
+// or past 17 characters.
 std::string FloatParaTextoPonto(double valor);
 std::string InteiroParaTexto(int64_t valor);
 std::string BoolParaTexto(bool valor);
@@ -39,15 +46,27 @@ bool ValidarCPFCNPJ(const std::string& documento, bool mostrar);
 std::string GerarGUID();
 std::string ValorPorExtenso(double valor);
 std::string MD5Texto(std::string_view texto);
+// "3*789" -> 789 with quantity 3; a long code beginning with "2" and no
+// quantity is read as a scale label (porTotal: the quantity is an amount).
 void SepararQuantidadeCodigo(std::string& codigo, double& quantidade, bool& porTotal);
+// Only when the sale parameters define a scale pattern (balanca.h has its
+// grammar). A label whose check digit is wrong is left as the code typed.
 void LerCodigoBalanca(const std::string& barras, std::string& codigo, double& quantidade, bool& porTotal);
 
 // ------------------------------------------------------------------ dates
+// Server text "yyyy-mm-dd hh:nn:ss" (or with "T" between date and time);
+// anything unreadable gives the current local time.
 TDateTime TextoParaDataHora(const std::string& texto, bool somenteData = false);
 TDateTime TextoParaData(const std::string& texto);
-TDateTime ISO8601ParaData(const std::string& texto);  // kept in UTC
+// "yyyy-mm-dd[Thh:nn[:ss[.zzz]]][Z|+hh:mm|-hh:mm]" as a UTC date-time (no
+// zone means UTC). ISO8601ParaData raises EConversao on unreadable text.
+bool TryISO8601ParaData(const std::string& texto, TDateTime& utc);
+TDateTime ISO8601ParaData(const std::string& texto);
+// With the offset from UTC in force at that instant in the machine's zone.
 TDateTime ConverterUTCParaLocal(TDateTime utc);
-std::string AgoraISO8601UTC();
+std::string AgoraISO8601UTC();  // "2024-02-15T13:05:09.120Z"
+// The day (1..31, else "Dia Invalido" and EAbortar) in the reference's month;
+// past the month's end, its last day.
 TDateTime DataPorDia(const std::string& dia, TDateTime referencia);
 
 // ---------------------------------------------------- files, conf.ini, logs
@@ -55,6 +74,9 @@ TDateTime DataPorDia(const std::string& dia, TDateTime referencia);
 // ending in "/".
 std::string PastaExecutavel();
 void DefinirPastaExecutavel(const std::string& pasta);
+// conf.ini in the program folder; both hold TravaConfIni(), which any other
+// reader or writer of conf.ini (TIniFile) takes as well.
+std::recursive_mutex& TravaConfIni();
 std::string LerConfIni(const std::string& secao, const std::string& chave);
 void GravarConfIni(const std::string& secao, const std::string& chave, const std::string& valor);
 void GravarLog(const std::string& texto, const std::string& nomeArquivo = "");
