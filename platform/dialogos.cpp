@@ -38,20 +38,20 @@ void InstalarGanchosCursor(TGanchosCursor g) {
   ganchos = std::move(g);
 }
 
-void CursorEsperaGlobal() {
-  std::function<void()> f;
+int CursorAtual() {
+  std::function<int()> f;
   {
     std::lock_guard l(travaCursor);
-    f = ganchos.espera;
+    f = ganchos.atual;
   }
-  if (f) f();
+  return f ? f() : 0;
 }
 
-void CursorPadraoGlobal() {
-  std::function<void()> f;
+void DefinirCursorTela(int cursor) {
+  std::function<void(int)> f;
   {
     std::lock_guard l(travaCursor);
-    f = ganchos.padrao;
+    f = ganchos.definir;
   }
-  if (f) f();
+  if (f) f(cursor);
 }

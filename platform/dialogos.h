@@ -47,15 +47,16 @@ void InstalarDialogos(Dialogos* d);
 // Shows the message in an error box (OK) and ends the current action.
 [[noreturn]] void MostrarErroAbortar(const std::string& mensagem);
 
-// The wait cursor of long operations; the Qt program installs the hooks.
-// Safe to call from any thread (only the user-interface thread changes the
-// cursor).
+// The screen cursor, for the wait cursor of long operations; the Qt program
+// installs the hooks. Cursor numbers follow the platform's: 0 default,
+// -11 hourglass. Safe to call from any thread (the Qt hooks post to the
+// user-interface thread).
 struct TGanchosCursor {
-  std::function<void()> espera;
-  std::function<void()> padrao;
+  std::function<int()> atual;
+  std::function<void(int)> definir;
 };
 void InstalarGanchosCursor(TGanchosCursor g);
-void CursorEsperaGlobal();
-void CursorPadraoGlobal();
+int CursorAtual();
+void DefinirCursorTela(int cursor);
 
 #endif

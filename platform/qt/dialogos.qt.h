@@ -1,0 +1,32 @@
+// The Qt side of the operator dialogs: message boxes, Yes/No questions, a
+// text prompt, the registry of modal screens that the logic opens by class
+// name, and the wait cursor hooks.
+#ifndef PLATFORM_QT_DIALOGOS_QT_H
+#define PLATFORM_QT_DIALOGOS_QT_H
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "dialogos.h"
+
+class QWidget;
+
+using TFabricaModal = std::function<void(const std::map<std::string, std::string>&)>;
+
+class TDialogosQt : public Dialogos {
+ public:
+  void Mensagem(TTipoMensagem tipo, const std::string& texto, const std::string& titulo) override;
+  bool Perguntar(const std::string& texto, TTipoMensagem tipo, const std::string& titulo) override;
+  std::optional<std::string> PedirTexto(const std::string& titulo, const std::string& rotulo,
+                                        const std::string& inicial, bool oculto) override;
+  bool AbrirModal(const std::string& nomeClasse, const std::map<std::string, std::string>& argumentos) override;
+
+  // A screen the logic may open by name; it runs modally inside the call.
+  static void Registrar(const std::string& nomeClasse, TFabricaModal fabrica);
+};
+
+// Installs TDialogosQt and the cursor hooks; call once the QApplication exists.
+void InstalarDialogosQt();
+
+#endif
