@@ -1,0 +1,50 @@
+#include "gui_base.h"
+
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QThread>
+
+bool ProcessarAte(const std::function<bool()>& cond, std::chrono::milliseconds limite) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond()) {
+    if (t.elapsed() > limite.count()) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+void Processar(std::chrono::milliseconds tempo) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < tempo.count()) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+}
+
+void Digitar(QWidget* w, const QString& texto) {
+  for (QChar c : texto) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &release);
+  }
+}
+
+void Tecla(QWidget* w, int tecla, Qt::KeyboardModifiers mod) {
+  QKeyEvent press(QEvent::KeyPress, tecla, mod);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, tecla, mod);
+  QApplication::sendEvent(w, &release);
+}
+
+void Disparar(QObject* raiz, const char* nomeAcao) {
+  QAction* a = raiz->findChild<QAction*>(QString::fromLatin1(nomeAcao));
+  ASSERT_NE(a, nullptr) << "sem a ação " << nomeAcao;
+  a->trigger();
+}
+
+bool SalvarImagem(QWidget* w, const QString& arquivo) { return w->grab().save(arquivo, "PNG"); }

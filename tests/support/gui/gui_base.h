@@ -1,0 +1,36 @@
+// Helpers for the offscreen form tests: find widgets and actions by object
+// name, type into inputs, press keys, and wait while the event loop runs.
+#ifndef TESTS_SUPPORT_GUI_GUI_BASE_H
+#define TESTS_SUPPORT_GUI_GUI_BASE_H
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QWidget>
+#include <chrono>
+#include <functional>
+#include <string>
+
+// The child of that name, failing the test when missing.
+template <class T = QWidget>
+T* Achar(QObject* raiz, const char* nome) {
+  T* w = raiz->findChild<T*>(QString::fromLatin1(nome));
+  EXPECT_NE(w, nullptr) << "sem o componente " << nome;
+  return w;
+}
+
+// Runs the event loop until cond holds (true) or the time runs out (false).
+bool ProcessarAte(const std::function<bool()>& cond, std::chrono::milliseconds limite = std::chrono::seconds(10));
+// Runs the event loop for about that long.
+void Processar(std::chrono::milliseconds tempo = std::chrono::milliseconds(50));
+
+// Types the text into the focused-or-named input, character by character.
+void Digitar(QWidget* w, const QString& texto);
+void Tecla(QWidget* w, int tecla, Qt::KeyboardModifiers mod = Qt::NoModifier);
+void Disparar(QObject* raiz, const char* nomeAcao);
+
+// Renders the widget into a PNG (for looking at a form in a test run).
+bool SalvarImagem(QWidget* w, const QString& arquivo);
+
+#endif
