@@ -14,6 +14,7 @@
 #include "dialogos.h"
 #include "dialogos.qt.h"
 #include "funcoes.h"
+#include "gui.registro.h"
 #include "talmera_pdv.sessao.h"
 #include "udm.h"
 #include "ufrmWait.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
   CarregarTraducoes(app);
   InstalarDialogosQt();
+  RegistrarFormularios();
   DefinirPastaExecutavel(PastaDoPrograma(QCoreApplication::arguments()).toStdString());
 
   QLockFile instancia(CaminhoTravaInstancia());
