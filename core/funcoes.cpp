@@ -1,5 +1,7 @@
 #include "funcoes.h"
 
+#include "zub.conexao.h"
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -365,4 +367,16 @@ bool DescompactarArquivo(const std::string& arquivoZip, const std::string& pasta
   if (ExtrairZip(arquivoZip, pastaDestino, &erro)) return true;
   GravarLog("Falha ao descompactar " + arquivoZip + ": " + erro);
   return false;
+}
+
+void GravarFilaSincronizacao(TConexao& conexao, const std::string& tipo, const TJsonObject& objeto) {
+  TJsonObject registro;
+  registro.Put(tipo, objeto);
+  TSQLQuery& q = conexao.Query_exec;
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add("insert into sincronizacao(json) values (:_json) ");
+  q.LimparParametros();
+  q.ParamByName("_json") = registro.Stringify();
+  q.ExecSQL();
 }

@@ -7,6 +7,7 @@
 
 #include "banco_teste.h"
 #include "dialogos_roteiro.h"
+#include "funcoes.h"
 #include "zub.conexao.h"
 
 namespace {
@@ -281,4 +282,11 @@ TEST(ConcorrenciaConexao, DuasThreadsGravamSemPerderLinhas) {
   EXPECT_EQ(falhas, 0);
   EXPECT_EQ(banco.Contar("vendas"), 600);
   EXPECT_EQ(banco.Pasta().Ler("log.txt").find("locked"), std::string::npos);
+}
+
+TEST_F(Conexao, FilaGuardaUmObjetoPorTipoComTextoVinculado) {
+  TConexao c;
+  TJsonObject caixa = TJsonObject::Parse(R"({"status":"F","obs":"it's ; drop table x"})");
+  GravarFilaSincronizacao(c, "caixa", caixa);
+  EXPECT_EQ(banco.Valor("select json from sincronizacao"), R"({"caixa":{"status":"F","obs":"it's ; drop table x"}})");
 }
