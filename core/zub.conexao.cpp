@@ -74,6 +74,29 @@ std::string Juntar(const std::vector<std::string>& partes, std::string_view sep)
   return s;
 }
 
+// The terminal's own row, from conf.ini [pdv] (token_remoto, apelido, id),
+// when zub_pdv has none: the server knows the terminal only by that token.
+void SemearTerminal(TConectorSQLite& c) {
+  std::lock_guard trava(c.Trava());
+  TSQLQuery q(c);
+  q.SQL.Add("select count(*) from zub_pdv");
+  q.Open();
+  if (q.Fields(0).AsInteger() > 0) return;
+  std::string token = Trim(LerConfIni("pdv", "token_remoto"));
+  if (token.empty()) return;
+  TSQLQuery ins(c);
+  ins.SQL.Add("insert into zub_pdv (token_remoto, apelido, id)");
+  ins.SQL.Add("values (:token_remoto, :apelido, :id)");
+  ins.ParamByName(":token_remoto") = token;
+  ins.ParamByName(":apelido") = Trim(LerConfIni("pdv", "apelido"));
+  int64_t id = 0;
+  if (TryStrToInt(Trim(LerConfIni("pdv", "id")), id))
+    ins.ParamByName(":id") = id;
+  else
+    ins.ParamByName(":id") = nullptr;
+  ins.ExecSQL();
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ life cycle
@@ -86,7 +109,10 @@ TConexao::TConexao()
       CriarTabelaPdv();
       ExecutaSQL("PRAGMA journal_mode=WAL", "journal");
     }
-    if (!dm->EstruturaVerificada.exchange(true)) CriarTabelasPrograma();
+    if (!dm->EstruturaVerificada.exchange(true)) {
+      CriarTabelasPrograma();
+      SemearTerminal(conector_);
+    }
   } catch (const std::exception& e) {
     GravarLog(std::string("Create Conexao:") + e.what());
   }

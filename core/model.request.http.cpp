@@ -1,0 +1,425 @@
+#include "model.request.http.h"
+
+#include <curl/curl.h>
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <memory>
+#include <mutex>
+#include <regex>
+
+#include "dialogos.h"
+#include "formatacao.h"
+#include "funcoes.h"
+#include "rest.funcoes.h"
+#include "sqlquery.h"
+#include "udm.h"
+
+namespace {
+
+constexpr long kTempoConexaoPadrao = 10;
+constexpr long kTempoTotalPadrao = 60;
+const char* const kFalhaDescompactar = "Falha ao descompactar a resposta do servidor";
+
+void IniciarCurl() {
+  static std::once_flag uma;
+  std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+long SegundosDoConf(const char* chave, long padrao) {
+  int64_t v = 0;
+  if (!TryStrToInt(Trim(LerConfIni("servidor", chave)), v) || v <= 0) return padrao;
+  return static_cast<long>(v);
+}
+
+std::string Base64(std::string_view dados) {
+  std::string saida(4 * ((dados.size() + 2) / 3), '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(saida.data()),
+                          reinterpret_cast<const unsigned char*>(dados.data()), static_cast<int>(dados.size()));
+  saida.resize(n < 0 ? 0 : static_cast<size_t>(n));
+  return saida;
+}
+
+// Header text must not break the request: no CR/LF or other control
+// characters; names also lose blanks and colons.
+std::string LimparValorHeader(std::string_view v) {
+  std::string s;
+  for (unsigned char c : TextoUtf8(v))
+    if (c >= 0x20 && c != 0x7F) s += static_cast<char>(c);
+  return Trim(s);
+}
+
+std::string LimparNomeHeader(std::string_view v) {
+  std::string s;
+  for (unsigned char c : v)
+    if (c > 0x20 && c < 0x7F && c != ':') s += static_cast<char>(c);
+  return s;
+}
+
+bool EhHeaderDeToken(std::string_view campo) {
+  return SameText(campo, "pdv-token") || SameText(campo, "token-pdv") || SameText(campo, "canal-token");
+}
+
+std::string SubstituirSemCaixa(std::string texto, std::string_view segredo) {
+  if (segredo.size() < 4) return texto;  // too short to tell apart from ordinary text
+  std::string minusculo = LowerCase(texto);
+  std::string alvo = LowerCase(segredo);
+  std::string saida;
+  size_t inicio = 0;
+  for (size_t p = minusculo.find(alvo); p != std::string::npos; p = minusculo.find(alvo, inicio)) {
+    saida.append(texto, inicio, p - inicio);
+    saida += "***";
+    inicio = p + alvo.size();
+  }
+  saida.append(texto, inicio, std::string::npos);
+  return saida;
+}
+
+std::string TokenDoTerminal() {
+  if (!dm) return "";
+  try {
+    TSQLQuery q(dm->Conector());
+    q.SQL.Add("select token_remoto from zub_pdv");
+    q.Open();
+    return q.IsEmpty() ? "" : Trim(q.FieldByName("token_remoto").AsString());
+  } catch (const std::exception&) {
+    return "";  // no table yet: nothing to mask
+  }
+}
+
+size_t AoReceberCorpo(char* dados, size_t tamanho, size_t n, void* destino) {
+  static_cast<std::string*>(destino)->append(dados, tamanho * n);
+  return tamanho * n;
+}
+
+// Keeps the header lines of the last reply only (a 100-continue or a proxy
+// answer comes before the real one).
+size_t AoReceberHeader(char* dados, size_t tamanho, size_t n, void* destino) {
+  auto* linhas = static_cast<std::vector<std::string>*>(destino);
+  std::string linha(dados, tamanho * n);
+  if (ComecaCom(linha, "HTTP/")) linhas->clear();
+  else if (!Trim(linha).empty()) linhas->push_back(Trim(linha));
+  return tamanho * n;
+}
+
+std::string ValorContentEncoding(const std::vector<std::string>& linhas) {
+  for (const auto& l : linhas) {
+    if (l.size() >= 16 && LowerCase(l.substr(0, 16)) == "content-encoding") {
+      size_t p = l.find(':');
+      return p == std::string::npos ? "" : Trim(l.substr(p + 1));
+    }
+  }
+  return "";
+}
+
+struct TLiberaCurl {
+  void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct TLiberaLista {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+}  // namespace
+
+// ------------------------------------------------------------ TLinhasTexto
+
+TLinhasTexto& TLinhasTexto::Add(std::string_view linha) {
+  if (!vazio_) texto_ += '\n';
+  texto_ += linha;
+  vazio_ = false;
+  return *this;
+}
+
+void TLinhasTexto::SetText(std::string_view texto) {
+  texto_ = texto;
+  vazio_ = texto_.empty();
+}
+
+int TLinhasTexto::Count() const {
+  if (vazio_) return 0;
+  int n = 1;
+  for (char c : texto_) n += c == '\n';
+  return n;
+}
+
+// ------------------------------------------------------------------ THeader
+
+THeaderItens& THeader::Add(const std::string& campo, const std::string& valor) {
+  itens_.push_back({campo, valor});
+  return itens_.back();
+}
+
+// -------------------------------------------------------------- TRequisicao
+
+TRequisicao::TRequisicao() { SincronizacaoPendente = true; }
+
+TRequisicao::~TRequisicao() = default;
+
+void TRequisicao::AdicionarHeader(const std::string& campo, const std::string& valor) { Headers.Add(campo, valor); }
+
+std::string TRequisicao::MontarURL() const {
+  std::string base = Trim(UrlBase);
+  if (base.empty()) base = GetURLRaizPadrao();
+  std::string endpoint = Trim(Endpoint);
+  std::string url = endpoint.empty() ? base + Trim(Complemento) : base + endpoint + "/" + Trim(Complemento);
+  if (!Trim(Parametro).empty()) url += Parametro + "/";
+  return url;
+}
+
+bool TRequisicao::Executar(bool parse, bool forcarGzip) {
+  bool ok = EnviarUmaVez(parse, forcarGzip);
+  std::string recusado = Trim(Token);
+  if (!ok && Status == 401 && !recusado.empty()) {
+    // The server no longer takes the cached token: one fresh token, one retry.
+    std::string novo = RenovarTokenJWT(recusado);
+    if (!novo.empty() && novo != recusado) {
+      Token = novo;
+      ok = EnviarUmaVez(parse, forcarGzip);
+    }
+  }
+  return ok;
+}
+
+std::string TRequisicao::MascararRequisicao(std::string_view texto) const {
+  std::string s = MascararSegredos(texto);
+  s = SubstituirSemCaixa(std::move(s), Trim(Token));
+  for (const auto& h : Headers)
+    if (EhHeaderDeToken(Trim(h.Campo))) s = SubstituirSemCaixa(std::move(s), Trim(h.Valor));
+  return s;
+}
+
+bool TRequisicao::EnviarUmaVez(bool parse, bool forcarGzip) {
+  Status = 0;
+  Resposta.Clear();
+  Retorno.Clear();
+  const std::string url = MontarURL();
+  std::string corpoResposta;
+  std::vector<std::string> headersResposta;
+  char erroCurl[CURL_ERROR_SIZE] = {0};
+
+  IniciarCurl();
+  std::unique_ptr<CURL, TLiberaCurl> h(curl_easy_init());
+  if (!h) {
+    GravarLog("====================================");
+    GravarLog("host " + MascararRequisicao(url));
+    GravarLog("Error Request : falha ao iniciar o cliente HTTP");
+    GravarLog("teste : ");
+    return false;
+  }
+
+  std::vector<std::string> linhas;
+  if (std::string t = LimparValorHeader(Token); !t.empty()) linhas.push_back("Authorization: Bearer " + t);
+  linhas.push_back("Accept: */*");
+  linhas.push_back("Content-Type: application/json");
+  linhas.push_back("Accept-Encoding: gzip");
+  if (!Usuario.empty())
+    linhas.push_back("Authorization: Basic " + Base64(TextoUtf8(Usuario) + ":" + TextoUtf8(Senha)));
+  for (const auto& item : Headers) {
+    std::string campo = LimparNomeHeader(item.Campo);
+    if (campo.empty()) continue;
+    std::string valor = LimparValorHeader(item.Valor);
+    // "Name;" is how libcurl sends a header with an empty value.
+    linhas.push_back(valor.empty() ? campo + ";" : campo + ": " + valor);
+  }
+  linhas.push_back("Expect:");  // no 100-continue round trip for large bodies
+  std::unique_ptr<curl_slist, TLiberaLista> lista;
+  for (const auto& l : linhas) {
+    curl_slist* nova = curl_slist_append(lista.get(), l.c_str());
+    if (nova) {
+      lista.release();
+      lista.reset(nova);
+    }
+  }
+
+  std::string metodo = UpperCase(Trim(Metodo));
+  if (metodo.empty()) metodo = "POST";
+  const std::string corpo = Corpo.Text();
+  const bool comCorpo = !Trim(corpo).empty();
+
+  CURL* c = h.get();
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista.get());
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erroCurl);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  // The body is decoded here (gzip with or without the header), never by libcurl.
+  curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  const std::string arquivoCA = Trim(LerConfIni("servidor", "arquivo_ca"));
+  if (!arquivoCA.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, arquivoCA.c_str());
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, SegundosDoConf("tempo_conexao", kTempoConexaoPadrao));
+  curl_easy_setopt(c, CURLOPT_TIMEOUT,
+                   TempoTotal > 0 ? static_cast<long>(TempoTotal) : SegundosDoConf("tempo_total", kTempoTotalPadrao));
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AoReceberCorpo);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &corpoResposta);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, AoReceberHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &headersResposta);
+  if (metodo == "GET" && !comCorpo) {
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  } else if (metodo == "HEAD") {
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  } else {
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(comCorpo ? corpo.size() : 0));
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, comCorpo ? corpo.c_str() : "");
+  }
+  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, metodo.c_str());
+
+  CURLcode rc = curl_easy_perform(c);
+  if (rc != CURLE_OK) {
+    // A reply cut short is no reply: the caller sees a transport failure.
+    std::string mensagem = erroCurl[0] ? erroCurl : curl_easy_strerror(rc);
+    GravarLog("====================================");
+    GravarLog("host " + MascararRequisicao(url));
+    GravarLog("Error Request : " + MascararRequisicao(mensagem));
+    GravarLog("teste : " + MascararRequisicao(corpoResposta));
+    Resposta.SetText(corpoResposta);
+    return false;
+  }
+
+  long codigo = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &codigo);
+  Status = static_cast<int>(codigo);
+  bool sucesso = static_cast<unsigned>(Status - 200) < 8u;
+
+  std::string texto;
+  if (!corpoResposta.empty() && (!ValorContentEncoding(headersResposta).empty() || forcarGzip)) {
+    std::string erro;
+    if (!Descompactar(corpoResposta, texto, &erro)) {
+      GravarLog("Descompactar: " + erro + " (" + MascararRequisicao(url) + ")");
+      texto = kFalhaDescompactar;
+      sucesso = false;
+    }
+  } else {
+    texto = std::move(corpoResposta);
+  }
+  Resposta.SetText(texto);
+
+  if (texto.empty() || texto.front() != '{') {
+    Retorno.Put("json_error", texto);
+  } else if (parse) {
+    std::string erro;
+    TJsonObject lido;
+    if (TJsonObject::TentarParse(texto, lido, &erro))
+      Retorno = lido;
+    else
+      GravarLog("Parse ao fazer parse: " + MascararRequisicao(erro));  // Retorno stays empty
+  }
+  return sucesso;
+}
+
+std::string TRequisicao::GetMensagem() const {
+  const std::string& texto = Resposta.Text();
+  TJsonObject o;
+  if (!TJsonObject::TentarParse(texto, o)) return texto;
+  return o.Ler("msg").AsString();
+}
+
+void TRequisicao::MostrarMensagem() const { dialogos().Informacao(GetMensagem()); }
+
+TJsonArray TRequisicao::ResultadoParaDataSet() {
+  TJsonValor v = Retorno.Ler("resultado");
+  if (v.IsArray()) return ResultadoParaDataSet(v.AsArray());
+  TJsonArray a;
+  if (v.IsObject()) a.Add(v.AsObject().Clonar());
+  return a;
+}
+
+TJsonArray TRequisicao::ResultadoParaDataSet(const TJsonArray& dados) const { return dados.Clonar(); }
+
+bool TRequisicao::Descompactar(std::string_view compactado, std::string& texto, std::string* erro) {
+  texto.clear();
+  auto falha = [&](const std::string& m) {
+    if (erro) *erro = m;
+    texto.clear();
+    return false;
+  };
+  z_stream z{};
+  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return falha("zlib indisponível");
+  std::unique_ptr<z_stream, int (*)(z_stream*)> fim(&z, inflateEnd);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compactado.data()));
+  z.avail_in = static_cast<uInt>(compactado.size());
+  char bloco[64 * 1024];
+  while (true) {
+    z.next_out = reinterpret_cast<Bytef*>(bloco);
+    z.avail_out = sizeof bloco;
+    int rc = inflate(&z, Z_NO_FLUSH);
+    texto.append(bloco, sizeof bloco - z.avail_out);
+    if (rc == Z_STREAM_END) {
+      if (z.avail_in == 0) return true;
+      // Concatenated gzip members decode as one text.
+      if (inflateReset(&z) != Z_OK) return falha("gzip inválido");
+      continue;
+    }
+    if (rc == Z_BUF_ERROR && z.avail_in == 0) return falha("gzip truncado");
+    if (rc != Z_OK) return falha(z.msg ? z.msg : "gzip inválido");
+  }
+}
+
+// -------------------------------------------------------------- helpers
+
+std::string CodificarSegmento(std::string_view texto) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string s;
+  for (unsigned char c : TextoUtf8(texto)) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      s += static_cast<char>(c);
+    } else {
+      s += '%';
+      s += hex[c >> 4];
+      s += hex[c & 15];
+    }
+  }
+  return s;
+}
+
+std::string MascararSegredos(std::string_view texto) {
+  static const std::regex jwt(R"(eyJ[A-Za-z0-9_-]*\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]*)");
+  static const std::regex autorizacao(R"(((?:Bearer|Basic)\s+)[A-Za-z0-9._~+/=-]+)", std::regex::icase);
+  static const std::regex membro(R"re(("(?:jwt_token|token|senha|password)"\s*:\s*)"(?:[^"\\]|\\.)*")re",
+                                 std::regex::icase);
+  std::string s(texto);
+  s = SubstituirSemCaixa(std::move(s), TokenDoTerminal());
+  s = std::regex_replace(s, membro, "$1\"***\"");
+  s = std::regex_replace(s, autorizacao, "$1***");
+  s = std::regex_replace(s, jwt, "***");
+  return s;
+}
+
+namespace {
+// True for valid UTF-8: shortest forms only, no surrogates, nothing past U+10FFFF.
+bool Utf8Valido(std::string_view t) {
+  static const uint32_t minimo[] = {0, 0x80, 0x800, 0x10000};
+  size_t i = 0;
+  while (i < t.size()) {
+    unsigned char c = t[i];
+    size_t extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 4;
+    if (extra == 4 || i + extra >= t.size()) return false;
+    uint32_t cp = extra ? c & (0x3F >> extra) : c;
+    for (size_t k = 1; k <= extra; ++k) {
+      unsigned char d = t[i + k];
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if (cp < minimo[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+}  // namespace
+
+std::string TextoUtf8(std::string_view texto) {
+  if (Utf8Valido(texto)) return std::string(texto);
+  std::string s;
+  for (unsigned char c : texto) {
+    if (c < 0x80) {
+      s += static_cast<char>(c);
+    } else {
+      s += static_cast<char>(0xC0 | (c >> 6));
+      s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return s;
+}

@@ -1,0 +1,138 @@
+// One REST request to the back end: the caller fills in the base URL,
+// resource, path, method, headers, credentials and body, calls Executar,
+// tests the result and reads the reply as text or JSON. Runs synchronously
+// on the calling thread, over libcurl with TLS verification on.
+//
+// Installation settings (conf.ini, section [servidor]):
+//   url_producao              production API host, without a path
+//                             ("https://api.loja.com.br"); kinds 0-4 and 6
+//   url_producao_pdv          the second production API root, a full base
+//                             ending in "/"; kind 5
+//   url_desenvolvimento       development API host, without a path
+//   url_desenvolvimento_raiz  development API root, ending in "/": the base
+//                             of a request whose UrlBase is empty
+//   url_arquivos              host of the support files and the update
+//   canal_token               the channel key sent as canal-token
+//   arquivo_ca                CA bundle (PEM) to verify the server with;
+//                             empty: the system's store
+//   tempo_conexao             connect timeout in seconds (default 10)
+//   tempo_total               whole-request timeout in seconds (default 60)
+// [geral] teste = "true" picks the development hosts (ModoTeste of funcoes).
+// A missing setting gives an empty base.
+#ifndef CORE_MODEL_REQUEST_HTTP_H
+#define CORE_MODEL_REQUEST_HTTP_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jsonpack.h"
+
+// A text kept as lines: Add appends a line, Text gives the lines joined by
+// line breaks (no break after the last one); SetText keeps a text as it is.
+class TLinhasTexto {
+ public:
+  void Clear() { texto_.clear(); vazio_ = true; }
+  TLinhasTexto& Add(std::string_view linha);
+  void SetText(std::string_view texto);
+  const std::string& Text() const { return texto_; }
+  int Count() const;
+  TLinhasTexto& operator=(std::string_view texto) {
+    SetText(texto);
+    return *this;
+  }
+
+ private:
+  std::string texto_;
+  bool vazio_ = true;  // no line yet (an empty first line still counts)
+};
+
+class THeaderItens {
+ public:
+  std::string Campo;
+  std::string Valor;
+};
+
+// Custom request headers, sent in insertion order.
+class THeader {
+ public:
+  THeaderItens& Add(const std::string& campo, const std::string& valor);
+  int Count() const { return static_cast<int>(itens_.size()); }
+  const THeaderItens& Items(int i) const { return itens_.at(i); }
+  void Clear() { itens_.clear(); }
+  std::vector<THeaderItens>::const_iterator begin() const { return itens_.begin(); }
+  std::vector<THeaderItens>::const_iterator end() const { return itens_.end(); }
+
+ private:
+  std::vector<THeaderItens> itens_;
+};
+
+class TRequisicao {
+ public:
+  // Sets SincronizacaoPendente.
+  TRequisicao();
+  ~TRequisicao();
+  TRequisicao(const TRequisicao&) = delete;
+  TRequisicao& operator=(const TRequisicao&) = delete;
+
+  std::string Usuario;      // Basic authorisation when not empty
+  std::string Senha;
+  TLinhasTexto Corpo;       // sent when its text, trimmed, is not empty
+  std::string Complemento;  // path after the resource
+  std::string Parametro;    // a further segment appended last, with "/"
+  THeader Headers;
+  std::string Metodo = "post";  // any case; sent in upper case
+  TLinhasTexto Resposta;        // reply body as text (after gzip decoding)
+  int Status = 0;               // HTTP status; 0 when no reply was read
+  TJsonObject Retorno;          // parsed reply, or {"json_error": reply text}
+  std::string Endpoint;         // resource, e.g. "auth/token"
+  std::string Token;            // Bearer token when not empty (trimmed)
+  std::string UrlBase;          // normally GetURLBase(kind)
+  int TempoTotal = 0;           // seconds for the whole request; 0: the setting
+
+  void AdicionarHeader(const std::string& campo, const std::string& valor);
+
+  // Base (trimmed; the development root when empty) + trimmed Endpoint +
+  // "/" + trimmed Complemento (no Endpoint: base + trimmed Complemento);
+  // then, when Parametro is not blank, Parametro + "/".
+  std::string MontarURL() const;
+
+  // Sends the request. True for a status of 200 to 207 whose body could be
+  // read (a gzip body that does not decode is a failure). A 401 on a Bearer
+  // request drops the cached JWT and is sent once more with a fresh one.
+  // Transport failures log four lines to log.txt, leave Status 0 and give
+  // false. Never raises.
+  bool Executar(bool parse = true, bool forcarGzip = false);
+
+  // The reply's msg (the raw reply text when the reply is not JSON).
+  std::string GetMensagem() const;
+  void MostrarMensagem() const;
+
+  // The resultado array of Retorno (a single object becomes a one-item
+  // array, anything else an empty one), or the array given; a copy.
+  TJsonArray ResultadoParaDataSet();
+  TJsonArray ResultadoParaDataSet(const TJsonArray& dados) const;
+
+  // Decodes a gzip body (one or more members). False when it is not gzip
+  // or is cut short; erro then says why.
+  static bool Descompactar(std::string_view compactado, std::string& texto, std::string* erro = nullptr);
+
+ private:
+  bool EnviarUmaVez(bool parse, bool forcarGzip);
+  std::string MascararRequisicao(std::string_view texto) const;
+};
+
+// One path segment made of typed or downloaded text, percent-encoded so that
+// "/", "?", "#", blanks and the like stay inside the segment.
+std::string CodificarSegmento(std::string_view texto);
+
+// The text with the secrets a log must never hold masked as "***": the
+// terminal's remote token (any letter case), JSON Web Tokens, Bearer and
+// Basic credentials, and the values of jwt_token, token, senha and
+// password members. Reads zub_pdv when a data module exists.
+std::string MascararSegredos(std::string_view texto);
+
+// The text as UTF-8: valid UTF-8 is kept; anything else is read as Latin-1.
+std::string TextoUtf8(std::string_view texto);
+
+#endif
