@@ -258,8 +258,6 @@ bool TRequisicao::EnviarUmaVez(bool parse, bool forcarGzip) {
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &headersResposta);
   if (metodo == "GET" && !comCorpo) {
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-  } else if (metodo == "HEAD") {
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
   } else {
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(comCorpo ? corpo.size() : 0));
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, comCorpo ? corpo.c_str() : "");
