@@ -172,7 +172,7 @@ bool TRequisicao::Executar(bool parse, bool forcarGzip) {
   if (!ok && Status == 401 && !recusado.empty()) {
     // The server no longer takes the cached token: one fresh token, one retry.
     std::string novo = RenovarTokenJWT(recusado);
-    if (!novo.empty() && novo != recusado) {
+    if (!novo.empty()) {
       Token = novo;
       ok = EnviarUmaVez(parse, forcarGzip);
     }
@@ -281,8 +281,12 @@ bool TRequisicao::EnviarUmaVez(bool parse, bool forcarGzip) {
   Status = static_cast<int>(codigo);
   bool sucesso = static_cast<unsigned>(Status - 200) < 8u;
 
+  // Forced decoding is for gzip sent without its header; a body that is not
+  // gzip at all (an error text, say) is taken as it came.
+  const bool pareceGzip = corpoResposta.size() >= 2 && static_cast<unsigned char>(corpoResposta[0]) == 0x1F &&
+                          static_cast<unsigned char>(corpoResposta[1]) == 0x8B;
   std::string texto;
-  if (!corpoResposta.empty() && (!ValorContentEncoding(headersResposta).empty() || forcarGzip)) {
+  if (!corpoResposta.empty() && (!ValorContentEncoding(headersResposta).empty() || (forcarGzip && pareceGzip))) {
     std::string erro;
     if (!Descompactar(corpoResposta, texto, &erro)) {
       GravarLog("Descompactar: " + erro + " (" + MascararRequisicao(url) + ")");

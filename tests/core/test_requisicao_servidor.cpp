@@ -316,7 +316,7 @@ TEST_F(RequisicaoServidor, RecusaDepoisDaRenovacaoNaoRepete) {
   f.status = 401;
   f.corpo = R"({"msg":"Token invalido"})";
   servidor->DefinirFalha(f);
-  EXPECT_FALSE(a.Executar(false, true));
+  EXPECT_FALSE(a.Executar(true, true));  // a plain error body under ForcarGzip stays readable
   EXPECT_EQ(a.Status, 401);
   EXPECT_EQ(servidor->Contar(kRotaDownload), 2);  // the first try and one retry
   EXPECT_EQ(servidor->Contar("auth/token"), 2);
