@@ -458,3 +458,22 @@ TEST_F(ConcorrenciaRequisicao, UmPedidoDeToken) {
   EXPECT_EQ(t1, t2);
   EXPECT_EQ(servidor->Contar("auth/token"), 1);
 }
+
+// Both threads hold the expired token: one renewal serves both retries.
+TEST_F(ConcorrenciaRequisicao, RenovacaoUnicaParaDuasThreads) {
+  ASSERT_FALSE(ObterTokenJWT().empty());
+  servidor->ExpirarTokens();
+  bool ok1 = false, ok2 = false;
+  auto baixar = [&](bool& ok) {
+    TRequisicao r;
+    PrepararDownload(r);
+    ok = r.Executar(false, true);
+  };
+  std::thread a(baixar, std::ref(ok1));
+  std::thread b(baixar, std::ref(ok2));
+  a.join();
+  b.join();
+  EXPECT_TRUE(ok1);
+  EXPECT_TRUE(ok2);
+  EXPECT_EQ(servidor->Contar("auth/token"), 2);
+}
