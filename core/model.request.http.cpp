@@ -11,7 +11,6 @@
 #include "dialogos.h"
 #include "formatacao.h"
 #include "funcoes.h"
-#include "rest.funcoes.h"
 #include "sqlquery.h"
 #include "udm.h"
 

@@ -8,7 +8,6 @@
 #include "dialogos_roteiro.h"
 #include "funcoes.h"
 #include "model.request.http.h"
-#include "rest.funcoes.h"
 #include "pasta_temporaria.h"
 #include "udm.h"
 #include "zub.conexao.h"
