@@ -3,23 +3,55 @@
 // cached parameters, and the getters that read the terminal's and the
 // company's parameters from the local tables.
 //
-// Lock order: session lock before database lock, never the reverse. Every
-// field below is read and written under Trava().
+// Locking: every field is read and written under Trava(). The session lock is
+// never held while a query runs or a dialog is open: a getter reads its cache
+// under the lock, runs its query with only the database lock, and stores the
+// result under the lock again (unless LimparCache ran in between). So a thread
+// that holds the database lock may call any getter, and the lock order
+// (session before database, never the reverse) can never be broken here.
+//
+// The public fields are for the user-interface thread, which owns them
+// (RetornoId, ConfigImpressora, ...). Fields that the sync thread also reads
+// or writes (the logged-in flag, operator, token, company data) are read from
+// other threads through the Get... copies or Ler().
 #ifndef CORE_TALMERA_PDV_SESSAO_H
 #define CORE_TALMERA_PDV_SESSAO_H
 
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "jsonpack.h"
 #include "relogio.h"
+
+// One price of a product in one price table, as the product screen lists it.
+struct TPrecoProduto {
+  double Valor = 0;
+  std::string Tabela;
+};
+
+// What the product information screen shows about a product.
+struct TInfoProduto {
+  std::string Descricao;
+  std::string Marca;
+  std::string Gtin;
+  std::string Referencia;
+  std::string Saldo;  // saldo_disponivel with the quantity mask
+  std::vector<TPrecoProduto> Precos;  // by the table's prioridade, then descricao
+};
 
 class TSessao {
  public:
   TSessao();
 
   std::recursive_mutex& Trava() const { return trava_; }
+  // A copy of a field taken under the session lock.
+  template <typename T>
+  T Ler(const T& campo) const {
+    std::lock_guard l(trava_);
+    return campo;
+  }
 
   // ------------------------------------------------------------ fields
   int AcimaDeQuantidade = 0;
@@ -49,6 +81,7 @@ class TSessao {
   int MoedaPadraoId = -1;
   TJsonObject ConfigImpressora;
 
+  // Empties the parameter caches (not ControleEntrega, read once per run).
   void LimparCache();
 
   // Thread-safe copies of fields that the sync thread reads.
@@ -56,15 +89,119 @@ class TSessao {
   void SetLogado(bool v);
   std::string GetTokenJwt() const;
   void SetTokenJwt(const std::string& t);
+  std::string GetUsuario() const;
+  std::string GetSenha() const;
+  int GetUsuarioId() const;
+  // The login's record of the operator, all four fields at once.
+  void SetUsuarioLogado(const std::string& usuario, const std::string& senha, int usuarioId,
+                        const std::string& nomeUsuario);
 
-  // ----------------------------------------------------------- getters
+  // ------------------------------------------------ terminal (zub_pdv)
+  int GetPdvId();
+  std::string GetTokenRemoto();
+  std::string GetApelido();
+  std::string GetLayout();
+  bool GetActiveCheckout();
+  bool ConsultarActiveCheckout();
+  bool GetRequisitarVendedor();
+  // 0 in zub_pdv opens the price-table chooser (every call).
+  int GetTabelaPrecoId();
+  int GetArmazenamentoId();
+  bool GetPermitirVendas();
+  bool GetPermitirBuscaProdutos();
+  bool GetRequisitarCpfNota();
+  bool GetConferenciaPreVenda();
+  bool GetVendaSomentePreVenda();
+  int GetContaCorrenteId();
+  bool GetPrintPromissoria();
+  bool GetPrintCarne();
+  bool IsPreVendaPadrao();
+  bool GetGerarControleEntrega();
+  bool GetUpdateTableSell();
+  // Fills AcimaDeQuantidade, AcimaDeValor and AcimaDeTabelaId.
+  bool CarregarAcimaDe();
+
+  // ----------------------------------------- sale parameters and returns
+  bool GetVendaSemEstoque();
+  bool GetGerarNfceCartao();
+  bool GetGerarNfceCrediario();
+  bool GetExigirLiberacaoSenha();
+  bool GetInformarVendedor();
+  int GetPrazoValidadeOrcamento();
+  std::string GetCodigoBalanca();
+  std::string GetModeloPromissoria();
+  std::string GetMensagem1();
+  std::string GetMensagem2();
+  std::string GetNotificacaoReportVenda();
+  std::string GetMsgReportDevolucao();
+  std::string GetDevolucaoDisplay();
+  int GetDiasMaximoDevolucao();
+
+  // --------------------------------------------------- company and user
+  // Also refreshes Cnpj, RazaoSocial, Fantasia, NomeResumido and Cidade.
+  int GetEmpresaId();
+  std::string GetSchemaInfoId();
+  int GetMoedaPadraoId();
+  std::string GetSimboloMoeda();
+  // Empty usuarioId: the logged operator.
+  std::string GetNivelUsuario(const std::string& usuarioId = "");
+
+  // ------------------------------------ masks, decimal places, dates
+  std::string GetMascaraTotalizador(bool comSimbolo);
+  std::string GetMascaraUnitario(bool comSimbolo);
+  std::string GetMascaraQuantidade();
+  std::string GetMascaraPercentual(bool comSimbolo);
   int GetCasasDecimaisTotalizador();
   int GetCasasDecimaisUnitario();
   int GetCasasDecimaisQuantidade();
-  std::string GetCodigoBalanca();
+  static std::string GetFormatoDataHora() { return "dd/mm/yyyy hh:mm"; }
+  // Local time of the server's ISO-8601 UTC text / of a UTC date-time, with
+  // the offset in force at that instant.
+  TDateTime DataServidorParaLocal(const std::string& texto);
+  TDateTime UtcParaLocal(TDateTime utc);
+
+  // ------------------------------------------------ screens
+  // Opens the product information screen ("Tf_produtoInfo", argument
+  // produto_id), which reads its data through CarregarInfoProduto.
+  void MostrarInfoProduto(const std::string& produtoId);
+  TInfoProduto CarregarInfoProduto(const std::string& produtoId);
+  // Leaves the id as it is.
+  void ObterVendaAtual(int& vendaId) {}
+
+  // ------------------------------------------ series and cash register
+  // Aborts with "Modelo De Documento Default não definido" when the model
+  // has no series.
+  int GetSerieFiscal(int modeloDocumentoId, bool retornarSerie);
+  int ProximoNumeroDocumento(int serieId);
+  static std::string GetTipoEmissao() { return "normal"; }
+  // -1 when no till is open; aborts when the open till is another
+  // operator's.
+  int GetCaixaAberto(bool idServidor);
+  std::string GetCaixaIdOperador();
+  bool ValidarCaixaOperador();
+  bool PossuiCaixaAberto();
+
+  // ------------------------------------------------------- permissions
+  bool VerificarPermissao(const std::string& url, const std::string& metodo, std::string nivelId);
+
+  // -------------------------------------------------- printer settings
+  TJsonObject CarregarConfigImpressora();
+  void SalvarConfigImpressora();
+  void GravarLogoImpressora();
+  std::string GetModeloImpressao();
+  bool GetImpressaoDireta();
+  int GetColunasImpressora();
+  int GetJanela();
+  std::string GetRodapeImpressao();
 
  private:
+  int LerCasas(int TSessao::*cache, const char* coluna);
+  std::string LerTextoCache(std::string TSessao::*cache, const char* coluna);
+
   mutable std::recursive_mutex trava_;
+  // Raised by LimparCache, so that a value read before the clearing is not
+  // stored after it.
+  uint64_t geracao_ = 0;
 };
 
 // The session of the run; created by the login form's creation.
