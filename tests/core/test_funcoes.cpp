@@ -33,13 +33,17 @@ class ComParametros : public ::testing::Test {
  protected:
   void Parametros(int totalizador, int quantidade, const std::string& balanca) {
     banco.Executar(
-        "create table if not exists parametros_venda (id integer, casadecimal_totalizador integer,"
-        " casadecimal_unitario integer, casadecimal_quantidade integer, codigo_balanca text);"
-        "create table if not exists empresa (id integer, parametros_venda_id integer);"
+        "create table if not exists parametros_venda (hibrido_id integer primary key autoincrement, id integer,"
+        " casadecimal_totalizador integer, casadecimal_unitario integer, casadecimal_quantidade integer,"
+        " codigo_balanca text);"
+        "create table if not exists empresa (hibrido_id integer primary key autoincrement, id integer,"
+        " parametros_venda_id integer);"
         "delete from parametros_venda; delete from empresa;"
-        "insert into empresa values (1, 7);");
-    banco.Executar("insert into parametros_venda values (7, " + std::to_string(totalizador) + ", 2, " +
-                   std::to_string(quantidade) + ", " + QuotedStr(balanca) + ")");
+        "insert into empresa (id, parametros_venda_id) values (1, 7);");
+    banco.Executar(
+        "insert into parametros_venda (id, casadecimal_totalizador, casadecimal_unitario, casadecimal_quantidade,"
+        " codigo_balanca) values (7, " +
+        std::to_string(totalizador) + ", 2, " + std::to_string(quantidade) + ", " + QuotedStr(balanca) + ")");
     Sessao->LimparCache();
   }
   TBancoTeste banco;

@@ -2,6 +2,8 @@
 // real database file.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -215,6 +217,30 @@ TEST_F(SessaoTeste, LimparCacheReleDecimaisMasNaoOControleEntrega) {
   EXPECT_EQ(Sessao->GetArmazenamentoId(), 5);
   EXPECT_EQ(Sessao->GetMoedaPadraoId(), 31);
   EXPECT_TRUE(Sessao->GetGerarControleEntrega());
+}
+
+// The sync thread clears the caches while a getter's query runs (here the
+// query itself clears them): the value read before the clearing is returned
+// but not kept, so the next call reads the new parameters.
+TEST_F(SessaoTeste, LimparCacheDuranteALeituraNaoGuardaValorVelho) {
+  {
+    auto trava = dm->Conector().Travar();
+    auto limpar = [](sqlite3_context* ctx, int, sqlite3_value** v) {
+      Sessao->LimparCache();
+      sqlite3_result_value(ctx, v[0]);
+    };
+    ASSERT_EQ(sqlite3_create_function(dm->Conector().Handle(), "limpar_cache", 1, SQLITE_UTF8, nullptr, limpar,
+                                      nullptr, nullptr),
+              SQLITE_OK);
+  }
+  banco.Executar(
+      "alter table parametros_venda rename to pv_tabela;"
+      "create view parametros_venda as select id, limpar_cache(casadecimal_totalizador) casadecimal_totalizador,"
+      " limpar_cache(casadecimal_unitario) casadecimal_unitario, casadecimal_quantidade from pv_tabela");
+  EXPECT_EQ(Sessao->GetCasasDecimaisTotalizador(), 2);
+  EXPECT_EQ(Sessao->Ler(Sessao->CasasDecimaisTotalizador), -1);
+  EXPECT_EQ(Sessao->GetCasasDecimaisQuantidade(), 3);
+  EXPECT_EQ(Sessao->Ler(Sessao->CasasDecimaisQuantidade), 3);
 }
 
 // An empty layout is not a cached value: it is read again.
