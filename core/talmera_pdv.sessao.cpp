@@ -188,20 +188,25 @@ void TSessao::SetUsuarioLogado(const std::string& usuario, const std::string& se
 
 // ------------------------------------------------------------- caches
 
-int TSessao::LerCasas(int TSessao::*cache, const char* coluna) {
+int TSessao::LerInteiroCache(int TSessao::*cache, const std::string& sql, const char* coluna) {
   uint64_t geracao;
   {
     std::lock_guard l(trava_);
     if (this->*cache != -1) return this->*cache;
     geracao = geracao_;
   }
-  int n = Inteiro(std::string("select pv.") + coluna +
-                      " from empresa e inner join parametros_venda pv on pv.id = e.parametros_venda_id"
-                      " order by e.hibrido_id",
-                  coluna);
+  int v = Inteiro(sql, coluna);
   std::lock_guard l(trava_);
-  if (geracao == geracao_) this->*cache = n;
-  return n;
+  if (geracao == geracao_) this->*cache = v;
+  return v;
+}
+
+int TSessao::LerCasas(int TSessao::*cache, const char* coluna) {
+  return LerInteiroCache(cache,
+                         std::string("select pv.") + coluna +
+                             " from empresa e inner join parametros_venda pv on pv.id = e.parametros_venda_id"
+                             " order by e.hibrido_id",
+                         coluna);
 }
 
 std::string TSessao::LerTextoCache(std::string TSessao::*cache, const char* coluna) {
@@ -243,16 +248,7 @@ int TSessao::GetTabelaPrecoId() {
 }
 
 int TSessao::GetArmazenamentoId() {
-  uint64_t geracao;
-  {
-    std::lock_guard l(trava_);
-    if (ArmazenamentoId != -1) return ArmazenamentoId;
-    geracao = geracao_;
-  }
-  int v = PdvInteiro("produtos_armazenamento_id");
-  std::lock_guard l(trava_);
-  if (geracao == geracao_) ArmazenamentoId = v;
-  return v;
+  return LerInteiroCache(&TSessao::ArmazenamentoId, SqlPdv("produtos_armazenamento_id"), "produtos_armazenamento_id");
 }
 
 bool TSessao::GetPermitirVendas() { return Flag(PdvTexto("permitir_vendas")); }
@@ -347,19 +343,11 @@ std::string TSessao::GetSchemaInfoId() {
 }
 
 int TSessao::GetMoedaPadraoId() {
-  uint64_t geracao;
-  {
-    std::lock_guard l(trava_);
-    if (MoedaPadraoId != -1) return MoedaPadraoId;
-    geracao = geracao_;
-  }
-  int v = Inteiro(
+  return LerInteiroCache(
+      &TSessao::MoedaPadraoId,
       "select pg.moeda_padrao_id from empresa e inner join parametros_geral pg on pg.id = e.parametros_geral_id "
       "order by e.hibrido_id",
       "moeda_padrao_id");
-  std::lock_guard l(trava_);
-  if (geracao == geracao_) MoedaPadraoId = v;
-  return v;
 }
 
 std::string TSessao::GetSimboloMoeda() {

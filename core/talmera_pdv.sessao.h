@@ -195,6 +195,9 @@ class TSessao {
   std::string GetRodapeImpressao();
 
  private:
+  // A cached value: read under the lock, queried without it, stored only
+  // when LimparCache did not run meanwhile.
+  int LerInteiroCache(int TSessao::*cache, const std::string& sql, const char* coluna);
   int LerCasas(int TSessao::*cache, const char* coluna);
   std::string LerTextoCache(std::string TSessao::*cache, const char* coluna);
 
