@@ -156,13 +156,10 @@ int64_t ParaInteiro(const std::string& s, bool& ok) {
   return std::stoll(t);
 }
 
-std::string AgoraSegundos() {
-  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count());
+int64_t Agora() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
-
-int64_t Agora() { return std::stoll(AgoraSegundos()); }
 
 TFalha FalhaDeJson(const json& j) {
   TFalha f;
@@ -694,7 +691,7 @@ void TServidor::TEstado::Controle(const httplib::Request& req, httplib::Response
   if (m0 == "registros" && req.method == "GET") {
     json r = json::array();
     for (const auto& x : loja->Registros(req.get_param_value("tipo")))
-      r.push_back({{"id", x.id}, {"pdv_id", x.pdvId}, {"tipo", x.tipo}, {"id_servidor", x.idServidor},
+      r.push_back({{"id", x.id}, {"pdv_id", x.pdvId}, {"usuario_id", x.usuarioId}, {"tipo", x.tipo}, {"id_servidor", x.idServidor},
                    {"conteudo", x.conteudo}});
     return Responder(res, 200, r);
   }

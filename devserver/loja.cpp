@@ -239,7 +239,7 @@ void TLoja::CriarEstrutura() {
       "CREATE TABLE IF NOT EXISTS srv_pacotes (pdv_id INTEGER PRIMARY KEY, protocolo TEXT,"
       " seq_ate INTEGER, registros INTEGER, corpo TEXT);"
       "CREATE TABLE IF NOT EXISTS srv_recebidos (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-      " pdv_id INTEGER, tipo TEXT, json TEXT, id_servidor INTEGER, recebido_em TEXT);"
+      " pdv_id INTEGER, usuario_id INTEGER, tipo TEXT, json TEXT, id_servidor INTEGER, recebido_em TEXT);"
       "CREATE TABLE IF NOT EXISTS srv_liberacoes (id INTEGER PRIMARY KEY AUTOINCREMENT,"
       " pdv_id INTEGER, corpo TEXT, status TEXT, autorizador TEXT, meio TEXT,"
       " cancelamentos INTEGER NOT NULL DEFAULT 0, motivo TEXT, criado_em TEXT);");
@@ -823,14 +823,14 @@ TResultadoEnvio TLoja::ReceberRegistro(const TTerminal& pdv, int64_t usuarioId, 
       }
       r.id = GravarCliente(pdv, conteudo);
     }
-    Executar("INSERT INTO srv_recebidos (pdv_id, tipo, json, id_servidor, recebido_em) VALUES (?, ?, ?, ?, ?)",
-             {pdv.id, tipo, conteudo.dump(), r.id, AgoraIso()});
+    Executar("INSERT INTO srv_recebidos (pdv_id, usuario_id, tipo, json, id_servidor, recebido_em)"
+             " VALUES (?, ?, ?, ?, ?, ?)",
+             {pdv.id, usuarioId, tipo, conteudo.dump(), r.id, AgoraIso()});
     Executar("COMMIT");
   } catch (...) {
     Executar("ROLLBACK");
     throw;
   }
-  (void)usuarioId;
   r.status = 200;
   r.msg = "Registro recebido";
   return r;
@@ -838,12 +838,13 @@ TResultadoEnvio TLoja::ReceberRegistro(const TTerminal& pdv, int64_t usuarioId, 
 
 std::vector<TRegistroRecebido> TLoja::Registros(const std::string& tipo) const {
   std::vector<TRegistroRecebido> r;
-  for (const auto& l : Linhas("SELECT id, pdv_id, tipo, json, id_servidor FROM srv_recebidos"
+  for (const auto& l : Linhas("SELECT id, pdv_id, usuario_id, tipo, json, id_servidor FROM srv_recebidos"
                               " WHERE ? = '' OR tipo = ? ORDER BY id",
                               {tipo, tipo})) {
     TRegistroRecebido x;
     x.id = Inteiro(l["id"]);
     x.pdvId = Inteiro(l["pdv_id"]);
+    x.usuarioId = Inteiro(l["usuario_id"]);
     x.tipo = Texto(l["tipo"]);
     x.conteudo = json::parse(Texto(l["json"]));
     x.idServidor = Inteiro(l["id_servidor"]);

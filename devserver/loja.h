@@ -56,6 +56,7 @@ struct TLiberacaoRemota {
 struct TRegistroRecebido {
   int64_t id = 0;
   int64_t pdvId = 0;
+  int64_t usuarioId = 0;         // header usuario-id of the upload
   std::string tipo;              // venda, preVenda, caixa, logFinanceiro, cliente
   json conteudo;                 // the object under the kind's key
   int64_t idServidor = 0;        // id given to a till or a customer

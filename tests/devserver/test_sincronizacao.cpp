@@ -403,6 +403,8 @@ TEST_F(Sincronizacao, EnvioDaFilaVoltaNoPacote) {
   ASSERT_EQ(registros.size(), 5u);
   EXPECT_EQ(registros[0].tipo, "caixa");
   EXPECT_EQ(registros[0].idServidor, idCaixa);
+  EXPECT_EQ(registros[0].usuarioId, 2);
+  EXPECT_EQ(registros[0].pdvId, 1);
   EXPECT_EQ(registros[1].tipo, "cliente");
   EXPECT_EQ(registros[2].idServidor, idPessoa);
   EXPECT_EQ(registros[3].tipo, "venda");
