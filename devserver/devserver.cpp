@@ -691,7 +691,11 @@ void TServidor::TEstado::Controle(const httplib::Request& req, httplib::Response
   if (m0 == "registros" && req.method == "GET") {
     json r = json::array();
     for (const auto& x : loja->Registros(req.get_param_value("tipo")))
-      r.push_back({{"id", x.id}, {"pdv_id", x.pdvId}, {"usuario_id", x.usuarioId}, {"tipo", x.tipo}, {"id_servidor", x.idServidor},
+      r.push_back({{"id", x.id},
+                   {"pdv_id", x.pdvId},
+                   {"usuario_id", x.usuarioId},
+                   {"tipo", x.tipo},
+                   {"id_servidor", x.idServidor},
                    {"conteudo", x.conteudo}});
     return Responder(res, 200, r);
   }
