@@ -410,30 +410,18 @@ std::string BaseDoHost(const char* caminho) {
   return host.empty() ? "" : host + caminho;
 }
 
-std::string TokenRemoto() {
-  if (!dm) return "";
-  TSQLQuery q(dm->Conector());
-  q.SQL.Add("select token_remoto from zub_pdv");
-  q.Open();
-  return q.IsEmpty() ? "" : q.FieldByName("token_remoto").AsString();
-}
-
 // Called with travaToken held.
 std::string ObterTokenTravado() {
   if (!Sessao) return "";
   if (std::string t = Sessao->GetTokenJwt(); !t.empty()) return t;
-  std::string usuario, senha;
-  {
-    std::lock_guard l(Sessao->Trava());
-    usuario = Sessao->Usuario;
-    senha = Sessao->Senha;
-  }
+  std::string usuario = Sessao->GetUsuario();
+  std::string senha = Sessao->GetSenha();
   TRequisicao r;
   try {
     r.UrlBase = GetURLBase(5);
     r.Usuario = usuario;
     r.Senha = senha;
-    r.AdicionarHeader("pdv-token", TokenRemoto());
+    r.AdicionarHeader("pdv-token", Sessao->GetTokenRemoto());
     r.AdicionarHeader("canal-token", GetCanalToken());
   } catch (const std::exception& e) {
     GravarLog("Erro: Linha 129 " + MascararSegredos(e.what()));
