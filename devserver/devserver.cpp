@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 // its inlined guards of function-local statics (the regexes it builds on
 // first use) look like races to the instrumented program. The server's own
 // code stays checked.
-extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so\n"; }
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so\nrace:libcpp-httplib.so\n"; }
 #endif
 
 namespace devserver {
