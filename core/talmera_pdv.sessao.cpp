@@ -6,6 +6,7 @@
 #include "formatacao.h"
 #include "funcoes.h"
 #include "sqlconector.h"
+#include "talmera_pdv.impressora.h"
 #include "udm.h"
 #include "zub.conexao.h"
 
@@ -537,10 +538,11 @@ void TSessao::SalvarConfigImpressora() {
   GravarLogoImpressora();
 }
 
-void TSessao::GravarLogoImpressora() {
-  // Storing talmera.bmp in the printer's memory belongs to the ESC/POS
-  // printer layer; until it is in place there is nothing to store the logo
-  // in, and a failure here is ignored anyway.
+void TSessao::GravarLogoImpressora() { GravarLogoNaImpressora(ConfigImpressora); }
+
+void TSessao::ImprimirTexto(const std::string& texto, const std::string& titulo, bool imprimirLogo,
+                            bool semPergunta, bool repetirPergunta) {
+  ImprimirTextoImpressora(ConfigImpressora, texto, titulo, imprimirLogo, semPergunta, repetirPergunta);
 }
 
 std::string TSessao::GetModeloImpressao() {

@@ -186,8 +186,16 @@ class TSessao {
 
   // -------------------------------------------------- printer settings
   TJsonObject CarregarConfigImpressora();
+  // Also stores the logo (GravarLogoImpressora).
   void SalvarConfigImpressora();
+  // Stores talmera.bmp in the printer when a port is set; a failure is
+  // shown to the operator as a warning.
   void GravarLogoImpressora();
+  // Prints a tagged receipt with the settings as they stand and offers
+  // reprints (talmera_pdv.impressora.h); a port that cannot be opened or a
+  // failed send raises EPosPrinter to the caller's action.
+  void ImprimirTexto(const std::string& texto, const std::string& titulo, bool imprimirLogo, bool semPergunta,
+                     bool repetirPergunta);
   std::string GetModeloImpressao();
   bool GetImpressaoDireta();
   int GetColunasImpressora();

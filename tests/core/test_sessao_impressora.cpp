@@ -99,7 +99,7 @@ TEST(SessaoImpressora, GravarEReler) {
   TSessao s;
   TJsonObject c = s.CarregarConfigImpressora();
   EXPECT_TRUE(c.Igual(s.ConfigImpressora));
-  c.Put("porta", "TCP:10.0.0.5:9100");
+  c.Put("porta", "impressora.prn");
   c.Put("modelo", "");
   c.Put("colunas", 40);
   c.Put("cortarpapel", false);
@@ -109,7 +109,7 @@ TEST(SessaoImpressora, GravarEReler) {
   c.Values("chave_extra");  // a read of a missing key: not saved
   s.SalvarConfigImpressora();
 
-  EXPECT_EQ(LerConfIni("PosPrinter", "Porta"), "TCP:10.0.0.5:9100");
+  EXPECT_EQ(LerConfIni("PosPrinter", "Porta"), "impressora.prn");
   EXPECT_EQ(LerConfIni("PosPrinter", "Modelo"), "0");
   EXPECT_EQ(LerConfIni("PosPrinter", "CortarPapel"), "0");
   EXPECT_EQ(LerConfIni("PosPrinter", "TraduzirTags"), "1");
