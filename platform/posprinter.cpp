@@ -255,7 +255,8 @@ struct TPosPrinter::TEstado {
 
   // ------------------------------------------------------------ commands
   std::string ComandoLogo() const {
-    return Cmd({GS, '(', 'L', 6, 0, 48, 69, Byte(cfg.ConfigLogo.KeyCode1), Byte(cfg.ConfigLogo.KeyCode2),
+    return Cmd({GS, '(', 'L', 6, 0, 48, 69, Byte(ByteChaveLogo(cfg.ConfigLogo.KeyCode1)),
+                Byte(ByteChaveLogo(cfg.ConfigLogo.KeyCode2)),
                 std::clamp(cfg.ConfigLogo.FatorX, 1, 2), std::clamp(cfg.ConfigLogo.FatorY, 1, 2)});
   }
 
@@ -432,6 +433,12 @@ struct TPosPrinter::TEstado {
   }
 };
 
+int ByteChaveLogo(int codigo) {
+  if (codigo >= 0 && codigo <= 9) return '0' + codigo;
+  if (codigo >= 32 && codigo <= 126) return codigo;
+  return -1;
+}
+
 TPosPrinter::TPosPrinter() : estado_(std::make_unique<TEstado>(*this)) {}
 
 TPosPrinter::~TPosPrinter() {
@@ -564,9 +571,8 @@ void TPosPrinter::GravarLogo(const std::string& arquivoBmp) {
     Registrar("Erro: " + msg);
     return EPosPrinter(msg);
   };
-  const int kc1 = ConfigLogo.KeyCode1, kc2 = ConfigLogo.KeyCode2;
-  if (kc1 < 32 || kc1 > 126 || kc2 < 32 || kc2 > 126)
-    throw falha("códigos de chave KC1 e KC2 devem estar entre 32 e 126");
+  const int kc1 = ByteChaveLogo(ConfigLogo.KeyCode1), kc2 = ByteChaveLogo(ConfigLogo.KeyCode2);
+  if (kc1 < 0 || kc2 < 0) throw falha("códigos de chave KC1 e KC2 devem estar entre 0 e 9 ou entre 32 e 126");
   TBitmapMono img;
   try {
     img = LerArquivoBmpMonocromatico(arquivoBmp);

@@ -96,14 +96,20 @@ struct TConfigQRCode {
   int ErrorLevel = 0;     // 0 L, 1 M, 2 Q, 3 H; kept within 0..3
 };
 
-// Key codes of the logo in the printer's NV memory (the printer takes 32..126)
-// and its scale when printed (the printer takes 1 or 2; larger is 2).
+// Key codes of the logo in the printer's NV memory and its scale when
+// printed (the printer takes 1 or 2; larger is 2). The printer takes key
+// codes 32..126; the settings' small values 0..9 stand for the digit
+// characters "0".."9" (48..57), so the default codes 3 and 3 name the key
+// "33". Anything else is refused when the logo is stored.
 struct TConfigLogo {
   int KeyCode1 = 32;
   int KeyCode2 = 32;
   int FatorX = 1;
   int FatorY = 1;
 };
+
+// The byte sent for a logo key code, -1 when the code is not usable.
+int ByteChaveLogo(int codigo);
 
 class TPosPrinter {
  public:

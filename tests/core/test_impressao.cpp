@@ -180,7 +180,7 @@ TEST_F(ImpressaoTeste, ReimpressaoPerguntadaUmaVez) {
   EXPECT_EQ(dlg.Perguntas(), std::vector<std::string>{"Reemprimir Venda?"});
   EXPECT_EQ(dlg.tipos, std::vector<TTipoMensagem>{TTipoMensagem::Informacao});
   EXPECT_EQ(Papel(), std::vector<std::string>{
-                         "[zera][pagina 850][espaco 5][logo kc1=3 kc2=3 x=1 y=1][centro][negrito]X[/negrito]"
+                         "[zera][pagina 850][espaco 5][logo kc1=51 kc2=51 x=1 y=1][centro][negrito]X[/negrito]"
                          "[zera][pagina 850][espaco 5][centro][negrito]X[/negrito]"});
 }
 
@@ -457,7 +457,7 @@ TEST_F(ImpressaoTeste, FalhaAoGravarLogoAvisaOOperador) {
     std::string porta, motivo;
   } casos[] = {
       {false, 48, kPorta, "Não foi possível gravar o logotipo na impressora: talmera.bmp ("},
-      {true, 3, kPorta, "Não foi possível gravar o logotipo na impressora: talmera.bmp (códigos de chave KC1 e KC2"},
+      {true, 10, kPorta, "Não foi possível gravar o logotipo na impressora: talmera.bmp (códigos de chave KC1 e KC2"},
       {true, 48, recusada, "Não foi possível abrir a porta da impressora: " + recusada},
   };
   for (const Caso& c : casos) {

@@ -333,10 +333,10 @@ TEST_F(ImpressoraEmArquivo, LogoArmazenadoPelaTagEPeloMetodo) {
   imp.ImprimirLogo();
   imp.Imprimir("</logo>");
   imp.Desativar();
-  const std::string logo("\x1d(L\x06\x00\x30\x45\x03\x03\x01\x02", 11);  // the scale goes up to 2
+  const std::string logo("\x1d(L\x06\x00\x30\x45\x33\x33\x01\x02", 11);  // key "33"; the scale goes up to 2
   EXPECT_EQ(pasta.Ler("saida.prn"), kInicio850 + logo + logo);
   EXPECT_EQ(DecodificarEscPos(pasta.Ler("saida.prn")),
-            (Linhas{"[zera][pagina 850][logo kc1=3 kc2=3 x=1 y=2][logo kc1=3 kc2=3 x=1 y=2]"}));
+            (Linhas{"[zera][pagina 850][logo kc1=51 kc2=51 x=1 y=2][logo kc1=51 kc2=51 x=1 y=2]"}));
 }
 
 TEST_F(ImpressoraEmArquivo, Modelo0NaoImprimeLogo) {

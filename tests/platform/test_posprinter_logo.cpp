@@ -228,6 +228,19 @@ TEST_F(LogoNaImpressora, GravaComOCabecalhoGSLExato) {
   }
 }
 
+TEST_F(LogoNaImpressora, CodigosPequenosDasConfiguracoesSaoDigitos) {
+  // The settings' default key codes 3 and 3 store and print the key "33".
+  imp.ConfigLogo = {3, 3, 1, 1};
+  pasta.Escrever("talmera.bmp", EscreverBmp({.bits = 1}));
+  const std::string b = Gravar(pasta.Arquivo("talmera.bmp"));
+  EXPECT_EQ(DecodificarEscPos(b), (std::vector<std::string>{"[apaga logo kc1=51 kc2=51][grava logo kc1=51 kc2=51 10x3]"}));
+  pasta.Escrever("saida.prn", "");
+  imp.Ativar();
+  imp.ImprimirLogo();
+  imp.Desativar();
+  EXPECT_NE(pasta.Ler("saida.prn").find("\x1d(L\x06\x00\x30\x45\x33\x33"s), std::string::npos);
+}
+
 TEST_F(LogoNaImpressora, LogoGrandeUsaOComandoDeQuatroBytes) {
   // 600 x 900 dots are 67500 bytes, more than GS ( L carries.
   pasta.Escrever("talmera.bmp", EscreverBmp({.bits = 1, .largura = 600, .altura = 900,
@@ -260,10 +273,10 @@ TEST_F(LogoNaImpressora, FalhasSaoInformadas) {
   EXPECT_EQ(FalhaAoGravar(arq), prefixo + "imagem de 8200x1 pontos; o máximo é 8192x2304)");
 
   pasta.Escrever("talmera.bmp", bom);
-  for (auto [kc1, kc2] : {std::pair{3, 3}, {32, 127}, {31, 40}}) {
+  for (auto [kc1, kc2] : {std::pair{10, 40}, {32, 127}, {31, 40}, {-1, 40}}) {
     imp.ConfigLogo.KeyCode1 = kc1;
     imp.ConfigLogo.KeyCode2 = kc2;
-    EXPECT_EQ(FalhaAoGravar(arq), prefixo + "códigos de chave KC1 e KC2 devem estar entre 32 e 126)");
+    EXPECT_EQ(FalhaAoGravar(arq), prefixo + "códigos de chave KC1 e KC2 devem estar entre 0 e 9 ou entre 32 e 126)");
   }
 }
 
