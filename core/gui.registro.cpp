@@ -1,6 +1,42 @@
 #include "gui.registro.h"
 
+#include <QDialog>
+
 #include "dialogos.qt.h"
+#include "formularios.qt.h"
+#include "jsonpack.h"
+#include "model.pessoa.h"
+#include "talmera_pdv.sessao.h"
+#include "view.filtros.cliente.h"
+#include "view.frmVendedorListar.h"
+#include "viw.confirmaCliente.h"
+
+namespace {
+
+std::string Argumento(const std::map<std::string, std::string>& argumentos, const std::string& nome) {
+  auto it = argumentos.find(nome);
+  return it == argumentos.end() ? "" : it->second;
+}
+
+}  // namespace
 
 // Each screen that logic opens by name adds one line here.
-void RegistrarFormularios() {}
+void RegistrarFormularios() {
+  // Arguments ModoSelecao and ApenasColaboradores ("true"/"false"); the
+  // pick goes back in TSessao.RetornoId.
+  TDialogosQt::Registrar("TfrmFiltroCliente", [](const std::map<std::string, std::string>& a) {
+    AbrirFormModal<TfrmFiltroCliente>(Argumento(a, "ModoSelecao") == "true",
+                                      Argumento(a, "ApenasColaboradores") == "true");
+  });
+  TDialogosQt::Registrar("TfrmVendedorListar",
+                         [](const std::map<std::string, std::string>&) { AbrirFormModal<TfrmVendedorListar>(); });
+  // Argument pessoas: the JSON array of the people already on the phone.
+  TDialogosQt::Registrar("TfrmConfirmaCliente", [](const std::map<std::string, std::string>& a) {
+    TJsonArray pessoas;
+    TJsonArray::TentarParse(Argumento(a, "pessoas"), pessoas);
+    if (AbrirFormModal<TfrmConfirmaCliente>(pessoas) == QDialog::Accepted) {
+      std::lock_guard l(Sessao->Trava());
+      Sessao->RetornoId = kRetornoConfirmado;
+    }
+  });
+}
