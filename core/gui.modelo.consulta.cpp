@@ -99,6 +99,7 @@ void ConfigurarGrid(QTableView* grid, QAbstractItemModel* modelo, const TModeloC
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
+  grid->horizontalHeader()->setStretchLastSection(true);
   for (size_t i = 0; i < consulta.Colunas().size(); ++i) {
     const TColunaGrid& c = consulta.Colunas()[i];
     grid->setColumnHidden(static_cast<int>(i), !c.Visivel);
