@@ -9,6 +9,7 @@
 #include "talmera_pdv.sessao.h"
 #include "view.filtros.cliente.h"
 #include "view.frmVendedorListar.h"
+#include "view.liberacao.h"
 #include "viw.confirmaCliente.h"
 
 namespace {
@@ -39,4 +40,6 @@ void RegistrarFormularios() {
       Sessao->RetornoId = kRetornoConfirmado;
     }
   });
+  // The request being executed is LiberacaoEmExibicao().
+  TDialogosQt::Registrar("TfrmLiberacao", TfrmLiberacao::AbrirModal);
 }
