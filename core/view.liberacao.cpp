@@ -99,6 +99,7 @@ void TfrmLiberacao::Atualizar() {
 
   ui->btRede->setVisible(!confirmacao);
   ui->btLiberar->setText(confirmacao ? ui->acAvancar->text() : ui->acLIberacao->text());
+  ui->btLiberar->setToolTip(confirmacao ? QString::fromUtf8("Avançar (Enter)") : QStringLiteral("Liberar (F6)"));
   // Enter on the confirmation page confirms; on the credentials page Enter
   // belongs to the fields.
   ui->btLiberar->setDefault(confirmacao);

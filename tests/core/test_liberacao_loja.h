@@ -25,12 +25,14 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "banco_teste.h"
 #include "controller.liberacao.h"
+#include "devserver.h"
 #include "dialogos_roteiro.h"
 #include "funcoes.h"
 #include "test_sessao_tabelas.h"
@@ -224,6 +226,45 @@ class LiberacaoBase : public ::testing::Test {
   int aberturas = 0;
   bool fechada = false;
   int fechamentos = 0;
+};
+
+// The store and the stand-in back end on a loopback port, with maria at the
+// terminal and the password demanded (remote releases start from the
+// credentials page).
+class LiberacaoRemota : public LiberacaoBase {
+ protected:
+  void SetUp() override {
+    LiberacaoBase::SetUp();
+    devserver::TOpcoes opcoes;
+    opcoes.controle = true;
+    servidor = std::make_unique<devserver::TServidor>(opcoes);
+    servidor->Iniciar();
+    devserver::TTerminal t = servidor->Terminais().at(0);
+    std::string url = servidor->UrlBase();
+    banco.Pasta().Escrever("conf.ini", "[servidor]\n"
+                                       "url_producao=http://127.0.0.1:1\n"
+                                       "url_desenvolvimento=" + url + "\n"
+                                       "url_desenvolvimento_raiz=" + url + "/api/pdv/\n"
+                                       "canal_token=" + servidor->CanalToken() + "\n");
+    banco.Executar("insert into zub_pdv (token_remoto, apelido, id) values (" + QuotedStr(t.token) + ", " +
+                   QuotedStr(t.apelido) + ", " + std::to_string(t.id) + ")");
+    ModoTeste = true;
+    // The server's token is asked for with the credentials typed at login.
+    Sessao->SetUsuarioLogado("admin", "admin123", 1, "Maria Souza");
+    ExigirSenha(true);
+  }
+  void TearDown() override { servidor.reset(); }
+
+  // A cancelled sale's request, with one detail line.
+  void Pedir(tLiberacao& l) {
+    l.Tipo = 2;
+    l.Referente = "42";
+    l.AdicionarLinha("Tipo", "Cancelar a venda 42", 15);
+  }
+
+  int64_t IdPendente() { return std::stoll(PermissaoPendenteId()); }
+
+  std::unique_ptr<devserver::TServidor> servidor;
 };
 
 #endif

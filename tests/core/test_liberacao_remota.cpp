@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "devserver.h"
 #include "model.request.http.h"
 #include "test_liberacao_loja.h"
 
@@ -24,42 +23,6 @@ Textos Contagem(int ate) {
   for (int i = 1; i <= ate; ++i) t.push_back("Aguardando Resposta (" + std::to_string(i) + "s)  ");
   return t;
 }
-
-class LiberacaoRemota : public LiberacaoBase {
- protected:
-  void SetUp() override {
-    LiberacaoBase::SetUp();
-    devserver::TOpcoes opcoes;
-    opcoes.controle = true;
-    servidor = std::make_unique<devserver::TServidor>(opcoes);
-    servidor->Iniciar();
-    devserver::TTerminal t = servidor->Terminais().at(0);
-    std::string url = servidor->UrlBase();
-    banco.Pasta().Escrever("conf.ini", "[servidor]\n"
-                                       "url_producao=http://127.0.0.1:1\n"
-                                       "url_desenvolvimento=" + url + "\n"
-                                       "url_desenvolvimento_raiz=" + url + "/api/pdv/\n"
-                                       "canal_token=" + servidor->CanalToken() + "\n");
-    banco.Executar("insert into zub_pdv (token_remoto, apelido, id) values (" + QuotedStr(t.token) + ", " +
-                   QuotedStr(t.apelido) + ", " + std::to_string(t.id) + ")");
-    ModoTeste = true;
-    // The server's token is asked for with the credentials typed at login.
-    Sessao->SetUsuarioLogado("admin", "admin123", 1, "Maria Souza");
-    ExigirSenha(true);
-  }
-  void TearDown() override { servidor.reset(); }
-
-  // The remote request of a cancelled sale, answered by the script.
-  void Pedir(tLiberacao& l) {
-    l.Tipo = 2;
-    l.Referente = "42";
-    l.AdicionarLinha("Tipo", "Cancelar a venda 42", 15);
-  }
-
-  int64_t IdPendente() { return std::stoll(PermissaoPendenteId()); }
-
-  std::unique_ptr<devserver::TServidor> servidor;
-};
 
 class ConcorrenciaLiberacao : public LiberacaoRemota {};
 
