@@ -1,7 +1,7 @@
 // The release dialog offscreen, driven by its object names: the credentials
 // page with Enter moving through the fields, the card reader, the
 // confirmation page, Esc, and the waiting panel of a remote request. With
-// PDV_TESTE_IMAGENS set to a folder, each page is saved there as a PNG.
+// PDV_IMAGENS_GUI set to a folder, each page is saved there as a PNG.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +21,7 @@ namespace {
 TfrmLiberacao* Janela() { return qobject_cast<TfrmLiberacao*>(QApplication::activeModalWidget()); }
 
 void Guardar(QWidget* w, const char* nome) {
-  QString pasta = qEnvironmentVariable("PDV_TESTE_IMAGENS");
+  QString pasta = qEnvironmentVariable("PDV_IMAGENS_GUI");
   if (!pasta.isEmpty()) SalvarImagem(w, pasta + "/" + nome + ".png");
 }
 
