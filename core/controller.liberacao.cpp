@@ -338,8 +338,6 @@ bool TPermissaoWait::Encerrar() {
   return estava;
 }
 
-bool TPermissaoWait::Concluir() { return Encerrar(); }
-
 bool TPermissaoWait::Aguardando() const {
   std::lock_guard l(trava_);
   return aguardando_;
@@ -356,7 +354,7 @@ void TPermissaoWait::Execute() {
     r.Complemento = "auth/permission";
     r.Corpo = corpo_;
     if (!r.Executar()) {
-      if (Concluir()) Mensagem = MensagemFalha(r, kNumeroFalha);
+      if (Encerrar()) Mensagem = MensagemFalha(r, kNumeroFalha);
     } else {
       std::string id = Trim(r.Retorno.Ler("id").AsString());
       DefinirPermissaoPendenteId(id);
@@ -372,7 +370,7 @@ void TPermissaoWait::Execute() {
     }
   } catch (const std::exception& e) {
     GravarLog("Liberação remota: " + MascararSegredos(e.what()));
-    if (Concluir()) Mensagem = e.what();
+    if (Encerrar()) Mensagem = e.what();
   }
   Encerrar();
   terminou_ = true;
@@ -385,7 +383,7 @@ void TPermissaoWait::Consultar(const std::string& id) {
   r.Endpoint = "auth/permission";
   r.Complemento = CodificarSegmento(id);
   if (!r.Executar()) {
-    if (Concluir()) Mensagem = MensagemFalha(r, kNumeroFalha);
+    if (Encerrar()) Mensagem = MensagemFalha(r, kNumeroFalha);
     return;
   }
   std::string status = r.Retorno.Ler("status").AsString();
@@ -393,12 +391,12 @@ void TPermissaoWait::Consultar(const std::string& id) {
   std::string meio = r.Retorno.Ler("meio_liberacao").AsString();
   std::string s = LowerCase(status);
   if (s == "autorizado") {
-    if (!Concluir()) return;  // the operator gave up first
+    if (!Encerrar()) return;  // the operator gave up first
     MeioLiberacao = meio;
     Mensagem = status + " por " + autorizador + " via " + meio;
     Liberado = true;
   } else if (s == "negado") {
-    if (Concluir()) Mensagem = "Negado por : " + autorizador;
+    if (Encerrar()) Mensagem = "Negado por : " + autorizador;
   }
 }
 

@@ -142,9 +142,9 @@ class TPermissaoWait {
 
  private:
   void Execute();
+  // One status query. A decision (an answer or a failure) is taken only
+  // when Encerrar shows the dialog was still waiting.
   void Consultar(const std::string& id);
-  // Ends the wait from the thread; false when the dialog had ended it.
-  bool Concluir();
 
   std::string corpo_;
   std::chrono::milliseconds intervalo_;
