@@ -136,4 +136,38 @@ std::string MensagemFalha(const TRequisicao& requisicao, int numero);
 // The same in an error box (OK).
 void MostrarFalha(const TRequisicao& requisicao, int numero);
 
+// ------------------------------------------------------------ local schema
+class TJsonArray;
+// The table-definition request: get, base kind 5, Basic by the session's
+// operator, canal-token and pdv-token, no Bearer. With a table name it asks
+// for that table's definition (header table), otherwise for all of them.
+void PrepararRequisicaoDefinicao(TRequisicao& requisicao, const std::string& tabela = "");
+// Creates (missing) or widens (existing) every table of an all-definitions
+// array [{"item": table, "ddl": [columns]}]; a failure is logged and the
+// next table goes on.
+void CriarTabelasDefinicoes(TConexao& conexao, const TJsonArray& definicoes);
+// Before the first synchronisation: every table from the server's
+// definitions. A failed request shows the server's msg or "#001 Verifique
+// sua conexão com internet: " + reply, logs "Erro:" + reply to
+// log_request.txt and gives false.
+bool CriarTabelasServidor();
+// A table of that name exists (false, "Get Lista Tabela SqLite" logged, on
+// an error).
+bool ExisteTabelaLocal(const std::string& tabela);
+// Creates one table from its definition on the server. Always false: a
+// caller learns whether it exists by asking again.
+bool CriarTabelaServidor(const std::string& tabela);
+
+// ------------------------------------------------------------ sale packing
+// The sale of that local key (vendas.hibrido_id) with its descriptions,
+// customer, items, company and certificate, as one new object. Aborts with
+// "Dados da Venda Invalido" when the sale does not exist.
+TJsonObject CarregarVendaJSON(const std::string& hibridoId);
+// Completes the sale object with its receivables, settlements, payments,
+// series and release log, queues it as {"venda": ...} and deletes the sale's
+// local rows, all in one transaction: the sale is either queued and gone
+// from the local tables, or left as it was (the error is raised). The
+// queued copy never holds the certificate's password.
+void EnfileirarVendaSincronizacao(TJsonObject venda, const std::string& hibridoId);
+
 #endif

@@ -150,7 +150,9 @@ THeaderItens& THeader::Add(const std::string& campo, const std::string& valor) {
 
 // -------------------------------------------------------------- TRequisicao
 
-TRequisicao::TRequisicao() { SincronizacaoPendente = true; }
+TRequisicao::TRequisicao() {
+  if (!ThreadDeSincronizacao) SincronizacaoPendente = true;
+}
 
 TRequisicao::~TRequisicao() = default;
 

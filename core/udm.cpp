@@ -4,6 +4,7 @@
 
 Tdm* dm = nullptr;
 std::atomic<bool> SincronizacaoPendente{false};
+thread_local bool ThreadDeSincronizacao = false;
 
 Tdm::Tdm(const std::string& pastaAtual) {
   namespace fs = std::filesystem;

@@ -36,5 +36,8 @@ extern Tdm* dm;
 // Asks the sync thread for a download on its next pass. Set by every new
 // TConexao and TRequisicao and by a few screens; taken by the sync thread.
 extern std::atomic<bool> SincronizacaoPendente;
+// True on the sync thread: the TConexao and TRequisicao objects it makes for
+// its own work do not ask it for another download.
+extern thread_local bool ThreadDeSincronizacao;
 
 #endif

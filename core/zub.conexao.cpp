@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "dialogos.h"
 #include "formatacao.h"
@@ -116,7 +118,7 @@ TConexao::TConexao()
   } catch (const std::exception& e) {
     GravarLog(std::string("Create Conexao:") + e.what());
   }
-  SincronizacaoPendente = true;
+  if (!ThreadDeSincronizacao) SincronizacaoPendente = true;
 }
 
 TConexao::~TConexao() {
@@ -205,11 +207,21 @@ bool TConexao::ExecutaSQL(const std::string& sql, const std::string& contexto) {
 // ----------------------------------------------------------------- builders
 
 std::string TConexao::RenderizarValor(const TJsonValor& v) {
-  switch (v.Tipo()) {
-    case TJsonTipo::Nulo: return "null";
-    case TJsonTipo::Real: return QuotedStr(NumeroExato(v.AsNumber()));
-    case TJsonTipo::Booleano: return v.AsBoolean() ? "'true'" : "'false'";
-    default: return QuotedStr(v.AsString());
+  if (v.IsNull()) return "null";
+  return QuotedStr(TextoValor(v));
+}
+
+std::string TConexao::TextoValor(const TJsonValor& v) { return TextoValor(v.Bruto()); }
+
+std::string TConexao::TextoValor(const jsonpack::Valor& v) {
+  switch (v.index()) {
+    case 0: return "";
+    case 1: return std::get<bool>(v) ? "true" : "false";
+    case 2: return std::to_string(std::get<int64_t>(v));
+    case 3: return NumeroExato(std::get<double>(v));
+    case 4: return std::get<std::string>(v);
+    case 5: return TJsonObject(std::get<5>(v)).Stringify();
+    default: return TJsonArray(std::get<6>(v)).Stringify();
   }
 }
 
@@ -427,4 +439,281 @@ void TConexao::CriarTabelasPrograma() {
       "create table if not exists condicional_close( hibrido_id integer PRIMARY KEY AUTOINCREMENT "
       ",hibrido_venda_id integer,pdv_id integer)",
       "condicional_close");
+}
+
+// ------------------------------------------------- schema from the server
+
+namespace {
+
+struct TColunaExtra {
+  const char* nome;
+  const char* tipo;
+};
+
+// Columns the program adds to some server tables when it creates them.
+std::vector<TColunaExtra> ColunasExtras(const std::string& tabela) {
+  if (EhTabela(tabela, "vendas") || EhTabela(tabela, "venda_itens") || EhTabela(tabela, "financeiro_caixa"))
+    return {{"finalizado", "text"}};
+  if (EhTabela(tabela, "produtos"))
+    return {{"gradeamento_id", "integer"}, {"gtin_grade", "text"},    {"gtin_interno", "text"},
+            {"descricao_1", "text"},       {"preco_custo_f", "REAL"}, {"preco_custo_g", "REAL"},
+            {"saldo_disponivel", "REAL"}};
+  if (EhTabela(tabela, "produtos_preco_venda")) return {{"produto_id", "integer"}};
+  return {};
+}
+
+struct TColunaTardia {
+  const char* tabela;
+  const char* coluna;
+};
+
+// Columns that later versions of the program read; added as text to tables
+// created before them.
+const TColunaTardia kColunasTardias[] = {
+    {"financeiro_caixa", "uuid"},
+    {"parametros_certificado", "file_name"},
+    {"financeiro_baixa_itens", "venda_id"},
+    {"financeiro_baixa", "venda_id"},
+    {"financeiro_liquidacao", "venda_id"},
+};
+
+bool EhChaveHibrida(const std::string& coluna) { return Minusculo(coluna) == "hibrido_id"; }
+
+// A name from the server for the log: control characters would split the line.
+std::string NomeParaLog(std::string nome) {
+  for (char& ch : nome)
+    if (static_cast<unsigned char>(ch) < 32) ch = '?';
+  return nome;
+}
+
+// Lower-case names of the table's columns (empty when it does not exist).
+std::vector<std::string> ColunasDaTabela(TConectorSQLite& c, const std::string& tabela) {
+  TSQLQuery q(c);
+  q.SQL.Add("select name from pragma_table_info(:tabela)");
+  q.ParamByName(":tabela") = tabela;
+  q.Open();
+  std::vector<std::string> nomes;
+  for (q.First(); !q.Eof(); q.Next()) nomes.push_back(Minusculo(q.Fields(0).AsString()));
+  return nomes;
+}
+
+bool Contem(const std::vector<std::string>& nomes, const std::string& nome) {
+  std::string n = Minusculo(nome);
+  for (const auto& x : nomes)
+    if (x == n) return true;
+  return false;
+}
+
+// The valid, distinct columns of a definition: name and mapped type.
+std::vector<std::pair<std::string, std::string>> ColunasDaDefinicao(const std::string& tabela,
+                                                                    const TJsonArray& definicao) {
+  std::vector<std::pair<std::string, std::string>> colunas;
+  std::vector<std::string> vistas;
+  for (int i = 0; i < definicao.Count(); ++i) {
+    TJsonValor item = definicao.Item(i);
+    if (!item.IsObject()) continue;
+    TJsonObject col = item.AsObject();
+    std::string nome = Trim(col.Ler("column_name").AsString());
+    if (!NomeSQLValido(nome)) {
+      GravarLog("Coluna com nome inválido ignorada: " + tabela + "." + NomeParaLog(nome));
+      continue;
+    }
+    if (Contem(vistas, nome)) {
+      GravarLog("Coluna repetida ignorada: " + tabela + "." + nome);
+      continue;
+    }
+    vistas.push_back(Minusculo(nome));
+    colunas.emplace_back(nome, TConexao::TipoColuna(col.Ler("data_type").AsString()));
+  }
+  return colunas;
+}
+
+// Whether the index list already holds the column.
+bool NoIndice(const std::string& indice, const std::string& coluna) {
+  size_t inicio = 0;
+  while (inicio <= indice.size()) {
+    size_t fim = indice.find(',', inicio);
+    if (fim == std::string::npos) fim = indice.size();
+    std::string item = Minusculo(indice.substr(inicio, fim - inicio));
+    if (item.size() > 5 && item.compare(item.size() - 5, 5, " desc") == 0) item = Trim(item.substr(0, item.size() - 5));
+    if (item == Minusculo(coluna)) return true;
+    inicio = fim + 1;
+  }
+  return false;
+}
+
+std::string DefinicaoColuna(const std::string& nome, const std::string& tipo) {
+  // The local key is the autoincrement primary key, whatever type the server names.
+  if (EhChaveHibrida(nome)) return nome + " INTEGER  PRIMARY KEY AUTOINCREMENT ";
+  return nome + " " + tipo + " ";
+}
+
+}  // namespace
+
+std::string TConexao::TipoColuna(const std::string& dataType) {
+  std::string t = Minusculo(dataType);
+  if (t == "integer") return "INTEGER";
+  if (t == "numeric") return "REAL";
+  return "TEXT";
+}
+
+void TConexao::AdicionarColunaIndice(const std::string& coluna, std::string& indice) {
+  static const char* const decrescentes[] = {"id", "produto_id", "produto_empresa_id", "produto_estoque_id"};
+  static const char* const simples[] = {
+      "nome",          "ativo",          "empresa_id",     "produto_armazenamento_id", "tabela_id",
+      "subgrupo_id",   "hibrido_id",     "hibrido_venda_id", "grupo_id",              "unidade_id",
+      "colecao_id",    "gtin_interno",   "gtin_grade",     "gtin",                     "referencia",
+      "ncm_id",        "ncm",            "produto_gradeamento_id", "gradeamento_id",   "grade_item_id",
+      "grade_id",      "grade_item2_id"};
+  std::string nome = Minusculo(coluna);
+  std::string sufixo;
+  bool indexada = nome.rfind("data", 0) == 0 || nome.rfind("descricao", 0) == 0;
+  for (const char* d : decrescentes)
+    if (nome == d) indexada = true, sufixo = " DESC ";
+  for (const char* s : simples)
+    if (nome == s) indexada = true;
+  if (!indexada) return;
+  if (!indice.empty()) indice += ",";
+  indice += Trim(coluna) + sufixo;
+}
+
+bool TConexao::CriarTabela(const std::string& tabela, TJsonArray colunas) {
+  if (!NomeSQLValido(tabela)) {
+    GravarLog("Tabela com nome inválido ignorada: " + NomeParaLog(tabela));
+    return false;
+  }
+  auto definicao = ColunasDaDefinicao(tabela, colunas);
+  if (definicao.empty()) return false;
+
+  std::vector<std::string> linhas{"CREATE TABLE " + tabela + "("};
+  std::vector<std::string> nomes;
+  std::string indice;
+  for (const auto& [nome, tipo] : definicao) {
+    linhas.push_back((nomes.empty() ? "" : ",") + DefinicaoColuna(nome, tipo));
+    nomes.push_back(Minusculo(nome));
+    AdicionarColunaIndice(nome, indice);
+  }
+  for (const auto& extra : ColunasExtras(tabela)) {
+    if (Contem(nomes, extra.nome)) continue;  // the server's definition already has it
+    linhas.push_back(std::string(",") + extra.nome + " " + extra.tipo);
+    nomes.push_back(extra.nome);
+  }
+  if (EhTabela(tabela, "produtos")) {
+    // Its grade keys join the index (once, when the server's definition
+    // has not already put them there).
+    for (const char* c : {"gtin_grade", "gradeamento_id", "gtin_interno"})
+      if (!NoIndice(indice, c)) indice += (indice.empty() ? "" : ",") + std::string(c);
+  }
+  if (EhTabela(tabela, "produtos_preco_venda")) indice = "tabela_id desc, produto_id desc";
+  linhas.push_back(")");
+
+  std::string criar = Juntar(linhas, "\n");
+  try {
+    conector_.Executar(criar);
+  } catch (const std::exception& e) {
+    GravarLog(e.what());
+    GravarLog(criar);
+    return false;
+  }
+  if (!Trim(indice).empty()) {
+    std::string indexar = "CREATE INDEX IDX_" + tabela + " ON " + tabela + "(" + indice + ");";
+    try {
+      conector_.Executar(indexar);
+    } catch (const std::exception& e) {
+      GravarLog(e.what());
+      GravarLog(indexar);
+    }
+  }
+  return true;
+}
+
+void TConexao::AtualizarTabela(const std::string& tabela, TJsonArray colunas) {
+  if (!NomeSQLValido(tabela)) {
+    GravarLog("Tabela com nome inválido ignorada: " + NomeParaLog(tabela));
+    return;
+  }
+  std::vector<std::string> existentes = ColunasDaTabela(conector_, tabela);
+  std::string indice;
+  for (const auto& [nome, tipo] : ColunasDaDefinicao(tabela, colunas)) {
+    if (Contem(existentes, nome)) continue;
+    std::string sql = "ALTER TABLE " + tabela + " ADD " + nome + " " + tipo + " ";
+    if (EhChaveHibrida(nome)) sql += " PRIMARY KEY AUTOINCREMENT ";
+    if (!ExecutaSQL(sql, "AtualizarTabela " + tabela)) continue;
+    existentes.push_back(Minusculo(nome));
+    AdicionarColunaIndice(nome, indice);
+  }
+  if (indice.empty()) return;
+
+  // One new index per widening, named by the minute; a second widening in
+  // the same minute gets the next free suffix.
+  std::string base = "IDX_" + tabela + FormatDateTime("ddmmyyhhnn", Now());
+  std::string nomeIndice = base;
+  for (int n = 2;; ++n) {
+    TSQLQuery q(conector_);
+    q.SQL.Add("select 1 from sqlite_master where lower(name) = lower(:nome)");
+    q.ParamByName(":nome") = nomeIndice;
+    q.Open();
+    if (q.IsEmpty()) break;
+    nomeIndice = base + "_" + std::to_string(n);
+  }
+  conector_.Executar("CREATE INDEX " + nomeIndice + " ON " + tabela + "(" + indice + ");");
+}
+
+void TConexao::VerificarColunas(const std::string& tabela) {
+  std::vector<std::string> existentes = ColunasDaTabela(conector_, tabela);
+  if (existentes.empty()) return;  // no such table: nothing to widen
+  for (const auto& t : kColunasTardias) {
+    if (!EhTabela(tabela, t.tabela) || Contem(existentes, t.coluna)) continue;
+    ExecutaSQL("alter table " + Trim(tabela) + " add " + t.coluna + " text;", "VerificarColunas");
+  }
+}
+
+void TConexao::LimparBanco() {
+  TSQLQuery q(conector_);
+  q.SQL.Add("SELECT m.name")
+      .Add("FROM")
+      .Add("  sqlite_master AS m")
+      .Add("  where m.name <> " + QuotedStr("zub_pdv"))
+      .Add(" and type = 'table' ");
+  q.Open();
+  for (q.First(); !q.Eof(); q.Next()) {
+    std::string nome = q.Fields(0).AsString();
+    // The queue keeps the work not yet sent; SQLite's own tables are not ours.
+    if (SameText(nome, "sincronizacao") || LowerCase(nome).rfind("sqlite_", 0) == 0) continue;
+    if (!NomeSQLValido(nome)) {
+      GravarLog("Tabela com nome inválido não foi limpa: " + NomeParaLog(nome));
+      continue;
+    }
+    ExecutaSQL("delete from " + nome + ";", "LimparBanco");
+  }
+  ExecutaSQL("VACUUM", "LimparBanco");
+}
+
+bool TConexao::ImportarScript() {
+  std::string texto;
+  {
+    std::ifstream arquivo(PastaExecutavel() + "script.db", std::ios::binary);
+    if (!arquivo) {
+      GravarLog(" Importação SQL : script.db não encontrado");
+      return false;
+    }
+    texto.assign(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>());
+  }
+  try {
+    TTransacaoSQL transacao(conector_);
+    std::vector<TFalhaScript> falhas;
+    TOpcoesScript opcoes;
+    opcoes.RecusarAnexar = true;
+    opcoes.PararNoErro = true;
+    if (!ExecutarScript(conector_, texto, &falhas, opcoes)) {
+      // The statement itself is not logged: the script holds the users' password hashes.
+      GravarLog(" Importação SQL : " + (falhas.empty() ? std::string("falha") : falhas.front().Mensagem));
+      return false;  // the transaction rolls back
+    }
+    transacao.Confirmar();
+    return true;
+  } catch (const std::exception& e) {
+    GravarLog(std::string(" Importação SQL : ") + e.what());
+    return false;
+  }
 }

@@ -67,10 +67,45 @@ class TConexao {
   void CriarTabelaPdv();
   void CriarTabelasPrograma();  // sincronizacao and condicional_close when missing
 
+  // ---------------------------------------------- schema from the server
+  // Tables come from the server's definitions: an array of
+  // {"column_name", "data_type"}. Types: "integer" -> INTEGER, "numeric" ->
+  // REAL, anything else TEXT (hibrido_id is always the INTEGER primary key).
+  // Names that fail NomeSQLValido are skipped and logged; so is a column
+  // given twice (a program column the definition already holds included).
+
+  // Creates the table with the program's extra columns and one index over
+  // its indexed columns. Errors are logged (message, then the statement),
+  // never raised; the result says whether the table now exists.
+  bool CriarTabela(const std::string& tabela, TJsonArray colunas);
+  // Adds the columns the table lacks, and one new index over the new
+  // indexed ones (named IDX_<table><ddmmyyhhmm>, with a suffix when a
+  // widening in the same minute already took that name). A failed index
+  // is raised as ESQL.
+  void AtualizarTabela(const std::string& tabela, TJsonArray colunas);
+  // Appends the column to the index list (",", then the name and, for the
+  // keys, " DESC ") when it is one of the indexed names.
+  static void AdicionarColunaIndice(const std::string& coluna, std::string& indice);
+  // Adds the late columns of that table (as text) when missing.
+  void VerificarColunas(const std::string& tabela);
+  // Empties every table but zub_pdv, the queue and SQLite's own, then
+  // compacts the file.
+  void LimparBanco();
+  // Runs script.db of the program folder in one transaction: a failing
+  // statement rolls all of it back (logged " Importação SQL : " + message).
+  // ATTACH and DETACH are refused. True when every statement ran.
+  bool ImportarScript();
+
+  // The column type of a definition's data_type.
+  static std::string TipoColuna(const std::string& dataType);
+
   // Value rendering shared by the builders: the value as an SQL text
   // literal (numbers with a fraction in the shortest exact form, Booleans
   // 'true'/'false', null as the bare word null).
   static std::string RenderizarValor(const TJsonValor& v);
+  // The same text unquoted (null gives ""), for statements that bind it.
+  static std::string TextoValor(const TJsonValor& v);
+  static std::string TextoValor(const jsonpack::Valor& v);
 
  private:
   TConectorSQLite& conector_;

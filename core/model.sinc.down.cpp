@@ -1,0 +1,923 @@
+#include "model.sinc.down.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unordered_map>
+#include <vector>
+
+#include "formatacao.h"
+#include "funcoes.h"
+#include "model.request.http.h"
+#include "sqlquery.h"
+#include "talmera_pdv.sessao.h"
+#include "udm.h"
+#include "zub.conexao.h"
+
+std::atomic<bool> PrimeiraSincronizacaoConfirmada{false};
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Rows stored per transaction: the lock is released between blocks, so the
+// sale screen waits at most for one block.
+constexpr int kLinhasPorBloco = 500;
+constexpr auto kIntervaloPassos = std::chrono::milliseconds(5000);
+constexpr auto kEsperaAposErro = std::chrono::milliseconds(1000);
+// What of a reply goes to the logs.
+constexpr size_t kRespostaNoLog = 2000;
+
+bool Logado() { return Sessao && Sessao->GetLogado(); }
+
+bool EhTabela(const std::string& tabela, std::string_view nome) { return SameText(Trim(tabela), nome); }
+
+std::string Resumo(const std::string& texto, size_t limite = kRespostaNoLog) {
+  std::string s = MascararSegredos(texto.size() > limite ? texto.substr(0, limite) + "..." : texto);
+  return s;
+}
+
+std::string Duracao(std::chrono::steady_clock::duration d) {
+  auto s = std::chrono::duration_cast<std::chrono::seconds>(d).count();
+  char b[32];
+  std::snprintf(b, sizeof b, "%02lld:%02lld:%02lld", static_cast<long long>(s / 3600),
+                static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));
+  return b;
+}
+
+// The text a failed request leaves on the status: the server's msg, else
+// the reply itself when it is short text, else a plain notice.
+std::string MensagemRequisicao(const TRequisicao& r) {
+  TJsonObject o;
+  if (TJsonObject::TentarParse(r.Resposta.Text(), o)) {
+    std::string msg = Trim(o.Ler("msg").AsString());
+    if (!msg.empty()) return msg;
+  }
+  std::string texto = Trim(r.Resposta.Text());
+  if (!texto.empty() && texto.front() != '{' && texto.front() != '<' && texto.size() <= 200) return texto;
+  if (r.Status == 0) return "Falha na comunicação com o servidor";
+  return "Falha na comunicação com o servidor (status " + std::to_string(r.Status) + ")";
+}
+
+// Written so that only this user can read it: the first-load script holds
+// the users' password hashes.
+bool GravarArquivoPrivado(const std::string& caminho, const std::string& texto) {
+  const std::string temporario = caminho + ".tmp";
+  int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return false;
+  size_t escrito = 0;
+  while (escrito < texto.size()) {
+    ssize_t n = ::write(fd, texto.data() + escrito, texto.size() - escrito);
+    if (n <= 0) break;
+    escrito += static_cast<size_t>(n);
+  }
+  bool ok = escrito == texto.size() && ::close(fd) == 0;
+  std::error_code ec;
+  if (ok) fs::rename(temporario, caminho, ec);
+  if (!ok || ec) {
+    fs::remove(temporario, ec);
+    return false;
+  }
+  return true;
+}
+
+// A file over HTTP(S) into pasta/nome: saved only from a 2xx reply, through
+// a temporary file that then takes the name.
+bool BaixarParaPasta(const std::string& url, const std::string& pasta, const std::string& nome, std::string& erro) {
+  TRequisicao r;
+  r.UrlBase = url;
+  r.Metodo = "get";
+  if (!r.Executar(false)) {
+    erro = "status " + std::to_string(r.Status);
+    return false;
+  }
+  const std::string& corpo = r.Resposta.Text();
+  if (corpo.empty()) {
+    erro = "resposta vazia";
+    return false;
+  }
+  const std::string temporario = pasta + "." + nome + ".baixando";
+  {
+    std::ofstream f(temporario, std::ios::binary | std::ios::trunc);
+    f.write(corpo.data(), static_cast<std::streamsize>(corpo.size()));
+    if (!f) {
+      erro = "não foi possível gravar " + temporario;
+      std::error_code ec;
+      fs::remove(temporario, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temporario, pasta + nome, ec);
+  if (ec) {
+    erro = ec.message();
+    fs::remove(temporario, ec);
+    return false;
+  }
+  return true;
+}
+
+bool SoDigitos(const std::string& s) {
+  if (s.empty() || s.size() > 18) return false;
+  for (char ch : s)
+    if (ch < '0' || ch > '9') return false;
+  return true;
+}
+
+// A bare file name: no folder, no way up, nothing a path would read.
+bool NomeArquivoSimples(const std::string& s) {
+  if (s.empty() || s == "." || s.find("..") != std::string::npos) return false;
+  for (char ch : s)
+    if (ch == '/' || ch == '\\' || static_cast<unsigned char>(ch) < 32 || ch == ':') return false;
+  return true;
+}
+
+std::string ParaLog(std::string s) {
+  for (char& ch : s)
+    if (static_cast<unsigned char>(ch) < 32) ch = '?';
+  return s;
+}
+
+// ------------------------------------------------------------ row writer
+
+// Stores the rows of one table as the check of TConexao::ChecaSQL, then
+// its insert (TConexao::InserirLote) or update (TConexao::AtualizarLote)
+// would, one row at a time, with statements prepared once and values
+// bound: the same rows and values, without building and parsing SQL text
+// for each row. Column names in the statements are the table's own.
+// Every call runs with the database lock held (the caller's transaction).
+class TGravadorTabela {
+ public:
+  TGravadorTabela(TConectorSQLite& c, const std::string& tabela) : db_(c.Handle()), tabela_(tabela) {
+    produtos_ = EhTabela(tabela, "produtos");
+    porHibrido_ = EhTabela(tabela, "vendas") || EhTabela(tabela, "venda_itens") || EhTabela(tabela, "financeiro_caixa");
+    sqlite3_stmt* st = Fixo("select name from pragma_table_info(?1)");
+    sqlite3_bind_text(st, 1, tabela.c_str(), static_cast<int>(tabela.size()), SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      const char* nome = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      colunas_.push_back(nome ? nome : "");
+      std::string m = LowerCase(colunas_.back());
+      if (m == "id") colunaId_ = static_cast<int>(colunas_.size()) - 1;
+      if (m == "gradeamento_id") colunaGrade_ = static_cast<int>(colunas_.size()) - 1;
+      minusculas_.push_back(std::move(m));
+    }
+    Terminar(st, rc, "pragma_table_info");
+    if (colunas_.empty()) throw ESQL("Tabela Invalida " + tabela);
+  }
+
+  ~TGravadorTabela() {
+    for (auto& [_, st] : preparados_) sqlite3_finalize(st);
+  }
+
+  TGravadorTabela(const TGravadorTabela&) = delete;
+  TGravadorTabela& operator=(const TGravadorTabela&) = delete;
+
+  // Check, then insert or update.
+  void Gravar(const TJsonObject& linha) {
+    if (Existe(linha))
+      Atualizar(linha);
+    else
+      Inserir(linha);
+  }
+
+  // Update by the row's key, whatever the check would say (the till rows).
+  void Atualizar(const TJsonObject& linha) {
+    TJsonValor id = linha.Ler("id");
+    TJsonValor hibrido = linha.Ler("hibrido_id");
+    if (id.AsInteger() <= 0 && hibrido.AsInteger() <= 0) return;
+    Mapear(linha, true);
+    if (escolhidas_.empty()) return;
+    TJsonValor grade = linha.Ler("gradeamento_id");
+    const bool porGrade = produtos_ && !grade.AsString().empty();
+    std::string chave = porGrade ? "G" : "U";
+    for (const auto& [c, _] : escolhidas_) Marcar(chave, c);
+    const int n = static_cast<int>(escolhidas_.size());
+    sqlite3_stmt* st = Preparado(chave, [&] {
+      std::string sql = "update " + tabela_ + " set ";
+      for (int k = 0; k < n; ++k) sql += (k ? "," : "") + colunas_[escolhidas_[k].first] + "=?" + std::to_string(k + 1);
+      std::string a = "?" + std::to_string(n + 1), b = "?" + std::to_string(n + 2);
+      if (produtos_)
+        sql += " where id = " + a + (porGrade ? " and gradeamento_id = " + b : "");
+      else if (porHibrido_)
+        sql += ", id = " + a + " where hibrido_id = " + b;
+      else
+        sql += " where id = " + a;
+      return sql;
+    });
+    for (int k = 0; k < n; ++k) Ligar(st, k + 1, *escolhidas_[k].second, false);
+    Ligar(st, n + 1, id.Bruto(), false);
+    if (porGrade) Ligar(st, n + 2, grade.Bruto(), false);
+    if (porHibrido_ && !produtos_) Ligar(st, n + 2, hibrido.Bruto(), false);
+    Terminar(st, Passo(st), "update " + tabela_);
+  }
+
+  // A fixed statement with text parameters ?1, ?2, ...
+  void Executar(const std::string& sql, std::initializer_list<const jsonpack::Valor*> valores) {
+    sqlite3_stmt* st = Fixo(sql);
+    int i = 1;
+    for (const jsonpack::Valor* v : valores) Ligar(st, i++, *v, false);
+    Terminar(st, Passo(st), sql);
+  }
+
+ private:
+  bool Existe(const TJsonObject& linha) {
+    TJsonValor id = linha.Ler("id");
+    if (produtos_) {
+      // A product exists once per grade variation.
+      sqlite3_stmt* st = Fixo("select gradeamento_id from " + tabela_ + " where id = ?1");
+      Ligar(st, 1, id.Bruto(), false);
+      const std::string grade = linha.Ler("gradeamento_id").AsString();
+      bool algum = false, mesmaGrade = false;
+      int rc;
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        algum = true;
+        const char* g = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        if (grade == (g ? g : "")) mesmaGrade = true;
+      }
+      Terminar(st, rc, "select gradeamento_id");
+      return algum && (grade.empty() || mesmaGrade);
+    }
+    sqlite3_stmt* st = Fixo("select id from " + tabela_ + " where id = ?1");
+    Ligar(st, 1, id.Bruto(), false);
+    bool achou = false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+      if (sqlite3_column_int64(st, 0) == id.AsInteger()) achou = true;
+    Terminar(st, rc, "select id");
+    return achou;
+  }
+
+  void Inserir(const TJsonObject& linha) {
+    Mapear(linha, false);
+    if (escolhidas_.empty()) return;
+    std::string chave = "I";
+    for (const auto& [c, _] : escolhidas_) Marcar(chave, c);
+    sqlite3_stmt* st = Preparado(chave, [&] {
+      std::string nomes, marcas;
+      for (size_t k = 0; k < escolhidas_.size(); ++k) {
+        nomes += (k ? "," : "") + colunas_[escolhidas_[k].first];
+        marcas += (k ? ",?" : "?") + std::to_string(k + 1);
+      }
+      return "insert into " + tabela_ + " (" + nomes + ") values (" + marcas + ")";
+    });
+    for (size_t k = 0; k < escolhidas_.size(); ++k) Ligar(st, static_cast<int>(k + 1), *escolhidas_[k].second, true);
+    Terminar(st, Passo(st), "insert into " + tabela_);
+  }
+
+
+  // The row's members that are columns of the table, each column once.
+  // For an update the key id is left out, and so is an empty grade key of
+  // a product (it would blank every grade variation).
+  void Mapear(const TJsonObject& linha, bool atualizacao) {
+    escolhidas_.clear();
+    vistas_.assign(colunas_.size(), 0);
+    for (const auto& [nome, valor] : linha.No()->membros) {
+      int c = Coluna(nome);
+      if (c < 0 || vistas_[c]) continue;
+      vistas_[c] = 1;
+      if (atualizacao) {
+        if (c == colunaId_) continue;
+        if (produtos_ && c == colunaGrade_ && TConexao::TextoValor(valor).empty()) continue;
+      }
+      escolhidas_.emplace_back(c, &valor);
+    }
+  }
+
+  int Coluna(const std::string& nome) {
+    auto it = porNome_.find(nome);
+    if (it != porNome_.end()) return it->second;
+    std::string m = LowerCase(Trim(nome));
+    int c = -1;
+    for (size_t i = 0; i < minusculas_.size(); ++i)
+      if (minusculas_[i] == m) c = static_cast<int>(i);
+    porNome_.emplace(nome, c);
+    return c;
+  }
+
+  static void Marcar(std::string& chave, int coluna) {
+    chave.push_back(static_cast<char>(coluna & 0xff));
+    chave.push_back(static_cast<char>((coluna >> 8) & 0xff));
+  }
+
+  // The value as the statement text would carry it: texts as they are,
+  // Booleans 'true'/'false', numbers (an integer binds as the same number
+  // its text would become), objects as JSON. Empty values are NULL in an
+  // insert and '' in an update or a key.
+  static void Ligar(sqlite3_stmt* st, int i, const jsonpack::Valor& v, bool vazioNulo) {
+    switch (v.index()) {
+      case 0:
+        if (vazioNulo)
+          sqlite3_bind_null(st, i);
+        else
+          sqlite3_bind_text(st, i, "", 0, SQLITE_STATIC);
+        return;
+      case 1: sqlite3_bind_text(st, i, std::get<bool>(v) ? "true" : "false", -1, SQLITE_STATIC); return;
+      case 2: sqlite3_bind_int64(st, i, std::get<int64_t>(v)); return;
+      case 4: {
+        const std::string& s = std::get<std::string>(v);
+        if (s.empty() && vazioNulo)
+          sqlite3_bind_null(st, i);
+        else
+          sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+        return;
+      }
+      default: {
+        std::string s = TConexao::TextoValor(v);
+        sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        return;
+      }
+    }
+  }
+
+  sqlite3_stmt* Fixo(const std::string& sql) {
+    return Preparado("F" + sql, [&] { return sql; });
+  }
+
+  template <typename F>
+  sqlite3_stmt* Preparado(const std::string& chave, F montar) {
+    auto it = preparados_.find(chave);
+    if (it != preparados_.end()) return it->second;
+    std::string sql = montar();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
+      std::string msg = sqlite3_errmsg(db_);
+      sqlite3_finalize(st);
+      throw ESQL(msg + "\n" + sql);
+    }
+    preparados_.emplace(chave, st);
+    return st;
+  }
+
+  static int Passo(sqlite3_stmt* st) {
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    return rc;
+  }
+
+  void Terminar(sqlite3_stmt* st, int rc, const std::string& oque) {
+    std::string msg = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE) throw ESQL(msg + " (" + oque + ")");
+  }
+
+  sqlite3* db_;
+  std::string tabela_;
+  bool produtos_ = false;
+  bool porHibrido_ = false;
+  std::vector<std::string> colunas_;
+  std::vector<std::string> minusculas_;
+  int colunaId_ = -1;
+  int colunaGrade_ = -1;
+  std::unordered_map<std::string, int> porNome_;
+  std::unordered_map<std::string, sqlite3_stmt*> preparados_;
+  std::vector<std::pair<int, const jsonpack::Valor*>> escolhidas_;
+  std::vector<char> vistas_;
+};
+
+bool LimpaCacheDaSessao(const std::string& tabela) {
+  for (const char* t : {"parametros_venda", "parametros_produto", "parametros_fiscal", "parametros_geral", "zub_pdv"})
+    if (EhTabela(tabela, t)) return true;
+  return false;
+}
+
+// Marks the calling thread as the sync thread for the life of the object.
+class TMarcaThread {
+ public:
+  TMarcaThread() : antes_(ThreadDeSincronizacao) { ThreadDeSincronizacao = true; }
+  ~TMarcaThread() { ThreadDeSincronizacao = antes_; }
+
+ private:
+  bool antes_;
+};
+
+}  // namespace
+
+// --------------------------------------------------------------- life cycle
+
+TSincDownload::TSincDownload(std::string token, TAoStatus aoStatus)
+    : token_(std::move(token)), aoStatus_(std::move(aoStatus)) {}
+
+TSincDownload::~TSincDownload() { Parar(); }
+
+void TSincDownload::Iniciar() {
+  std::lock_guard l(trava_);
+  if (iniciado_) return;
+  iniciado_ = true;
+  thread_ = std::thread([this] { Executar(); });
+}
+
+void TSincDownload::Parar() {
+  {
+    std::lock_guard l(trava_);
+    parar_ = true;
+  }
+  acordar_.notify_all();
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+void TSincDownload::Aguardar() {
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+bool TSincDownload::Aguardar(std::chrono::milliseconds limite) {
+  std::unique_lock l(trava_);
+  if (!acordar_.wait_for(l, limite, [this] { return terminou_.load(); })) return false;
+  l.unlock();
+  Aguardar();
+  return true;
+}
+
+bool TSincDownload::Terminou() const { return terminou_.load(); }
+
+bool TSincDownload::TerminouComErro() const { return terminouComErro_.load(); }
+
+std::string TSincDownload::Status() const {
+  std::lock_guard l(trava_);
+  return status_;
+}
+
+void TSincDownload::Mostrar(const std::string& texto, bool falha) {
+  {
+    std::lock_guard l(trava_);
+    status_ = texto;
+  }
+  if (aoStatus_) aoStatus_(texto, falha);
+}
+
+void TSincDownload::Dormir(std::chrono::milliseconds tempo) {
+  std::unique_lock l(trava_);
+  acordar_.wait_for(l, tempo, [this] { return parar_.load(); });
+}
+
+// ----------------------------------------------------------------- passes
+
+void TSincDownload::Executar() {
+  TMarcaThread marca;
+  while (executando_ && !Parando()) {
+    std::chrono::milliseconds espera{0};
+    if (!Volta(espera)) break;
+    if (espera.count() > 0) Dormir(espera);
+  }
+  if (!executando_) Mostrar("fim");
+  Mostrar("Sincronismo encerrado");
+  {
+    std::lock_guard l(trava_);
+    terminou_ = true;
+  }
+  acordar_.notify_all();
+}
+
+void TSincDownload::ExecutarPasso() {
+  TMarcaThread marca;
+  std::chrono::milliseconds espera{0};
+  Volta(espera);
+}
+
+bool TSincDownload::Volta(std::chrono::milliseconds& espera) {
+  try {
+    Passo();
+    espera = logadoNoPasso_ ? kIntervaloPassos : std::chrono::milliseconds(0);
+    return true;
+  } catch (const std::exception& e) {
+    conexao_.reset();
+    std::string msg = e.what();
+    GravarLogRequisicao(MascararSegredos(msg));
+    protocolo_.clear();
+    Mostrar("Erro ao Processar: " + msg, true);
+    if (!logadoNoPasso_) {
+      // Before login nobody retries: the login learns of the error and ends.
+      terminouComErro_ = true;
+      executando_ = false;
+      return false;
+    }
+    executando_ = true;
+    espera = kEsperaAposErro;
+    return true;
+  }
+}
+
+void TSincDownload::Passo() {
+  logadoNoPasso_ = Logado();
+  // Taken at once, so that a request made while this pass runs asks for
+  // the next one.
+  const bool pendente = SincronizacaoPendente.exchange(false);
+  if (pendente || !logadoNoPasso_) {
+    conexao_ = std::make_unique<TConexao>();
+    inicio_ = std::chrono::steady_clock::now();
+    Mostrar("Conectando ao Servidor");
+    const bool recebido = Baixar();
+    if (logadoNoPasso_) {
+      if (!tabelasRecriadas_) RecriarTabelas();
+      Mostrar("Iniciando Importacao");
+      bool falha = !recebido;
+      if (recebido && pacote_.GetRegistro() > 0) {
+        // Confirmed only when every row of it is stored: otherwise the
+        // server sends it again.
+        const bool completo = ImportarPacote();
+        if (completo && pacote_.Processado) {
+          if (ConfirmarDownload())
+            pacote_.Limpar();
+          else
+            falha = true;
+        } else {
+          falha = true;
+          // The table it lacked exists now: the next pass takes the package again.
+          if (tabelaFaltando_) SincronizacaoPendente = true;
+        }
+      }
+      if (recebido) Mostrar("Download Concluido", falha);
+      // A failure stays on the status until a pass that succeeds.
+      if (!falha) Mostrar("Ultima Sicronização " + FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()));
+    } else {
+      if (PrimeiraSincronizacao()) ConfirmarDownload();
+      executando_ = false;
+    }
+    conexao_.reset();
+  }
+  if (logadoNoPasso_) {
+    executando_ = true;
+    conexao_ = std::make_unique<TConexao>();
+    try {
+      EnviarFila();
+    } catch (const std::exception& e) {
+      GravarLogRequisicao("EnviarFila : " + MascararSegredos(e.what()));
+    }
+    conexao_.reset();
+  }
+}
+
+// ---------------------------------------------------------------- download
+
+bool TSincDownload::Baixar() {
+  const bool logado = Logado();
+  recebeuConteudo_ = false;
+  Mostrar(" Iniciando Download Dos Dados");
+  TRequisicao r;
+  r.UrlBase = GetURLBase(5);
+  r.Token = ObterTokenJWT();
+  r.Metodo = "get";
+  r.Endpoint = "general/pdv/" + CodificarSegmento(UpperCase(token_)) + "/download";
+  r.Complemento = "";
+  const bool ok = r.Executar(false, true);
+  Mostrar("Download Realizado(" + Duracao(std::chrono::steady_clock::now() - inicio_) + ")");
+  if (!ok) {
+    Mostrar(MensagemRequisicao(r), true);
+    GravarLogRequisicao("Requisicao: " + Resumo(r.Resposta.Text()));
+    return false;
+  }
+  Mostrar(" Preparando para Registrar Dados");
+  if (r.Status == 204) {
+    if (logado) {
+      protocolo_.clear();
+      pacote_.Limpar();
+    }
+    return true;
+  }
+  if (logado) {
+    std::string erro;
+    if (!pacote_.Carregar(r.Resposta.Text(), &erro)) {
+      pacote_.Limpar();
+      protocolo_.clear();
+      Mostrar("Pacote de dados inválido recebido do servidor", true);
+      GravarLogRequisicao("Requisicao: pacote inválido (" + erro + "): " + Resumo(r.Resposta.Text(), 500));
+      return false;
+    }
+    protocolo_ = pacote_.GetProtocolo();
+  } else if (!GravarArquivoPrivado(PastaExecutavel() + "script.db", r.Resposta.Text())) {
+    Mostrar("Não foi possível gravar script.db", true);
+    GravarLogRequisicao("Requisicao: não foi possível gravar script.db em " + PastaExecutavel());
+    return false;
+  }
+  recebeuConteudo_ = true;
+  return true;
+}
+
+bool TSincDownload::ConfirmarDownload() {
+  const bool logado = Logado();
+  if (!logado) protocolo_ = "first";
+  TRequisicao r;
+  r.UrlBase = GetURLBase(5);
+  r.Token = ObterTokenJWT();
+  r.Metodo = "put";
+  r.Endpoint = "general/pdv/" + CodificarSegmento(LowerCase(token_)) + "/confirm-download";
+  r.Complemento = CodificarSegmento(protocolo_) + "/";
+  if (!r.Executar(true)) {
+    std::string msg = MensagemRequisicao(r);
+    GravarLog("Concluir: " + msg);
+    Mostrar(msg, true);
+    protocolo_.clear();
+    return false;
+  }
+  if (!logado) PrimeiraSincronizacaoConfirmada = true;
+  return true;
+}
+
+// ------------------------------------------------------------------ import
+
+bool TSincDownload::ImportarPacote() {
+  tabelaFaltando_ = false;
+  bool completo = true;
+  for (int i = 0; i < pacote_.Count(); ++i) {
+    if (Parando()) return false;
+    const std::string tabela = Trim(pacote_.GetItem(i));
+    if (!NomeSQLValido(tabela)) {
+      GravarLogRequisicao("Tabela com nome inválido ignorada: " + ParaLog(tabela));
+      continue;
+    }
+    if (!TabelaLocalExiste(tabela, true)) {
+      tabelaFaltando_ = true;
+      GravarLogRequisicao("Tabela inexistente " + tabela);
+      continue;
+    }
+    TJsonArray linhas = pacote_.Selecionar(i);
+    const int n = linhas.Count();
+    const std::string prefixo = "Processando: " + tabela + " ";
+    if (EhTabela(tabela, "produtos_imagem")) {
+      for (int j = 0; j < n; ++j) {
+        if (Parando()) return false;
+        Mostrar(prefixo + std::to_string(j + 1) + "/" + std::to_string(n));
+        TJsonArray uma;
+        uma.Add(linhas.Item(j));
+        BaixarImagem(uma);
+      }
+      pacote_.Processado = true;
+      continue;
+    }
+    for (int inicio = 0; inicio < n; inicio += kLinhasPorBloco) {
+      if (Parando()) return false;
+      const int fim = std::min(n, inicio + kLinhasPorBloco);
+      TJsonArray bloco;
+      for (int j = inicio; j < fim; ++j) bloco.Add(linhas.Item(j));
+      const bool ok = GravarRegistro(tabela, bloco);
+      // The lines of a block are shown once it is written and the lock is free.
+      for (int j = inicio; j < fim; ++j) Mostrar(prefixo + std::to_string(j + 1) + "/" + std::to_string(n));
+      if (!ok) {
+        completo = false;  // the rest of this table waits for the package to come again
+        break;
+      }
+    }
+    pacote_.Processado = true;
+  }
+  return completo && !tabelaFaltando_;
+}
+
+bool TSincDownload::GravarRegistro(const std::string& tabelaRecebida, TJsonArray linhas) {
+  const std::string tabela = Trim(tabelaRecebida);
+  if (!NomeSQLValido(tabela)) {
+    GravarLogRequisicao("Tabela com nome inválido ignorada: " + ParaLog(tabela));
+    return false;
+  }
+  if (EhTabela(tabela, "financeiro_caixa")) return GravarCaixas(linhas);
+  try {
+    TTransacaoSQL transacao(dm->Conector());
+    {
+      TGravadorTabela gravador(dm->Conector(), tabela);
+      for (int i = 0; i < linhas.Count(); ++i) {
+        TJsonValor v = linhas.Item(i);
+        if (v.IsObject()) gravador.Gravar(v.AsObject());
+      }
+      if (EhTabela(tabela, "pessoas")) {
+        // A customer first registered here comes back from the server: its
+        // provisional copies go, and the local sales point to the server's.
+        for (int i = 0; i < linhas.Count(); ++i) {
+          TJsonValor v = linhas.Item(i);
+          if (!v.IsObject()) continue;
+          TJsonObject pessoa = v.AsObject();
+          jsonpack::Valor codigooff = Trim(pessoa.Ler("codigooff").AsString());
+          if (std::get<std::string>(codigooff).empty()) continue;
+          jsonpack::Valor id = TConexao::TextoValor(pessoa.Ler("id"));
+          gravador.Executar("delete from pessoas  where id is null  and codigooff = ?1", {&codigooff});
+          gravador.Executar("delete from pessoas_fone  where id is null  and codigooff = ?1", {&codigooff});
+          gravador.Executar("update vendas set cliente_id=?1 where  cliente_codigooff = ?2", {&id, &codigooff});
+        }
+      }
+    }
+    transacao.Confirmar();
+  } catch (const std::exception& e) {
+    GravarLog(" ExecutaSQL : GravarRegistro " + tabela + " " + e.what());
+    return false;
+  }
+  if (LimpaCacheDaSessao(tabela) && Sessao) Sessao->LimparCache();
+  return true;
+}
+
+bool TSincDownload::GravarCaixas(TJsonArray linhas) {
+  // Only this terminal's tills: another terminal's row must never become ours.
+  const int64_t pdv = Sessao ? Sessao->GetPdvId() : 0;
+  try {
+    TTransacaoSQL transacao(dm->Conector());
+    TGravadorTabela gravador(dm->Conector(), "financeiro_caixa");
+    for (int i = 0; i < linhas.Count(); ++i) {
+      TJsonValor v = linhas.Item(i);
+      if (!v.IsObject()) continue;
+      TJsonObject caixa = v.AsObject();
+      if (caixa.Ler("pdv_id").AsInteger() != pdv || pdv <= 0) continue;
+      gravador.Atualizar(caixa);
+      if (Trim(caixa.Ler("status").AsString()) == "F") {
+        jsonpack::Valor id = TConexao::TextoValor(caixa.Ler("id"));
+        gravador.Executar("delete from financeiro_caixa where id = ?1", {&id});
+      }
+    }
+    transacao.Confirmar();
+  } catch (const std::exception& e) {
+    GravarLog(" ExecutaSQL : GravarRegistro financeiro_caixa " + std::string(e.what()));
+    return false;
+  }
+  return true;
+}
+
+void TSincDownload::BaixarImagem(TJsonArray linhas) {
+  for (int i = 0; i < linhas.Count(); ++i) {
+    TJsonValor v = linhas.Item(i);
+    if (!v.IsObject()) continue;
+    TJsonObject linha = v.AsObject();
+    const std::string produto = Trim(linha.Ler("produto_id").AsString());
+    const std::string arquivo = Trim(linha.Ler("filename").AsString());
+    const std::string url = Trim(linha.Ler("url").AsString());
+    if (!SoDigitos(produto) || !NomeArquivoSimples(arquivo) || url.empty()) {
+      GravarLogRequisicao("Imagem ignorada: produto_id " + ParaLog(produto) + ", filename " + ParaLog(arquivo));
+      continue;
+    }
+    const std::string pasta = PastaExecutavel() + "imagem/" + produto + "/";
+    std::error_code ec;
+    fs::create_directories(pasta, ec);
+    Mostrar("Download Imagem:" + arquivo);
+    std::string erro;
+    if (!BaixarParaPasta(url, pasta, arquivo, erro))
+      GravarLogRequisicao("Download Imagem " + produto + "/" + arquivo + ": " + erro);
+  }
+}
+
+// ------------------------------------------------------------------ upload
+
+void TSincDownload::EnviarFila() {
+  struct TItem {
+    std::string id;
+    std::string json;
+  };
+  std::vector<TItem> fila;
+  {
+    // Read first: no lock is held while a row is posted.
+    TSQLQuery q(dm->Conector());
+    q.SQL.Add("select * from sincronizacao ").Add("order by id ");
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+      fila.push_back({q.FieldByName("id").AsString(), q.FieldByName("json").AsString()});
+    q.Close();
+  }
+  if (fila.empty()) return;
+  const int empresa = Sessao ? Sessao->GetEmpresaId() : 0;
+  const int usuario = Sessao ? Sessao->GetUsuarioId() : 0;
+  for (const TItem& item : fila) {
+    if (Parando()) return;
+    TRequisicao r;
+    try {
+      r.UrlBase = GetURLBase(2);
+      r.Metodo = "POST";
+      r.Endpoint = "hibrido";
+      r.Complemento = "send-json";
+      r.AdicionarHeader("token-pdv", token_);
+      r.AdicionarHeader("empresa-id", std::to_string(empresa));
+      r.AdicionarHeader("usuario-id", std::to_string(usuario));
+      r.Corpo.SetText(item.json);
+      TJsonObject objeto;
+      std::string erro;
+      if (!TJsonObject::TentarParse(item.json, objeto, &erro)) GravarLog("Falhou ao fazer parse send object " + erro);
+      Mostrar("Enviando Dados para Servidor");
+      const bool ok = r.Executar(true);
+      Mostrar("Analisando Retorno");
+      if (!ok) {
+        // The row stays for the next pass; the rows after it still go.
+        GravarLog(r.Resposta.Text() + "\r" + "status: " + std::to_string(r.Status), "log_falha_upload");
+        Mostrar("Falha Ao enviar Consulte log", true);
+        continue;
+      }
+      ComTransacao(dm->Conector(), [&] {
+        TSQLQuery q(dm->Conector());
+        q.SQL.Add("delete from sincronizacao ").Add(" where id = :id");
+        q.ParamByName(":id") = item.id;
+        q.ExecSQL();
+        TJsonValor caixa = objeto.Ler("caixa");
+        if (!caixa.IsObject()) return;
+        TJsonObject c = caixa.AsObject();
+        if (Trim(c.Ler("status").AsString()) != "F") return;
+        // A till closed before it had its server id is known by its local key.
+        TSQLQuery d(dm->Conector());
+        if (!c.Ler("id").IsEmpty()) {
+          d.SQL.Add("delete from financeiro_caixa ").Add(" where id = :id");
+          d.ParamByName(":id") = Trim(c.Ler("id").AsString());
+        } else {
+          d.SQL.Add("delete from financeiro_caixa ").Add(" where hibrido_id = :id");
+          d.ParamByName(":id") = Trim(c.Ler("hibrido_id").AsString());
+        }
+        d.ExecSQL();
+      });
+      Mostrar("Sincronizado");
+    } catch (const std::exception& e) {
+      GravarLogRequisicao("Consulta_Api Function : " + MascararSegredos(e.what()));
+      GravarLogRequisicao("URl : " + r.UrlBase);
+      GravarLogRequisicao("endPoint : " + r.Complemento);
+      GravarLogRequisicao("rota : " + r.Endpoint);
+      GravarLogRequisicao("response : " + Resumo(r.Resposta.Text()));
+      Mostrar("Falha Ao enviar Consulte log", true);
+    }
+  }
+}
+
+// ------------------------------------------------------ first synchronisation
+
+bool TSincDownload::PrimeiraSincronizacao() {
+  // Nothing received (no reply, 204): no change at all.
+  if (!recebeuConteudo_) return false;
+  const std::string caminho = PastaExecutavel() + "script.db";
+  struct TApagar {
+    std::string caminho;
+    ~TApagar() {
+      std::error_code ec;
+      fs::remove(caminho, ec);  // it holds the users' password hashes
+    }
+  } apagar{caminho};
+  try {
+    // The script is looked at before anything is wiped: an empty reply or a
+    // JSON message is no script.
+    std::string inicio;
+    {
+      std::ifstream f(caminho, std::ios::binary);
+      char b[256];
+      while (f && Trim(inicio).empty()) {
+        f.read(b, sizeof b);
+        inicio.append(b, static_cast<size_t>(f.gcount()));
+        if (f.gcount() == 0) break;
+      }
+    }
+    std::string t = Trim(inicio);
+    if (t.empty() || t.front() == '{' || t.front() == '[') {
+      GravarLogRequisicao("Importar Script : resposta sem script de carga: " + Resumo(t, 300));
+      Mostrar("Carga inicial inválida recebida do servidor", true);
+      return false;
+    }
+    if (!conexao_) conexao_ = std::make_unique<TConexao>();
+    Mostrar("Iniciando Limpeza do Banco de Dados...");
+    conexao_->LimparBanco();
+    Mostrar("Limpeza finalizada...");
+    Mostrar("Criando Estrutura...");
+    RecriarTabelas();
+    Mostrar("A Importação podera levar alguns minutos aguarde...");
+    if (!conexao_->ImportarScript()) {
+      GravarLogRequisicao("Importar Script : falha na importação (detalhes em log.txt)");
+      Mostrar("Falha ao importar a carga inicial", true);
+      return false;
+    }
+    return true;
+  } catch (const std::exception& e) {
+    GravarLogRequisicao(std::string("Importar Script : ") + e.what());
+    return false;
+  }
+}
+
+bool TSincDownload::RecriarTabelas() {
+  try {
+    TConexao c;
+    c.CriarTabelasPrograma();
+    TRequisicao r;
+    PrepararRequisicaoDefinicao(r);
+    TJsonArray definicoes;
+    if (!r.Executar(false) || !TJsonArray::TentarParse(r.Resposta.Text(), definicoes)) {
+      GravarLogRequisicao("Erro:" + Resumo(r.Resposta.Text()));
+      return false;
+    }
+    CriarTabelasDefinicoes(c, definicoes);
+    tabelasRecriadas_ = true;
+    for (const char* t : {"venda_itens", "vendas", "zub_pdv", "financeiro", "financeiro_caixa",
+                          "financeiro_caixa_venda", "parametros_certificado", "financeiro_baixa_itens",
+                          "financeiro_liquidacao", "financeiro_baixa"})
+      c.VerificarColunas(t);
+    if (ExisteTabelaLocal("lista_ncm")) c.ExecutaSQL("delete from lista_ncm where id < 39394", "RecriarTabelas");
+    c.CriarTabelasPrograma();
+    return true;
+  } catch (const std::exception& e) {
+    GravarLogRequisicao("RecriarTabelas : " + MascararSegredos(e.what()));
+    return false;
+  }
+}
+
+bool TSincDownload::TabelaLocalExiste(const std::string& tabela, bool criar) {
+  if (ExisteTabelaLocal(tabela)) return true;
+  // Created now from its definition, but not imported in this pass: the
+  // package stays unconfirmed and comes again.
+  if (criar) CriarTabela(tabela);
+  return false;
+}
+
+bool TSincDownload::CriarTabela(const std::string& tabela) {
+  CriarTabelaServidor(tabela);
+  return ExisteTabelaLocal(tabela);
+}

@@ -1,0 +1,142 @@
+// The background synchronisation: one thread that downloads packages of
+// changed server rows into the local tables, confirms each package once all
+// of it is stored, and uploads the local queue (sincronizacao). Started by
+// the login before the operator is verified, it performs the first
+// synchronisation instead (initial script, wipe, rebuild, import) and ends.
+//
+// Use:
+//   login        TSincDownload s(token, linhaNoMemo);  s.Iniciar();
+//                wait for s.Terminou() while the form keeps processing
+//                events; then s.TerminouComErro() ("Aplicação Sera
+//                Finalizada") and PrimeiraSincronizacaoConfirmada.
+//   main window  sinc = std::make_unique<TSincDownload>(token, rodape);
+//                sinc->Iniciar(); ... at close, sinc->Parar() before the
+//                session and the data module go away.
+//
+// The status sink receives every status line with its failure flag (red in
+// the footer, white otherwise). It runs on the sync thread, never with the
+// database lock held; it must not block: the forms post the line to the
+// user-interface thread with a queued call. During an import it receives one
+// "Processando: " line per row.
+#ifndef CORE_MODEL_SINC_DOWN_H
+#define CORE_MODEL_SINC_DOWN_H
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "jsonObject.h"
+#include "jsonpack.h"
+
+class TConexao;
+
+// Set when the server has confirmed the first synchronisation ("first");
+// the login clears it before starting the thread and reads it after.
+extern std::atomic<bool> PrimeiraSincronizacaoConfirmada;
+
+class TSincDownload {
+ public:
+  using TAoStatus = std::function<void(const std::string& texto, bool falha)>;
+
+  // token: the terminal's remote token (zub_pdv.token_remoto).
+  explicit TSincDownload(std::string token, TAoStatus aoStatus = {});
+  ~TSincDownload();  // Parar()
+  TSincDownload(const TSincDownload&) = delete;
+  TSincDownload& operator=(const TSincDownload&) = delete;
+
+  // Starts the thread (once). While the operator is not logged in
+  // (TSessao::GetLogado) it runs the first synchronisation and ends;
+  // afterwards it runs a pass every 5 seconds until Parar().
+  void Iniciar();
+  // Asks the thread to stop, wakes its sleep at once and waits until the
+  // current step is over (an import stops between two blocks of rows and
+  // leaves its package unconfirmed). Safe to call more than once.
+  void Parar();
+  // Waits for the thread to end by itself; true when it ended in time.
+  void Aguardar();
+  bool Aguardar(std::chrono::milliseconds limite);
+  // The thread was started and its body has returned ("Sincronismo
+  // encerrado" was the last line).
+  bool Terminou() const;
+  // The first synchronisation ended by an error it could not handle.
+  bool TerminouComErro() const;
+  // The last status text.
+  std::string Status() const;
+
+  // One pass on the calling thread, without the sleep (tests and tools;
+  // never while the thread runs).
+  void ExecutarPasso();
+
+  // ------------------------------------------------ steps of a pass
+  // The download; false when it failed (shown in red). After login a
+  // package is kept in Pacote(); before login the script is saved as
+  // script.db in the program folder.
+  bool Baixar();
+  // Confirms Protocolo() ("first" before login); false on failure.
+  bool ConfirmarDownload();
+  // Stores rows of one table as the check/insert/update of TConexao would,
+  // in one transaction; false (nothing of them stored) on any failure.
+  bool GravarRegistro(const std::string& tabela, TJsonArray linhas);
+  // Imports every table of the package, in blocks of rows with the
+  // database lock released between blocks; true when every row was stored
+  // and no table was missing.
+  bool ImportarPacote();
+  // Downloads the images that produtos_imagem rows name.
+  void BaixarImagem(TJsonArray linhas);
+  // Posts the queue in id order; an accepted row is deleted.
+  void EnviarFila();
+  // Checks the saved script, wipes the tables, rebuilds them and imports.
+  bool PrimeiraSincronizacao();
+  // Creates or widens the tables from the server's definitions.
+  bool RecriarTabelas();
+  // A table of that name exists; otherwise, with criar, it is created from
+  // its definition (the answer is still false for this pass).
+  bool TabelaLocalExiste(const std::string& tabela, bool criar);
+  bool CriarTabela(const std::string& tabela);
+
+  TJsonSincronize& Pacote() { return pacote_; }
+  std::string Protocolo() const { return protocolo_; }
+  bool TabelasRecriadas() const { return tabelasRecriadas_; }
+  bool TabelaFaltando() const { return tabelaFaltando_; }
+
+ private:
+  void Executar();  // the thread body
+  // One pass with its error handling; false when the thread must end.
+  // espera: how long to sleep before the next pass.
+  bool Volta(std::chrono::milliseconds& espera);
+  void Passo();
+  void Mostrar(const std::string& texto, bool falha = false);
+  void Dormir(std::chrono::milliseconds tempo);
+  bool Parando() const { return parar_.load(); }
+  bool GravarCaixas(TJsonArray linhas);
+
+  std::string token_;
+  TAoStatus aoStatus_;
+
+  // Touched only by the thread that runs the passes.
+  bool tabelasRecriadas_ = false;
+  bool executando_ = true;
+  std::string protocolo_;
+  bool tabelaFaltando_ = false;
+  bool recebeuConteudo_ = false;  // the last download brought a body (not 204)
+  bool logadoNoPasso_ = false;
+  std::unique_ptr<TConexao> conexao_;
+  std::chrono::steady_clock::time_point inicio_;
+  TJsonSincronize pacote_;
+
+  mutable std::mutex trava_;  // status text, start, end and the sleep
+  std::condition_variable acordar_;
+  std::string status_;
+  std::thread thread_;
+  bool iniciado_ = false;
+  std::atomic<bool> parar_{false};
+  std::atomic<bool> terminou_{false};
+  std::atomic<bool> terminouComErro_{false};
+};
+
+#endif
