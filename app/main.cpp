@@ -2,7 +2,6 @@
 // live for the whole run and the message loop.
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLockFile>
@@ -13,6 +12,7 @@
 
 #include "dialogos.h"
 #include "dialogos.qt.h"
+#include "form.login.h"
 #include "funcoes.h"
 #include "gui.registro.h"
 #include "talmera_pdv.sessao.h"
@@ -21,6 +21,24 @@
 #include "zub.conexao.h"
 
 namespace {
+
+// Any exception that reaches the message loop ends in the error box of the
+// login form instead of ending the program; EAbortar ends its action quietly.
+class TAplicacao : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* alvo, QEvent* evento) override {
+    try {
+      return QApplication::notify(alvo, evento);
+    } catch (const EAbortar&) {
+    } catch (const std::exception& e) {
+      Tfrm_login::ApplicationProperties1Exception(e);
+    } catch (...) {
+      Tfrm_login::ApplicationProperties1Exception(std::runtime_error("Erro desconhecido"));
+    }
+    return false;
+  }
+};
 
 void CarregarTraducoes(QApplication& app) {
   // Qt's own texts ("Sim", "Não", "Cancelar") in Brazilian Portuguese.
@@ -46,7 +64,7 @@ QString PastaDoPrograma(const QStringList& argumentos) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  TAplicacao app(argc, argv);
   QApplication::setApplicationName("Talmera PDV");
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
   CarregarTraducoes(app);
@@ -61,8 +79,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  auto sessao = std::make_unique<TSessao>();
-  Sessao = sessao.get();
+  // The login form first (its creation creates the session), then the data
+  // module and the wait form; the login form is shown once all three exist.
+  auto login = std::make_unique<Tfrm_login>();
   auto dados = std::make_unique<Tdm>(".");
   dm = dados.get();
   auto espera = std::make_unique<TfrmWait>();
@@ -71,12 +90,14 @@ int main(int argc, char** argv) {
     TConexao c;  // a new database gets its own tables here
   }
 
-  QLabel provisorio("Talmera PDV");
-  provisorio.show();
+  login->show();
   int r = app.exec();
 
+  // The login form owns the main window (whose close stopped the sync
+  // thread) and the session; both go before the data module.
+  login.reset();
   frmWait = nullptr;
+  espera.reset();
   dm = nullptr;
-  Sessao = nullptr;
   return r;
 }

@@ -194,13 +194,15 @@ bool TConexao::TabelaExiste(const std::string& tabela) {
 
 // ------------------------------------------------------------------ script
 
-bool TConexao::ExecutaSQL(const std::string& sql, const std::string& contexto) {
+bool TConexao::ExecutaSQL(const std::string& sql, const std::string& contexto,
+                          std::vector<TFalhaScript>* falhasSaida) {
   std::vector<TFalhaScript> falhas;
   bool ok = ExecutarScript(conector_, sql, &falhas);
   for (const auto& f : falhas) {
     GravarLog(" ExecutaSQL : " + contexto + " " + f.Mensagem);
     GravarLog(f.Comando);
   }
+  if (falhasSaida) *falhasSaida = std::move(falhas);
   return ok;
 }
 

@@ -44,8 +44,10 @@ class TConexao {
 
   // Runs one or several statements as a script; a failure is logged
   // (" ExecutaSQL : " + contexto + " " + message, then the SQL) and never
-  // raised. Returns whether every statement ran.
-  bool ExecutaSQL(const std::string& sql, const std::string& contexto = "");
+  // raised. Returns whether every statement ran; falhas, when given,
+  // receives each failure as well.
+  bool ExecutaSQL(const std::string& sql, const std::string& contexto = "",
+                  std::vector<TFalhaScript>* falhas = nullptr);
 
   void MontarInsert(const std::string& tabela, TJsonObject objeto);
   // With retornarId the new local key goes into the object's hibrido_id.

@@ -91,6 +91,11 @@ void TDialogosQt::Registrar(const std::string& nomeClasse, TFabricaModal fabrica
   Fabricas()[nomeClasse] = std::move(fabrica);
 }
 
+bool TDialogosQt::Registrado(const std::string& nomeClasse) {
+  std::lock_guard l(travaRegistro);
+  return Fabricas().count(nomeClasse) > 0;
+}
+
 void InstalarDialogosQt() {
   static TDialogosQt dialogosQt;
   InstalarDialogos(&dialogosQt);

@@ -24,6 +24,8 @@ class TDialogosQt : public Dialogos {
 
   // A screen the logic may open by name; it runs modally inside the call.
   static void Registrar(const std::string& nomeClasse, TFabricaModal fabrica);
+  // Whether a screen of that name was registered.
+  static bool Registrado(const std::string& nomeClasse);
 };
 
 // Installs TDialogosQt and the cursor hooks; call once the QApplication exists.

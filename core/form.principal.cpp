@@ -1,0 +1,196 @@
+#include "form.principal.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QMenu>
+
+#include "dialogos.h"
+#include "dialogos.qt.h"
+#include "form.login.h"
+#include "funcoes.h"
+#include "model.login.h"
+#include "talmera_pdv.sessao.h"
+#include "udm.h"
+#include "uf_sql.h"
+#include "ui_form.principal.h"
+
+namespace {
+
+// The screens of the other areas, opened by name once they exist.
+const char* const kTelaVenda = "Tform_venda";
+const char* const kTelaDevolucao = "Tf_devolucaoFiltrar";
+const char* const kTelaCondicional = "Tfrm_CondicionalFIltrar";
+const char* const kTelaConsultaPreco = "TfrmConsultaPreco";
+const char* const kTelaImpressora = "Tf_configPrinter";
+
+}  // namespace
+
+TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfrmPrincipal>()) {
+  ui->setupUi(this);
+  setAttribute(Qt::WA_StyledBackground, true);
+
+  // The actions carry the captions and keys; buttons and menu run them.
+  for (QAction* a : {ui->ac_venda, ui->ac_devolucao, ui->ac_condicional, ui->acConsultaPreco, ui->Action2,
+                     ui->Action1, ui->ac_sair}) {
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+  }
+  ui->btVendas->setDefaultAction(ui->ac_venda);
+  ui->btDevolucao->setDefaultAction(ui->ac_devolucao);
+  ui->btCondicional->setDefaultAction(ui->ac_condicional);
+  ui->btSair->setDefaultAction(ui->ac_sair);
+  ui->btConsulta->setDefaultAction(ui->acConsultaPreco);
+  for (QToolButton* b : {ui->btVendas, ui->btDevolucao, ui->btCondicional, ui->btSair, ui->btConsulta}) {
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setMinimumSize(150, 56);
+    QFont f = b->font();
+    f.setPointSize(13);
+    f.setBold(true);
+    b->setFont(f);
+    b->setFocusPolicy(Qt::StrongFocus);
+  }
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  PopupMenu1->addAction(ui->ac_venda);
+  PopupMenu1->addAction(ui->ac_condicional);
+  PopupMenu1->addAction(ui->ac_devolucao);
+  PopupMenu1->addAction(ui->Action2);
+  PopupMenu1->addAction(ui->ac_sair);
+
+  connect(ui->ac_venda, &QAction::triggered, this, [this] { ac_vendaExecute(); });
+  connect(ui->ac_devolucao, &QAction::triggered, this, [this] { AbrirTela(kTelaDevolucao); });
+  connect(ui->ac_condicional, &QAction::triggered, this, [this] { AbrirTela(kTelaCondicional); });
+  connect(ui->acConsultaPreco, &QAction::triggered, this, [this] { AbrirTela(kTelaConsultaPreco); });
+  connect(ui->Action2, &QAction::triggered, this, [this] { AbrirTela(kTelaImpressora); });
+  connect(ui->Action1, &QAction::triggered, this, [this] { Action1Execute(); });
+  connect(ui->ac_sair, &QAction::triggered, this, [this] { close(); });
+
+  // A screen that is not part of this build yet keeps its button, disabled.
+  ui->ac_venda->setEnabled(TDialogosQt::Registrado(kTelaVenda));
+  ui->ac_devolucao->setEnabled(TDialogosQt::Registrado(kTelaDevolucao));
+  ui->ac_condicional->setEnabled(TDialogosQt::Registrado(kTelaCondicional));
+  ui->acConsultaPreco->setEnabled(TDialogosQt::Registrado(kTelaConsultaPreco));
+  ui->Action2->setEnabled(TDialogosQt::Registrado(kTelaImpressora));
+}
+
+TfrmPrincipal::~TfrmPrincipal() { PararSincronizacao(); }
+
+void TfrmPrincipal::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (mostrado_) return;
+  mostrado_ = true;
+  setWindowState(windowState() | Qt::WindowMaximized);
+  FormShow();
+}
+
+void TfrmPrincipal::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && isActiveWindow() && !(windowState() & Qt::WindowMaximized))
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmPrincipal::FormShow() {
+  Sessao->GetEmpresaId();  // refreshes the company's name, CNPJ and short name
+  IniciarSincronizacao();
+  SincronizacaoPendente = true;
+  std::string razao, cnpj, resumido, nomeUsuario;
+  {
+    std::lock_guard l(Sessao->Trava());
+    razao = Sessao->RazaoSocial;
+    cnpj = Sessao->Cnpj;
+    resumido = Sessao->NomeResumido;
+    nomeUsuario = Sessao->NomeUsuario;
+  }
+  ui->lblLoja->setText(QString::fromStdString("    " + razao));
+  ui->lblLoja->setToolTip(QString::fromStdString(razao));
+  ui->lblCnpj->setText(QString::fromStdString(FormatarCNPJ(cnpj)));
+  ui->lblUnidade->setText(QString::fromStdString(resumido));
+  ui->lblUsuario->setText(QString::fromStdString(" Usuario: " + nomeUsuario + "  PDV: " + Sessao->GetApelido()));
+  ui->btVendas->setFocus();
+}
+
+void TfrmPrincipal::IniciarSincronizacao() {
+  // Wired to the background synchronisation below.
+}
+
+void TfrmPrincipal::PararSincronizacao() {}
+
+void TfrmPrincipal::MostrarStatus(const QString& texto, bool falha) {
+  ui->lblStatus->setText(texto + "  ");
+  QPalette p = ui->lblStatus->palette();
+  p.setColor(QPalette::WindowText, falha ? kCorFalha : kCorTexto);
+  ui->lblStatus->setPalette(p);
+  ui->lblStatus->setStyleSheet(QString("color: %1;").arg((falha ? kCorFalha : kCorTexto).name()));
+  ui->lblStatus->setEnabled(true);
+  ui->lblStatus->setVisible(true);
+  ui->lblStatus->repaint();
+}
+
+void TfrmPrincipal::PostarStatus(const std::string& texto, bool falha) {
+  QString t = QString::fromStdString(texto);
+  QMetaObject::invokeMethod(this, [this, t, falha] { MostrarStatus(t, falha); }, Qt::QueuedConnection);
+}
+
+void TfrmPrincipal::AplicarModoJanela(QWidget* tela, int janela) {
+  switch (janela) {
+    case 0:
+      tela->setWindowState(Qt::WindowNoState);
+      break;
+    case 1:
+      tela->setWindowState(Qt::WindowMaximized);
+      break;
+    case 2:
+      tela->setWindowFlags(tela->windowFlags() | Qt::FramelessWindowHint);
+      tela->setWindowState(Qt::WindowFullScreen);
+      break;
+    default:
+      break;
+  }
+}
+
+void TfrmPrincipal::ac_vendaExecute() {
+  if (!ValidarAberturaVenda()) return;
+  dialogos().AbrirModal(kTelaVenda, {{"janela", std::to_string(Sessao->GetJanela())}});
+}
+
+void TfrmPrincipal::AbrirTela(const char* nomeClasse) {
+  try {
+    dialogos().AbrirModal(nomeClasse);
+  } catch (const EAbortar&) {
+  } catch (const std::exception& e) {
+    Tfrm_login::ApplicationProperties1Exception(e);
+  }
+}
+
+void TfrmPrincipal::Action1Execute() {
+  auto console = std::make_unique<Tf_sql>(this);
+  console->exec();
+}
+
+void TfrmPrincipal::contextMenuEvent(QContextMenuEvent* e) { PopupMenu1->popup(e->globalPos()); }
+
+void TfrmPrincipal::MostrarModal() {
+  setWindowModality(Qt::ApplicationModal);
+  QEventLoop laco;
+  connect(this, &TfrmPrincipal::fechada, &laco, &QEventLoop::quit);
+  show();
+  laco.exec();
+}
+
+void TfrmPrincipal::closeEvent(QCloseEvent* e) {
+  if (!fechando_) {
+    if (!dialogos().Perguntar("Sair do Sistema?", TTipoMensagem::Aviso)) {
+      e->ignore();
+      return;
+    }
+    fechando_ = true;
+    // The synchronisation ends its current step before the session and the
+    // data module go away.
+    PararSincronizacao();
+  }
+  e->accept();
+  emit fechada();
+  TerminarAplicacao();
+}

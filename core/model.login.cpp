@@ -1,0 +1,222 @@
+#include "model.login.h"
+
+#include <openssl/crypto.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "dialogos.h"
+#include "formatacao.h"
+#include "funcoes.h"
+#include "model.atualizacao.h"
+#include "model.request.http.h"
+#include "sqlquery.h"
+#include "talmera_pdv.sessao.h"
+#include "udm.h"
+#include "zub.conexao.h"
+
+namespace fs = std::filesystem;
+
+const char* const kVersaoPrograma = "1.22.09.11";
+const char* const kMensagemSemToken =
+    "Este terminal não tem o token do PDV. Informe o token_remoto na seção [pdv] do conf.ini "
+    "(ou cadastre o terminal) e abra a aplicação novamente.";
+
+namespace {
+
+// Equal length and equal bytes, in a time that does not depend on where
+// the texts differ.
+bool IguaisTempoConstante(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ TClassLogin
+
+bool TClassLogin::PrimeiraSincronizacaoPendente() {
+  TConexao c;
+  TSQLQuery& q = c.Query;
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add("select * from zub_pdv ");
+  q.Open();
+  TokenRemoto = q.IsEmpty() ? "" : Trim(q.FieldByName("token_remoto").AsString());
+  return q.IsEmpty() || q.FieldByName("primeira_sinc").AsString() != "N";
+}
+
+void TClassLogin::ConcluirPrimeiraSincronizacao(bool confirmada) {
+  if (!confirmada) return;
+  TConexao c;
+  TSQLQuery& q = c.Query_exec;
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add("update zub_pdv set primeira_sinc = 'N' ");
+  q.SQL.Add("where token_remoto = :token_remoto");
+  q.ParamByName(":token_remoto") = TokenRemoto;
+  q.ExecSQL();
+}
+
+bool TClassLogin::Logar() {
+  TConexao c;
+  if (!c.TabelaExiste("usuarios")) {
+    dialogos().Erro("Usuario não encontrado");
+    return false;
+  }
+  TSQLQuery& q = c.Query;
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add("select * from usuarios where trim(lower(usuario)) = :usuario");
+  q.ParamByName(":usuario") = LowerCase(Trim(Usuario));
+  q.Open();
+  if (q.IsEmpty()) {
+    dialogos().Erro("Usuario não encontrado");
+    return false;
+  }
+  {
+    std::lock_guard l(Sessao->Trava());
+    Sessao->UsuarioId = static_cast<int>(q.FieldByName("id").AsInteger());
+    Sessao->NomeUsuario = q.FieldByName("nome_completo").AsString();
+  }
+  if (Trim(q.FieldByName("ativo").AsString()) == "false") {
+    dialogos().Informacao("Usuario Inativo");
+    return false;
+  }
+  if (!IguaisTempoConstante(MD5Texto(Senha), LowerCase(Trim(q.FieldByName("senha").AsString())))) {
+    dialogos().Erro("Senha Invalida");
+    return false;
+  }
+  return true;
+}
+
+void IniciarTentativaLogin(const std::string& usuario, const std::string& senha) {
+  std::lock_guard l(Sessao->Trava());
+  Sessao->TokenJwt.clear();
+  Sessao->Usuario = usuario;
+  Sessao->Senha = senha;
+}
+
+bool TerminalIdentificado(const std::string& tokenRemoto) {
+  if (!Trim(tokenRemoto).empty()) return true;
+  dialogos().Erro(kMensagemSemToken);
+  return false;
+}
+
+// ------------------------------------------------------------ version
+
+bool ConsultarVersao(std::string& versaoServidor) {
+  TRequisicao r;
+  r.Metodo = "get";
+  r.UrlBase = GetURLBase(5);
+  r.Endpoint = "general/pdv/app/version";
+  r.AdicionarHeader("app", "pdv");
+  if (!r.Executar(true)) return false;
+  versaoServidor = r.Retorno.Ler("versao").AsString();
+  return true;
+}
+
+bool VerificarVersao(std::string& versao, const std::function<bool()>& atualizar,
+                     const std::function<bool(std::string&)>& consultar) {
+  std::string servidor;
+  if (!consultar(servidor)) return false;
+  if (servidor == versao) return false;
+  if (!atualizar()) return false;
+  versao = servidor;
+  return true;
+}
+
+// ------------------------------------------------------ support files
+
+std::vector<TArquivoApoio> ArquivosApoioFaltando() {
+  const std::string pasta = PastaExecutavel();
+  std::error_code ec;
+  fs::create_directories(pasta + "imagem", ec);
+  const TArquivoApoio todos[] = {
+      {"default.jpg", pasta + "imagem/default.jpg", false},
+      {"talmera.bmp", pasta + "talmera.bmp", false},
+      {"biblioteca.zip", pasta + "biblioteca.zip", true},
+      {"schemas.zip", pasta + "schemas.zip", true},
+      {"logos.zip", pasta + "logos.zip", true},
+  };
+  std::vector<TArquivoApoio> plano;
+  for (const auto& a : todos)
+    if (!fs::exists(a.Destino, ec)) plano.push_back(a);
+  return plano;
+}
+
+std::vector<std::string> EntradasProibidas(const std::string& arquivoZip) {
+  const TNomesExecutavel nomes = NomesExecutavel(NomeExecutavelEmExecucao());
+  const std::string protegidos[] = {LowerCase(nomes.Atual), LowerCase(nomes.Novo), LowerCase(nomes.Antigo),
+                                    "conf.ini", "script.db", "tabela"};
+  std::vector<std::string> proibidas;
+  int erro = 0;
+  std::unique_ptr<zip_t, decltype(&zip_discard)> z(zip_open(arquivoZip.c_str(), ZIP_RDONLY, &erro), zip_discard);
+  if (!z) return {arquivoZip};
+  zip_int64_t n = zip_get_num_entries(z.get(), 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    const char* nome = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+    if (!nome) continue;
+    std::string primeiro = nome;
+    while (ComecaCom(primeiro, "./")) primeiro.erase(0, 2);
+    primeiro = LowerCase(primeiro.substr(0, primeiro.find_first_of("/\\")));
+    for (const auto& p : protegidos)
+      if (primeiro == p) proibidas.push_back(nome);
+  }
+  return proibidas;
+}
+
+void BaixarArquivosApoio(const std::vector<TArquivoApoio>& plano, const std::atomic<bool>* cancelar) {
+  const std::string host = GetURLArquivos();
+  if (host.empty()) return;
+  for (const auto& a : plano) {
+    if (cancelar && cancelar->load()) return;
+    TResultadoDownload r = BaixarParaArquivo(host + "/download/" + a.Nome, a.Destino, {}, cancelar);
+    if (!r.Ok) {
+      GravarLog("Falha ao baixar " + a.Nome + ": " + r.Erro);
+      continue;
+    }
+    if (!a.Descompactar) continue;
+    std::vector<std::string> proibidas = EntradasProibidas(a.Destino);
+    if (!proibidas.empty()) {
+      GravarLog("Arquivo " + a.Nome + " recusado: substituiria " + proibidas.front());
+      std::error_code ec;
+      fs::remove(a.Destino, ec);  // fetched again at the next start
+      continue;
+    }
+    if (!DescompactarArquivo(a.Destino, PastaExecutavel())) {
+      std::error_code ec;
+      fs::remove(a.Destino, ec);  // fetched again at the next start
+    }
+  }
+}
+
+bool BaixarImagemFundo(const std::atomic<bool>* cancelar) {
+  const std::string host = GetURLArquivos();
+  const std::string pasta = PastaExecutavel();
+  std::error_code ec;
+  if (fs::exists(pasta + "bg.png", ec)) {
+    fs::remove(pasta + "oldbg.png", ec);
+    fs::rename(pasta + "bg.png", pasta + "oldbg.png", ec);
+  }
+  TResultadoDownload r;
+  if (!host.empty()) r = BaixarParaArquivo(host + "/download/bg.png", pasta + "bg.png", {}, cancelar);
+  if (r.Ok) return true;
+  if (!host.empty()) GravarLog("Falha ao baixar bg.png: " + r.Erro);
+  // No new picture: the last one stays for the next start.
+  if (!fs::exists(pasta + "bg.png", ec)) fs::copy_file(pasta + "oldbg.png", pasta + "bg.png", ec);
+  return false;
+}
+
+// -------------------------------------------------------- main window
+
+bool PrincipalModal() { return LerConfIni("Form", "frmprincipal") == "false"; }
+
+bool ValidarAberturaVenda() {
+  try {
+    return Sessao->ValidarCaixaOperador();
+  } catch (const EAbortar&) {
+    return false;
+  }
+}
