@@ -34,6 +34,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QWidget(parent), ui(std::make_un
   for (QAction* a : {ui->ac_venda, ui->ac_devolucao, ui->ac_condicional, ui->acConsultaPreco, ui->Action2,
                      ui->Action1, ui->ac_sair}) {
     a->setShortcutContext(Qt::WindowShortcut);
+    a->setIconText(a->text());  // the buttons show the caption as it is, blanks included
     addAction(a);
   }
   ui->btVendas->setDefaultAction(ui->ac_venda);
