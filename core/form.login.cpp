@@ -21,6 +21,7 @@
 #include "formularios.qt.h"
 #include "funcoes.h"
 #include "model.login.h"
+#include "model.sinc.down.h"
 #include "talmera_pdv.sessao.h"
 #include "uf_download.h"
 #include "ui_form.login.h"
@@ -84,6 +85,40 @@ void ExecutarSemTravar(const std::function<void()>& fn) {
   if (!fim) laco.exec(QEventLoop::ExcludeUserInputEvents);
   trabalho.join();
   if (erro) std::rethrow_exception(erro);
+}
+
+TEntregaStatus::TEntregaStatus(QObject* destino, std::function<void(const TLinhas&)> entrega)
+    : destino_(destino), estado_(std::make_shared<TEstado>()) {
+  estado_->entrega = std::move(entrega);
+}
+
+TEntregaStatus::~TEntregaStatus() {
+  std::lock_guard l(estado_->m);
+  estado_->ativo = false;
+  estado_->pendentes.clear();
+}
+
+void TEntregaStatus::Postar(const std::string& texto, bool falha) {
+  std::lock_guard l(estado_->m);
+  if (!estado_->ativo) return;
+  estado_->pendentes.emplace_back(texto, falha);
+  if (estado_->agendado) return;
+  estado_->agendado = true;
+  // The call holds the state, so it may arrive after this object is gone.
+  QMetaObject::invokeMethod(destino_, [e = estado_] { Descarregar(e); }, Qt::QueuedConnection);
+}
+
+void TEntregaStatus::Descarregar() { Descarregar(estado_); }
+
+void TEntregaStatus::Descarregar(const std::shared_ptr<TEstado>& e) {
+  TLinhas linhas;
+  {
+    std::lock_guard l(e->m);
+    linhas.swap(e->pendentes);
+    e->agendado = false;
+    if (!e->ativo) return;
+  }
+  if (!linhas.empty()) e->entrega(linhas);
 }
 
 // -------------------------------------------------------------- Tfrm_login
@@ -231,7 +266,48 @@ void Tfrm_login::btLogarClick() {
 bool Tfrm_login::ExecutarPrimeiraSincronizacao(TClassLogin& login) {
   // Without the terminal's token there is nothing the server could send.
   if (!TerminalIdentificado(login.TokenRemoto)) return false;
-  // Wired to the first synchronisation below.
+  TWaitCursor::CursorEspera();
+  PrimeiraSincronizacaoConfirmada = false;
+  ui->btLogar->setEnabled(false);
+  if (!CriarTabelasServidor()) {  // it has shown its message
+    TWaitCursor::CursorPadrao();
+    return false;
+  }
+  QPlainTextEdit* memo = ui->mProcesso;
+  memo->setVisible(true);
+  memo->clear();
+  memo->appendPlainText("Iniciando Download");
+  Sessao->SetLogado(false);  // the thread takes the first-synchronisation path
+
+  TEntregaStatus entrega(this, [memo](const TEntregaStatus::TLinhas& linhas) {
+    for (const auto& l : linhas) memo->appendPlainText(QString::fromStdString(l.first));
+  });
+  bool comErro = false;
+  {
+    TSincDownload sinc(login.TokenRemoto, [&entrega](const std::string& t, bool f) { entrega.Postar(t, f); });
+    sinc.Iniciar();
+    // The screen keeps answering (and the memo filling) while it runs.
+    QEventLoop laco;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, &laco, [&] {
+      if (sinc.Terminou()) laco.quit();
+    });
+    vigia.start(20);
+    if (!sinc.Terminou()) laco.exec();
+    sinc.Aguardar();
+    comErro = sinc.TerminouComErro();
+  }
+  entrega.Descarregar();
+  login.ConcluirPrimeiraSincronizacao(PrimeiraSincronizacaoConfirmada);
+
+  TWaitCursor::CursorPadrao();
+  memo->clear();
+  memo->setVisible(false);
+  if (comErro) {
+    dialogos().Erro("Aplicação Sera Finalizada");
+    TerminarAplicacao();
+    return false;
+  }
   return true;
 }
 

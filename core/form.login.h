@@ -12,7 +12,11 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 class TSessao;
 class TfrmPrincipal;
@@ -31,6 +35,34 @@ void DefinirTerminarAplicacao(std::function<void()> fim);
 // Runs fn on a worker thread while the screen keeps answering, and returns
 // once it has ended.
 void ExecutarSemTravar(const std::function<void()>& fn);
+
+// Status lines of a worker thread (the sync thread's sink) carried to the
+// user-interface thread: Postar never blocks; the lines pending arrive in
+// order, in one queued call per burst, to the entrega of the destination.
+class TEntregaStatus {
+ public:
+  using TLinhas = std::vector<std::pair<std::string, bool>>;
+  TEntregaStatus(QObject* destino, std::function<void(const TLinhas&)> entrega);
+  // Lines still on their way are dropped.
+  ~TEntregaStatus();
+  TEntregaStatus(const TEntregaStatus&) = delete;
+  TEntregaStatus& operator=(const TEntregaStatus&) = delete;
+  void Postar(const std::string& texto, bool falha);
+  // On the user-interface thread: what is pending now, at once.
+  void Descarregar();
+
+ private:
+  struct TEstado {
+    std::mutex m;
+    TLinhas pendentes;
+    bool agendado = false;
+    bool ativo = true;
+    std::function<void(const TLinhas&)> entrega;
+  };
+  static void Descarregar(const std::shared_ptr<TEstado>& e);
+  QObject* destino_;
+  std::shared_ptr<TEstado> estado_;
+};
 
 class Tfrm_login : public QWidget {
   Q_OBJECT

@@ -10,6 +10,7 @@
 #include "form.login.h"
 #include "funcoes.h"
 #include "model.login.h"
+#include "model.sinc.down.h"
 #include "talmera_pdv.sessao.h"
 #include "udm.h"
 #include "uf_sql.h"
@@ -28,6 +29,9 @@ const char* const kTelaImpressora = "Tf_configPrinter";
 
 TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfrmPrincipal>()) {
   ui->setupUi(this);
+  rodape_ = std::make_unique<TEntregaStatus>(this, [this](const TEntregaStatus::TLinhas& linhas) {
+    for (const auto& [texto, falha] : linhas) MostrarStatus(QString::fromStdString(texto), falha);
+  });
   setAttribute(Qt::WA_StyledBackground, true);
 
   // The actions carry the captions and keys; buttons and menu run them.
@@ -76,7 +80,10 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QWidget(parent), ui(std::make_un
   ui->Action2->setEnabled(TDialogosQt::Registrado(kTelaImpressora));
 }
 
-TfrmPrincipal::~TfrmPrincipal() { PararSincronizacao(); }
+TfrmPrincipal::~TfrmPrincipal() {
+  PararSincronizacao();
+  rodape_.reset();
+}
 
 void TfrmPrincipal::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
@@ -113,10 +120,17 @@ void TfrmPrincipal::FormShow() {
 }
 
 void TfrmPrincipal::IniciarSincronizacao() {
-  // Wired to the background synchronisation below.
+  if (sinc_) return;
+  sinc_ = std::make_unique<TSincDownload>(Sessao->GetTokenRemoto(),
+                                          [this](const std::string& t, bool f) { PostarStatus(t, f); });
+  sinc_->Iniciar();
 }
 
-void TfrmPrincipal::PararSincronizacao() {}
+void TfrmPrincipal::PararSincronizacao() {
+  if (!sinc_) return;
+  sinc_->Parar();  // its current step ends first
+  sinc_.reset();
+}
 
 void TfrmPrincipal::MostrarStatus(const QString& texto, bool falha) {
   ui->lblStatus->setText(texto + "  ");
@@ -127,12 +141,10 @@ void TfrmPrincipal::MostrarStatus(const QString& texto, bool falha) {
   ui->lblStatus->setEnabled(true);
   ui->lblStatus->setVisible(true);
   ui->lblStatus->repaint();
+  emit statusMostrado(texto, falha);
 }
 
-void TfrmPrincipal::PostarStatus(const std::string& texto, bool falha) {
-  QString t = QString::fromStdString(texto);
-  QMetaObject::invokeMethod(this, [this, t, falha] { MostrarStatus(t, falha); }, Qt::QueuedConnection);
-}
+void TfrmPrincipal::PostarStatus(const std::string& texto, bool falha) { rodape_->Postar(texto, falha); }
 
 void TfrmPrincipal::AplicarModoJanela(QWidget* tela, int janela) {
   switch (janela) {

@@ -11,6 +11,7 @@
 #include <string>
 
 class TSincDownload;
+class TEntregaStatus;
 class QMenu;
 
 namespace Ui {
@@ -44,6 +45,8 @@ class TfrmPrincipal : public QWidget {
 
  signals:
   void fechada();
+  // Each status the footer showed, in order.
+  void statusMostrado(const QString& texto, bool falha);
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -60,7 +63,8 @@ class TfrmPrincipal : public QWidget {
   void Action1Execute();
 
   std::unique_ptr<Ui::TfrmPrincipal> ui;
-  std::shared_ptr<TSincDownload> sinc_;
+  std::unique_ptr<TEntregaStatus> rodape_;
+  std::unique_ptr<TSincDownload> sinc_;
   QMenu* PopupMenu1 = nullptr;
   bool mostrado_ = false;
   bool fechando_ = false;

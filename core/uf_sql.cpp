@@ -27,11 +27,11 @@ void Vincular(TSQLQuery& q, const std::string& nome, const TValorSQL& v) {
 
 }  // namespace
 
-// ------------------------------------------------------- TModeloConsulta
+// ------------------------------------------------------- TModeloSql
 
-TModeloConsulta::TModeloConsulta(TSQLQuery& query, QObject* parent) : QAbstractTableModel(parent), query_(query) {}
+TModeloSql::TModeloSql(TSQLQuery& query, QObject* parent) : QAbstractTableModel(parent), query_(query) {}
 
-void TModeloConsulta::Carregar() {
+void TModeloSql::Carregar() {
   beginResetModel();
   colunas_ = query_.Colunas();
   linhas_ = query_.Linhas();
@@ -39,7 +39,7 @@ void TModeloConsulta::Carregar() {
   endResetModel();
 }
 
-void TModeloConsulta::Limpar() {
+void TModeloSql::Limpar() {
   beginResetModel();
   colunas_.clear();
   linhas_.clear();
@@ -47,27 +47,27 @@ void TModeloConsulta::Limpar() {
   endResetModel();
 }
 
-int TModeloConsulta::rowCount(const QModelIndex& pai) const {
+int TModeloSql::rowCount(const QModelIndex& pai) const {
   return pai.isValid() ? 0 : static_cast<int>(linhas_.size());
 }
 
-int TModeloConsulta::columnCount(const QModelIndex& pai) const {
+int TModeloSql::columnCount(const QModelIndex& pai) const {
   return pai.isValid() ? 0 : static_cast<int>(colunas_.size());
 }
 
-QVariant TModeloConsulta::data(const QModelIndex& i, int papel) const {
+QVariant TModeloSql::data(const QModelIndex& i, int papel) const {
   if (!i.isValid() || (papel != Qt::DisplayRole && papel != Qt::EditRole)) return {};
   return ParaVariant(linhas_.at(i.row()).at(i.column()));
 }
 
-QVariant TModeloConsulta::headerData(int secao, Qt::Orientation o, int papel) const {
+QVariant TModeloSql::headerData(int secao, Qt::Orientation o, int papel) const {
   if (papel != Qt::DisplayRole) return {};
   if (o == Qt::Vertical) return secao + 1;
   if (secao < 0 || secao >= static_cast<int>(colunas_.size())) return {};
   return QString::fromStdString(colunas_[secao].Nome);
 }
 
-Qt::ItemFlags TModeloConsulta::flags(const QModelIndex& i) const {
+Qt::ItemFlags TModeloSql::flags(const QModelIndex& i) const {
   Qt::ItemFlags f = QAbstractTableModel::flags(i);
   if (!i.isValid()) return f;
   const TColunaSQL& c = colunas_.at(i.column());
@@ -75,7 +75,7 @@ Qt::ItemFlags TModeloConsulta::flags(const QModelIndex& i) const {
   return f;
 }
 
-const TModeloConsulta::TChave& TModeloConsulta::ChaveDe(const std::string& tabela) {
+const TModeloSql::TChave& TModeloSql::ChaveDe(const std::string& tabela) {
   for (const auto& [t, c] : chaves_)
     if (t == tabela) return c;
   TChave chave;
@@ -126,7 +126,7 @@ const TModeloConsulta::TChave& TModeloConsulta::ChaveDe(const std::string& tabel
   return chaves_.back().second;
 }
 
-std::string TModeloConsulta::Onde(const std::string& tabela, const TChave& chave, int linha, TSQLQuery& q) const {
+std::string TModeloSql::Onde(const std::string& tabela, const TChave& chave, int linha, TSQLQuery& q) const {
   std::string onde;
   int n = 0;
   for (int i : chave.colunas) {
@@ -140,7 +140,7 @@ std::string TModeloConsulta::Onde(const std::string& tabela, const TChave& chave
   return " where rowid = (select rowid from " + tabela + " where " + onde + " limit 1)";
 }
 
-TValorSQL TModeloConsulta::Converter(const TColunaSQL& c, const QVariant& valor) const {
+TValorSQL TModeloSql::Converter(const TColunaSQL& c, const QVariant& valor) const {
   if (valor.isNull()) return std::monostate{};
   std::string texto = valor.toString().toStdString();
   if (c.Tipo == TTipoCampo::Texto || c.Tipo == TTipoCampo::DataHora) return texto;
@@ -152,7 +152,7 @@ TValorSQL TModeloConsulta::Converter(const TColunaSQL& c, const QVariant& valor)
   return texto;                                 // the column's affinity reads a decimal point
 }
 
-bool TModeloConsulta::setData(const QModelIndex& i, const QVariant& valor, int papel) {
+bool TModeloSql::setData(const QModelIndex& i, const QVariant& valor, int papel) {
   if (!i.isValid() || papel != Qt::EditRole || !(flags(i) & Qt::ItemIsEditable)) return false;
   const TColunaSQL c = colunas_.at(i.column());
   TValorSQL novo = Converter(c, valor);
@@ -179,7 +179,7 @@ bool TModeloConsulta::setData(const QModelIndex& i, const QVariant& valor, int p
   return true;
 }
 
-bool TModeloConsulta::ExcluirLinha(int linha) {
+bool TModeloSql::ExcluirLinha(int linha) {
   if (linha < 0 || linha >= static_cast<int>(linhas_.size())) return false;
   try {
     std::set<std::string> tabelas;
@@ -234,7 +234,7 @@ Tf_sql::~Tf_sql() = default;
 
 void Tf_sql::FormCreate() {
   conexao_ = std::make_unique<TConexao>();
-  modelo_ = new TModeloConsulta(conexao_->Query, this);
+  modelo_ = new TModeloSql(conexao_->Query, this);
   ui->DBGrid1->setModel(modelo_);
 }
 

@@ -19,10 +19,10 @@ class TConexao;
 // <column> = :valor where ..." with the row found by its rowid (or the
 // table's key, or failing both by all its shown values), every value
 // bound. Columns of expressions are read-only.
-class TModeloConsulta : public QAbstractTableModel {
+class TModeloSql : public QAbstractTableModel {
   Q_OBJECT
  public:
-  TModeloConsulta(TSQLQuery& query, QObject* parent = nullptr);
+  TModeloSql(TSQLQuery& query, QObject* parent = nullptr);
 
   // Takes the rows of the query, which has just been opened.
   void Carregar();
@@ -64,7 +64,7 @@ class Tf_sql : public QDialog {
   explicit Tf_sql(QWidget* parent = nullptr);
   ~Tf_sql() override;
 
-  TModeloConsulta* Modelo() const { return modelo_; }
+  TModeloSql* Modelo() const { return modelo_; }
 
  protected:
   bool eventFilter(QObject* alvo, QEvent* e) override;
@@ -77,7 +77,7 @@ class Tf_sql : public QDialog {
 
   std::unique_ptr<Ui::Tf_sql> ui;
   std::unique_ptr<TConexao> conexao_;
-  TModeloConsulta* modelo_ = nullptr;
+  TModeloSql* modelo_ = nullptr;
 };
 
 #endif

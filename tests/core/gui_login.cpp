@@ -16,6 +16,7 @@ class LoginGui : public TLoginGui {
  protected:
   // A terminal whose first synchronisation is done: its users are local.
   void TerminalSincronizado() {
+    banco->Executar("drop table zub_pdv");
     banco->Executar(kTabelasSessao);
     banco->Executar("insert into zub_pdv (token_remoto, apelido, primeira_sinc, id, active_checkout) values (" +
                     QuotedStr(terminal.token) + ", 'CAIXA 01', 'N', 1, 'true')");
@@ -112,6 +113,13 @@ TEST_F(LoginGui, MensagensDoOperador) {
 TEST_F(LoginGui, LoginEntregaAJanelaPrincipal) {
   TerminalSincronizado();
   Abrir();
+  // A synchronised terminal does not ask for the definitions: were it to,
+  // this failure would stop the login with its message.
+  devserver::TFalha f;
+  f.rota = "general/pdv/table/all-ddl";
+  f.status = 503;
+  f.corpo = "fora do ar";
+  servidor->DefinirFalha(f);
   Logar("  Maria ", "segredo");
   ASSERT_NE(form->Principal(), nullptr);
   EXPECT_TRUE(form->Principal()->isVisible());
@@ -122,8 +130,7 @@ TEST_F(LoginGui, LoginEntregaAJanelaPrincipal) {
   EXPECT_EQ(terminou, 0);
   // The user name is remembered for the next start.
   EXPECT_EQ(LerConfIni("autenticacao", "usuario"), "Maria");
-  EXPECT_EQ(servidor->Contar("general/pdv/table/all-ddl"), 0);
-  EXPECT_TRUE(dlg.Textos().empty());
+  EXPECT_TRUE(dlg.Textos().empty()) << dlg.Ultimo();
 }
 
 TEST_F(LoginGui, FrmPrincipalFalseMostraModalEEncerraDepois) {

@@ -25,6 +25,7 @@
 #include "gui_base.h"
 #include "model.login.h"
 #include "utilitarios.h"
+#include "zub.conexao.h"
 
 class TLoginGui : public ::testing::Test {
  public:
@@ -36,6 +37,7 @@ class TLoginGui : public ::testing::Test {
     terminal = servidor->Terminais().at(0);
     banco = std::make_unique<TBancoTeste>(false);
     EscreverConf();
+    { TConexao c; }  // as the program does before showing the form
     DefinirTerminarAplicacao([this] { ++terminou; });
   }
 
@@ -69,9 +71,10 @@ class TLoginGui : public ::testing::Test {
 
   // Creates and shows the form, and waits for its showing's work.
   void Abrir() {
+    const int antes = terminou;
     form = std::make_unique<Tfrm_login>();
     form->show();
-    ASSERT_TRUE(ProcessarAte([&] { return form->Pronto() || terminou > 0; }));
+    ASSERT_TRUE(ProcessarAte([&] { return form->Pronto() || terminou > antes; }));
   }
 
   QLineEdit* Email() { return Achar<QLineEdit>(form.get(), "edtEmail"); }

@@ -28,13 +28,17 @@ class PrincipalGui : public ::testing::Test {
  protected:
   void SetUp() override {
     CriarLojaSessao(banco);
+    Sessao->SetLogado(false);
     DefinirTerminarAplicacao([this] { ++terminou; });
-    SincronizacaoPendente = false;
     janela = std::make_unique<TfrmPrincipal>();
     janela->show();
     janela->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
     QTest::qWaitForWindowActive(janela.get());
+    // With nobody logged in and no server the window's sync thread makes one
+    // pass and ends; after its last line the footer belongs to the test.
+    ASSERT_TRUE(ProcessarAte(
+        [&] { return Achar<QLabel>(janela.get(), "lblStatus")->text() == "Sincronismo encerrado  "; }));
   }
   void TearDown() override {
     if (janela && janela->isVisible()) {
@@ -63,7 +67,6 @@ TEST_F(PrincipalGui, MostraLojaOperadorETerminal) {
   EXPECT_EQ(Texto("lblUnidade"), "LOJA 1");
   EXPECT_EQ(Texto("lblUsuario"), " Usuario: Maria Souza  PDV: CAIXA 2");
   EXPECT_TRUE(janela->windowState() & Qt::WindowMaximized);
-  EXPECT_TRUE(SincronizacaoPendente);  // the first pass downloads
 
   // Header and footer in the band colour.
   QImage imagem = janela->grab().toImage();

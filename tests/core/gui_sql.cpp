@@ -41,7 +41,7 @@ class SqlGui : public ::testing::Test {
     memo->setFocus();
     QTest::keyClick(memo, tecla);
   }
-  TModeloConsulta* Modelo() { return console->Modelo(); }
+  TModeloSql* Modelo() { return console->Modelo(); }
   int Coluna(const QString& nome) {
     for (int i = 0; i < Modelo()->columnCount(); ++i)
       if (Modelo()->headerData(i, Qt::Horizontal).toString() == nome) return i;

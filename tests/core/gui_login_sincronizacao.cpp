@@ -1,0 +1,146 @@
+// The first synchronisation run by the login form on a new terminal,
+// against the in-process back end: the progress memo, the confirmation of
+// "first", primeira_sinc = 'N' and no first synchronisation at the next
+// login; the failures of the definitions, of the download and of the
+// confirmation; a terminal without its token.
+#include <QPlainTextEdit>
+
+#include "gui_login_fixture.h"
+#include "talmera_pdv.sessao.h"
+
+namespace {
+
+class SincronizacaoLoginGui : public TLoginGui {
+ protected:
+  // Every text the progress memo held while the form ran.
+  void GravarMemo() {
+    auto* memo = Achar<QPlainTextEdit>(form.get(), "mProcesso");
+    QObject::connect(memo, &QPlainTextEdit::textChanged, form.get(), [this, memo] {
+      if (!memo->toPlainText().isEmpty()) memoVisto = memo->toPlainText().toStdString();
+      memoVisivel = memoVisivel || memo->isVisible();
+    });
+  }
+  int Confirmacoes(const std::string& protocolo) {
+    int n = 0;
+    for (const auto& r : servidor->Recebidas("general/pdv/{token}/confirm-download/{protocolo}"))
+      if (r.caminho.find("/confirm-download/" + protocolo) != std::string::npos && r.status == 200) ++n;
+    return n;
+  }
+  std::string PrimeiraSinc() { return banco->Valor("select coalesce(primeira_sinc, '') from zub_pdv"); }
+
+  std::string memoVisto;
+  bool memoVisivel = false;
+};
+
+}  // namespace
+
+TEST_F(SincronizacaoLoginGui, PrimeiraSincronizacaoEDepoisNaoMais) {
+  Abrir();
+  GravarMemo();
+  ASSERT_NE(PrimeiraSinc(), "N");
+  Logar("admin", "admin123");
+  ASSERT_NE(form->Principal(), nullptr) << dlg.Ultimo();
+  EXPECT_TRUE(dlg.Textos().empty()) << dlg.Ultimo();
+
+  EXPECT_EQ(Confirmacoes("first"), 1);
+  EXPECT_EQ(PrimeiraSinc(), "N");
+  EXPECT_GT(banco->Contar("usuarios"), 0);
+  EXPECT_GT(banco->Contar("produtos"), 0);
+  // The progress the thread posted to the memo, which is empty and hidden again.
+  EXPECT_TRUE(memoVisivel);
+  for (const char* linha : {"Iniciando Download", "Conectando ao Servidor", "Iniciando Limpeza do Banco de Dados...",
+                            "Criando Estrutura...", "A Importação podera levar alguns minutos aguarde..."})
+    EXPECT_NE(memoVisto.find(linha), std::string::npos) << linha << "\n" << memoVisto;
+  auto* memo = Achar<QPlainTextEdit>(form.get(), "mProcesso");
+  EXPECT_FALSE(memo->isVisible());
+  EXPECT_TRUE(memo->toPlainText().isEmpty());
+
+  // The main window shows what the synchronisation brought.
+  TfrmPrincipal* principal = form->Principal();
+  EXPECT_EQ(Achar<QLabel>(principal, "lblCnpj")->text(), "11.222.333/0001-81");
+  EXPECT_TRUE(Achar<QLabel>(principal, "lblUsuario")->text().endsWith("  PDV: CAIXA 01"));
+  EXPECT_TRUE(Achar<QLabel>(principal, "lblLoja")->text().startsWith("    "));
+  EXPECT_GT(Achar<QLabel>(principal, "lblLoja")->text().trimmed().size(), 0);
+
+  // The next login: no first synchronisation (the definitions would fail).
+  FecharJanelas();
+  form.reset();
+  devserver::TFalha f;
+  f.rota = "general/pdv/table/all-ddl";
+  f.status = 503;
+  f.corpo = "fora do ar";
+  servidor->DefinirFalha(f);
+  Abrir();
+  Logar("caixa", "caixa123");
+  ASSERT_NE(form->Principal(), nullptr) << dlg.Ultimo();
+  EXPECT_FALSE(dlg.Mostrou("#001 Verifique sua conexão com internet: fora do ar"));
+  EXPECT_EQ(Confirmacoes("first"), 1);
+}
+
+TEST_F(SincronizacaoLoginGui, DefinicoesIndisponiveis) {
+  devserver::TFalha f;
+  f.rota = "general/pdv/table/all-ddl";
+  f.status = 503;
+  f.corpo = "Servico indisponivel";
+  f.tipoConteudo = "text/plain";
+  servidor->DefinirFalha(f);
+  Abrir();
+  Logar("admin", "admin123");
+  EXPECT_EQ(dlg.Ultimo(), "#001 Verifique sua conexão com internet: Servico indisponivel");
+  EXPECT_EQ(form->Principal(), nullptr);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(Achar<QPushButton>(form.get(), "btLogar")->isEnabled());
+  EXPECT_FALSE(Achar<QPlainTextEdit>(form.get(), "mProcesso")->isVisible());
+  EXPECT_EQ(servidor->Contar("general/pdv/{token}/download"), 0);
+  EXPECT_NE(PrimeiraSinc(), "N");
+
+  // With its msg the server's own words are shown.
+  servidor->LimparFalhas();
+  f.corpo = "{\"msg\":\"Terminal bloqueado\"}";
+  f.tipoConteudo = "application/json";
+  servidor->DefinirFalha(f);
+  Logar("admin", "admin123");
+  EXPECT_EQ(dlg.Ultimo(), "Terminal bloqueado");
+}
+
+TEST_F(SincronizacaoLoginGui, TerminalSemTokenNaoChamaOServidor) {
+  EscreverConf("", false);  // no [pdv] to seed the terminal's row from
+  banco->Executar("delete from zub_pdv");
+  Abrir();
+  Logar("admin", "admin123");
+  EXPECT_EQ(dlg.Ultimo(), kMensagemSemToken);
+  EXPECT_EQ(form->Principal(), nullptr);
+  EXPECT_EQ(servidor->Contar("general/pdv/table/all-ddl"), 0);
+  EXPECT_EQ(servidor->Contar("general/pdv/{token}/download"), 0);
+  for (const auto& r : servidor->Recebidas()) EXPECT_EQ(r.caminho.find("general/pdv//"), std::string::npos);
+}
+
+TEST_F(SincronizacaoLoginGui, SemConfirmacaoOLoginSegueERepeteDepois) {
+  devserver::TFalha f;
+  f.rota = "general/pdv/{token}/confirm-download/{protocolo}";
+  f.status = 500;
+  f.corpo = "{\"msg\":\"Falha ao confirmar\"}";
+  servidor->DefinirFalha(f);
+  Abrir();
+  Logar("admin", "admin123");
+  // The data came: the operator is verified against it.
+  ASSERT_NE(form->Principal(), nullptr) << dlg.Ultimo();
+  EXPECT_NE(PrimeiraSinc(), "N");  // still due
+  EXPECT_EQ(Confirmacoes("first"), 0);
+}
+
+TEST_F(SincronizacaoLoginGui, DownloadFalhouNadaMuda) {
+  devserver::TFalha f;
+  f.rota = "general/pdv/{token}/download";
+  f.status = 503;
+  f.corpo = "{\"msg\":\"Manutenção\"}";
+  servidor->DefinirFalha(f);
+  Abrir();
+  Logar("admin", "admin123");
+  // No users arrived: the local table (created from the definitions) is empty.
+  EXPECT_EQ(dlg.Ultimo(), "Usuario não encontrado");
+  EXPECT_EQ(form->Principal(), nullptr);
+  EXPECT_NE(PrimeiraSinc(), "N");
+  EXPECT_EQ(terminou, 0);
+  EXPECT_TRUE(Achar<QPushButton>(form.get(), "btLogar")->isEnabled());
+}
