@@ -64,6 +64,9 @@ QString PastaDoPrograma(const QStringList& argumentos) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Plugins only from Qt's own folder, never from the program folder, where
+  // the support archives are unpacked.
+  QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
   TAplicacao app(argc, argv);
   QApplication::setApplicationName("Talmera PDV");
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));

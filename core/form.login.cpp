@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -159,6 +160,13 @@ void Tfrm_login::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (mostrado_) return;
   mostrado_ = true;
+  if (QScreen* tela = screen()) {  // centred on the screen
+    QRect r = frameGeometry();
+    r.moveCenter(tela->availableGeometry().center());
+    move(r.topLeft());
+  }
+  activateWindow();
+  raise();
   QTimer::singleShot(0, this, [this] {
     try {
       FormShow();
@@ -223,7 +231,17 @@ void Tfrm_login::BaixarImagemFundo() {
   if (::BaixarImagemFundo(&cancelar_)) mostrar();
 }
 
-void Tfrm_login::MostrarImagem(const QImage& imagem) { ui->Image1->setPixmap(QPixmap::fromImage(imagem)); }
+void Tfrm_login::MostrarImagem(const QImage& imagem) {
+  // Fills the panel keeping the picture's proportions (the excess is cut).
+  QSize area = ui->Image1->size();
+  if (area.isEmpty() || imagem.isNull()) {
+    ui->Image1->setPixmap(QPixmap::fromImage(imagem));
+    return;
+  }
+  QImage ajustada = imagem.scaled(area, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+  QRect corte(QPoint((ajustada.width() - area.width()) / 2, (ajustada.height() - area.height()) / 2), area);
+  ui->Image1->setPixmap(QPixmap::fromImage(ajustada.copy(corte)));
+}
 
 void Tfrm_login::btLogarClick() {
   if (!pronto_ || logando_) return;

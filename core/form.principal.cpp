@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QMenu>
+#include <QScreen>
 
 #include "dialogos.h"
 #include "dialogos.qt.h"
@@ -29,6 +30,7 @@ const char* const kTelaImpressora = "Tf_configPrinter";
 
 TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfrmPrincipal>()) {
   ui->setupUi(this);
+  ui->lblLoja->installEventFilter(this);
   rodape_ = std::make_unique<TEntregaStatus>(this, [this](const TEntregaStatus::TLinhas& linhas) {
     for (const auto& [texto, falha] : linhas) MostrarStatus(QString::fromStdString(texto), falha);
   });
@@ -89,8 +91,25 @@ void TfrmPrincipal::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (mostrado_) return;
   mostrado_ = true;
+  // The whole screen also where no window manager maximises it.
+  if (QScreen* tela = screen()) setGeometry(tela->availableGeometry());
   setWindowState(windowState() | Qt::WindowMaximized);
   FormShow();
+}
+
+bool TfrmPrincipal::eventFilter(QObject* alvo, QEvent* e) {
+  if (alvo == ui->lblLoja && e->type() == QEvent::Resize) AjustarTextoLoja();
+  return QWidget::eventFilter(alvo, e);
+}
+
+// A long company name ends in "…" rather than being cut in the middle of a letter.
+void TfrmPrincipal::AjustarTextoLoja() {
+  QLabel* l = ui->lblLoja;
+  int largura = l->contentsRect().width();
+  QString texto = textoLoja_;
+  if (largura > 0 && l->fontMetrics().horizontalAdvance(texto) > largura)
+    texto = l->fontMetrics().elidedText(texto, Qt::ElideRight, largura);
+  l->setText(texto);
 }
 
 void TfrmPrincipal::changeEvent(QEvent* e) {
@@ -111,12 +130,18 @@ void TfrmPrincipal::FormShow() {
     resumido = Sessao->NomeResumido;
     nomeUsuario = Sessao->NomeUsuario;
   }
-  ui->lblLoja->setText(QString::fromStdString("    " + razao));
+  textoLoja_ = QString::fromStdString("    " + razao);
   ui->lblLoja->setToolTip(QString::fromStdString(razao));
+  AjustarTextoLoja();
   ui->lblCnpj->setText(QString::fromStdString(FormatarCNPJ(cnpj)));
   ui->lblUnidade->setText(QString::fromStdString(resumido));
   ui->lblUsuario->setText(QString::fromStdString(" Usuario: " + nomeUsuario + "  PDV: " + Sessao->GetApelido()));
-  ui->btVendas->setFocus();
+  // The first door that is open takes the focus.
+  for (QToolButton* b : {ui->btVendas, ui->btDevolucao, ui->btCondicional, ui->btSair})
+    if (b->isEnabled()) {
+      b->setFocus();
+      break;
+    }
 }
 
 void TfrmPrincipal::IniciarSincronizacao() {

@@ -51,6 +51,7 @@ class TfrmPrincipal : public QWidget {
  protected:
   void showEvent(QShowEvent* e) override;
   void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* alvo, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
 
@@ -61,11 +62,13 @@ class TfrmPrincipal : public QWidget {
   void ac_vendaExecute();
   void AbrirTela(const char* nomeClasse);
   void Action1Execute();
+  void AjustarTextoLoja();
 
   std::unique_ptr<Ui::TfrmPrincipal> ui;
   std::unique_ptr<TEntregaStatus> rodape_;
   std::unique_ptr<TSincDownload> sinc_;
   QMenu* PopupMenu1 = nullptr;
+  QString textoLoja_;
   bool mostrado_ = false;
   bool fechando_ = false;
 };

@@ -148,8 +148,9 @@ std::vector<TArquivoApoio> ArquivosApoioFaltando() {
 
 std::vector<std::string> EntradasProibidas(const std::string& arquivoZip) {
   const TNomesExecutavel nomes = NomesExecutavel(NomeExecutavelEmExecucao());
+  // qt.conf beside the program would point Qt's plugin loading at files of the archive.
   const std::string protegidos[] = {LowerCase(nomes.Atual), LowerCase(nomes.Novo), LowerCase(nomes.Antigo),
-                                    "conf.ini", "script.db", "tabela"};
+                                    "conf.ini", "script.db", "tabela", "qt.conf"};
   std::vector<std::string> proibidas;
   int erro = 0;
   std::unique_ptr<zip_t, decltype(&zip_discard)> z(zip_open(arquivoZip.c_str(), ZIP_RDONLY, &erro), zip_discard);

@@ -64,7 +64,9 @@ std::vector<TArquivoApoio> ArquivosApoioFaltando();
 // Fetches each file of the plan from GetURLArquivos() + "/download/" + name
 // and unpacks the archives into the program folder. Failures are logged and
 // skipped. An archive is refused when an entry would leave the folder or
-// replace the program, its update files, conf.ini or the database.
+// replace the program, its update files, conf.ini, qt.conf or the database.
+// Nothing of them is ever loaded as code (the program loads Qt's plugins
+// only from Qt's own folder).
 void BaixarArquivosApoio(const std::vector<TArquivoApoio>& plano, const std::atomic<bool>* cancelar = nullptr);
 // The background picture: bg.png (kept before as oldbg.png) from
 // GetURLArquivos() + "/download/bg.png". True when a new one arrived.

@@ -227,6 +227,7 @@ Tf_sql::Tf_sql(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Tf_sq
   ui->DBGrid1->installEventFilter(this);
   ui->Splitter1->setStretchFactor(0, 1);
   ui->Splitter1->setStretchFactor(1, 3);
+  ui->Memo1->setFocus();  // ready to type
   FormCreate();
 }
 

@@ -144,3 +144,35 @@ TEST_F(SincronizacaoLoginGui, DownloadFalhouNadaMuda) {
   EXPECT_EQ(terminou, 0);
   EXPECT_TRUE(Achar<QPushButton>(form.get(), "btLogar")->isEnabled());
 }
+
+TEST_F(SincronizacaoLoginGui, MemoMostraOProgressoEnquantoRoda) {
+  // A slow confirmation keeps the synchronisation running for a while.
+  devserver::TFalha f;
+  f.rota = "general/pdv/{token}/confirm-download/{protocolo}";
+  f.atrasoMs = 800;
+  servidor->DefinirFalha(f);
+  Abrir();
+  bool visivel = false, botaoDesligado = false;
+  QString texto;
+  // Looks at the form while the thread waits for the confirmation.
+  QTimer vigia;
+  QObject::connect(&vigia, &QTimer::timeout, form.get(), [&] {
+    auto* memo = Achar<QPlainTextEdit>(form.get(), "mProcesso");
+    if (!texto.isEmpty() || !memo->toPlainText().contains("A Importação podera levar alguns minutos aguarde..."))
+      return;
+    visivel = memo->isVisible();
+    texto = memo->toPlainText();
+    botaoDesligado = !Achar<QPushButton>(form.get(), "btLogar")->isEnabled();
+    // With PDV_IMAGENS_GUI set to a folder the form is saved there as a PNG.
+    QString pasta = qEnvironmentVariable("PDV_IMAGENS_GUI");
+    if (!pasta.isEmpty()) SalvarImagem(form.get(), pasta + "/login_primeira_sincronizacao.png");
+  });
+  vigia.start(10);
+  Logar("admin", "admin123");
+  EXPECT_TRUE(visivel);
+  EXPECT_TRUE(botaoDesligado);  // no second login while it runs
+  EXPECT_TRUE(texto.startsWith("Iniciando Download\n")) << texto.toStdString();
+  EXPECT_TRUE(texto.contains("A Importação podera levar alguns minutos aguarde...")) << texto.toStdString();
+  ASSERT_NE(form->Principal(), nullptr) << dlg.Ultimo();
+  EXPECT_EQ(Confirmacoes("first"), 1);
+}

@@ -339,6 +339,7 @@ TEST_F(LoginServidor, ArquivoQueSairiaDaPastaNaoEDescompactado) {
       {{{"conf.ini", "[servidor]\nurl_arquivos=http://invasor\n"}}, "conf.ini"},
       {{{NomeExecutavelEmExecucao(), "#!/bin/sh\n"}}, ""},
       {{{"tabela/zub.db", "lixo"}}, "tabela/zub.db"},
+      {{{"qt.conf", "[Paths]\nPlugins=biblioteca\n"}}, ""},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.entradas.back().first);
@@ -354,6 +355,7 @@ TEST_F(LoginServidor, ArquivoQueSairiaDaPastaNaoEDescompactado) {
     EXPECT_FALSE(fs::exists(Pasta() + "ok.txt"));
     EXPECT_FALSE(fs::exists(banco->Pasta().Caminho() + "/../fora.txt"));
     EXPECT_FALSE(fs::exists(Pasta() + NomeExecutavelEmExecucao()));
+    EXPECT_FALSE(fs::exists(Pasta() + "qt.conf"));
     if (!c.alvoProtegido.empty()) EXPECT_EQ(banco->Pasta().Ler(c.alvoProtegido), antes);
   }
   EXPECT_EQ(banco->Pasta().Ler("conf.ini"), banco->Pasta().Ler("conf.ini.copia"));
