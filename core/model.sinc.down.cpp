@@ -491,6 +491,8 @@ bool TSincDownload::Volta(std::chrono::milliseconds& espera) {
     std::string msg = e.what();
     GravarLogRequisicao(MascararSegredos(msg));
     protocolo_.clear();
+    // The download this pass took is still owed: the retry makes it.
+    if (pedidoNoPasso_) SincronizacaoPendente = true;
     Mostrar("Erro ao Processar: " + msg, true);
     if (!logadoNoPasso_) {
       // Before login nobody retries: the login learns of the error and ends.
@@ -508,8 +510,8 @@ void TSincDownload::Passo() {
   logadoNoPasso_ = Logado();
   // Taken at once, so that a request made while this pass runs asks for
   // the next one.
-  const bool pendente = SincronizacaoPendente.exchange(false);
-  if (pendente || !logadoNoPasso_) {
+  pedidoNoPasso_ = SincronizacaoPendente.exchange(false);
+  if (pedidoNoPasso_ || !logadoNoPasso_) {
     conexao_ = std::make_unique<TConexao>();
     inicio_ = std::chrono::steady_clock::now();
     Mostrar("Conectando ao Servidor");
