@@ -267,11 +267,14 @@ void TLoja::CriarTabelaLoja(const std::string& tabela) {
     std::string sql = "CREATE TABLE " + Id(tabela) + " (";
     for (size_t i = 0; i < colunas.size(); ++i) sql += (i ? ", " : "") + Id(colunas[i]);
     Executar(sql + ")");
-    return;
+  } else {
+    for (const auto& c : colunas)
+      if (std::find(existentes.begin(), existentes.end(), c) == existentes.end())
+        Executar("ALTER TABLE " + Id(tabela) + " ADD COLUMN " + Id(c));
   }
-  for (const auto& c : colunas)
-    if (std::find(existentes.begin(), existentes.end(), c) == existentes.end())
-      Executar("ALTER TABLE " + Id(tabela) + " ADD COLUMN " + Id(c));
+  // Rows are found by id when a test adds many at once.
+  if (std::find(colunas.begin(), colunas.end(), "id") != colunas.end())
+    Executar("CREATE INDEX IF NOT EXISTS " + Id("srv_id_" + tabela) + " ON " + Id(tabela) + " (id)");
 }
 
 void TLoja::CarregarDados(const std::string& pastaDados) {
