@@ -137,6 +137,21 @@ bool NomeArquivoSimples(const std::string& s) {
   return true;
 }
 
+// The file's text from its first character that is not blank, up to a few
+// kilobytes ("" when it holds nothing else).
+std::string InicioDoArquivo(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  std::string lido;
+  char bloco[4096];
+  while (f.read(bloco, sizeof bloco), f.gcount() > 0) {
+    lido.append(bloco, static_cast<size_t>(f.gcount()));
+    size_t i = lido.find_first_not_of(" \t\r\n");
+    if (i != std::string::npos) return lido.substr(i, 1024);
+    lido.clear();
+  }
+  return "";
+}
+
 std::string ParaLog(std::string s) {
   for (char& ch : s)
     if (static_cast<unsigned char>(ch) < 32) ch = '?';
@@ -850,19 +865,9 @@ bool TSincDownload::PrimeiraSincronizacao() {
   try {
     // The script is looked at before anything is wiped: an empty reply or a
     // JSON message is no script.
-    std::string inicio;
-    {
-      std::ifstream f(caminho, std::ios::binary);
-      char b[256];
-      while (f && Trim(inicio).empty()) {
-        f.read(b, sizeof b);
-        inicio.append(b, static_cast<size_t>(f.gcount()));
-        if (f.gcount() == 0) break;
-      }
-    }
-    std::string t = Trim(inicio);
-    if (t.empty() || t.front() == '{' || t.front() == '[') {
-      GravarLogRequisicao("Importar Script : resposta sem script de carga: " + Resumo(t, 300));
+    const std::string inicio = InicioDoArquivo(caminho);
+    if (inicio.empty() || inicio.front() == '{' || inicio.front() == '[') {
+      GravarLogRequisicao("Importar Script : resposta sem script de carga: " + Resumo(inicio, 300));
       Mostrar("Carga inicial inválida recebida do servidor", true);
       return false;
     }

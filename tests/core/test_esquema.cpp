@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "banco_teste.h"
-#include "devserver.h"
 #include "dialogos_roteiro.h"
 #include "funcoes.h"
 #include "relogio.h"
 #include "sqlquery.h"
+#include "test_sinc_base.h"
 #include "zub.conexao.h"
 
 namespace {
@@ -213,33 +213,8 @@ TEST_F(Esquema, ImportarScriptTudoOuNada) {
 
 namespace {
 
-class EsquemaServidor : public ::testing::Test {
+class EsquemaServidor : public TSincTeste {
  protected:
-  void SetUp() override {
-    devserver::TOpcoes o;
-    o.controle = true;
-    servidor = std::make_unique<devserver::TServidor>(o);
-    servidor->Iniciar();
-    terminal = servidor->Terminais().at(0);
-    banco = std::make_unique<TBancoTeste>();
-    EscreverConf(servidor->UrlBase());
-    ModoTeste = true;
-    { TConexao c; }
-    Sessao->SetUsuarioLogado("caixa", "caixa123", 2, "Maria Operadora");
-  }
-  void TearDown() override {
-    banco.reset();
-    servidor.reset();
-  }
-  void EscreverConf(const std::string& url) {
-    banco->Pasta().Escrever("conf.ini", "[servidor]\nurl_desenvolvimento_raiz=" + url + "/api/pdv/\ncanal_token=" +
-                                            servidor->CanalToken() + "\n[pdv]\ntoken_remoto=" + terminal.token +
-                                            "\nid=1\n");
-  }
-
-  std::unique_ptr<devserver::TServidor> servidor;
-  devserver::TTerminal terminal;
-  std::unique_ptr<TBancoTeste> banco;
   TDialogosRoteiro dialogos;
 };
 

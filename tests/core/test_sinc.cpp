@@ -24,14 +24,6 @@ const char* const kDefinicao = "general/pdv/table/ddl";
 
 class Sinc : public TSincTeste {
  protected:
-  // Confirmations the server accepted.
-  int Confirmados() {
-    int n = 0;
-    for (const auto& r : servidor->Recebidas(kConfirmar))
-      if (r.status == 200) ++n;
-    return n;
-  }
-
   // The next download answers this body as it is (no gzip), once.
   void ResponderDownload(const std::string& corpo, int status = 200) {
     devserver::TFalha f;

@@ -80,8 +80,8 @@ class TSincTeste : public ::testing::Test {
     servidor.reset();
   }
 
-  void EscreverConf() {
-    std::string url = servidor->UrlBase();
+  void EscreverConf(std::string url = "") {
+    if (url.empty()) url = servidor->UrlBase();
     banco->Pasta().Escrever("conf.ini", "[servidor]\n"
                                         "url_producao=http://127.0.0.1:1\n"
                                         "url_desenvolvimento=" + url + "\n"
@@ -120,6 +120,14 @@ class TSincTeste : public ::testing::Test {
       Passo(s);
       if (servidor->Contar("general/pdv/{token}/confirm-download/{protocolo}") == antes) return;
     }
+  }
+
+  // Confirmations the server accepted.
+  int Confirmados() {
+    int n = 0;
+    for (const auto& r : servidor->Recebidas("general/pdv/{token}/confirm-download/{protocolo}"))
+      if (r.status == 200) ++n;
+    return n;
   }
 
   std::string Valor(const std::string& sql) { return banco->Valor(sql); }

@@ -11,17 +11,10 @@ using devserver::json;
 
 namespace {
 
-const char* const kConfirmar = "general/pdv/{token}/confirm-download/{protocolo}";
 constexpr int kLinhas = 30000;
 
 class SincProcesso : public TSincTeste {
  protected:
-  int Confirmados() {
-    int n = 0;
-    for (const auto& r : servidor->Recebidas(kConfirmar))
-      if (r.status == 200) ++n;
-    return n;
-  }
   std::string Novas() { return Valor("select count(*) from produtos where id >= 100000"); }
   std::string Repetidas() {
     return Valor("select count(*) from (select id, gradeamento_id from produtos group by 1, 2 having count(*) > 1)");
