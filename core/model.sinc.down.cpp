@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -38,8 +37,7 @@ bool Logado() { return Sessao && Sessao->GetLogado(); }
 bool EhTabela(const std::string& tabela, std::string_view nome) { return SameText(Trim(tabela), nome); }
 
 std::string Resumo(const std::string& texto, size_t limite = kRespostaNoLog) {
-  std::string s = MascararSegredos(texto.size() > limite ? texto.substr(0, limite) + "..." : texto);
-  return s;
+  return MascararSegredos(texto.size() > limite ? texto.substr(0, limite) + "..." : texto);
 }
 
 std::string Duracao(std::chrono::steady_clock::duration d) {
