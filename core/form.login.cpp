@@ -284,14 +284,20 @@ void Tfrm_login::btLogarClick() {
 bool Tfrm_login::ExecutarPrimeiraSincronizacao(TClassLogin& login) {
   // Without the terminal's token there is nothing the server could send.
   if (!TerminalIdentificado(login.TokenRemoto)) return false;
+  QPlainTextEdit* memo = ui->mProcesso;
+  // In every case, also on an error: default cursor, the memo emptied and hidden.
+  struct TAoFim {
+    QPlainTextEdit* memo;
+    ~TAoFim() {
+      TWaitCursor::CursorPadrao();
+      memo->clear();
+      memo->setVisible(false);
+    }
+  } aoFim{memo};
   TWaitCursor::CursorEspera();
   PrimeiraSincronizacaoConfirmada = false;
   ui->btLogar->setEnabled(false);
-  if (!CriarTabelasServidor()) {  // it has shown its message
-    TWaitCursor::CursorPadrao();
-    return false;
-  }
-  QPlainTextEdit* memo = ui->mProcesso;
+  if (!CriarTabelasServidor()) return false;  // it has shown its message
   memo->setVisible(true);
   memo->clear();
   memo->appendPlainText("Iniciando Download");
@@ -312,15 +318,15 @@ bool Tfrm_login::ExecutarPrimeiraSincronizacao(TClassLogin& login) {
     });
     vigia.start(20);
     if (!sinc.Terminou()) laco.exec();
+    if (!sinc.Terminou()) {
+      sinc.Parar();  // the loop ended from outside: the program is closing
+      return false;
+    }
     sinc.Aguardar();
     comErro = sinc.TerminouComErro();
   }
   entrega.Descarregar();
   login.ConcluirPrimeiraSincronizacao(PrimeiraSincronizacaoConfirmada);
-
-  TWaitCursor::CursorPadrao();
-  memo->clear();
-  memo->setVisible(false);
   if (comErro) {
     dialogos().Erro("Aplicação Sera Finalizada");
     TerminarAplicacao();

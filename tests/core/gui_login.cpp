@@ -115,11 +115,7 @@ TEST_F(LoginGui, LoginEntregaAJanelaPrincipal) {
   Abrir();
   // A synchronised terminal does not ask for the definitions: were it to,
   // this failure would stop the login with its message.
-  devserver::TFalha f;
-  f.rota = "general/pdv/table/all-ddl";
-  f.status = 503;
-  f.corpo = "fora do ar";
-  servidor->DefinirFalha(f);
+  Falhar("general/pdv/table/all-ddl", 503, "fora do ar");
   Logar("  Maria ", "segredo");
   ASSERT_NE(form->Principal(), nullptr);
   EXPECT_TRUE(form->Principal()->isVisible());

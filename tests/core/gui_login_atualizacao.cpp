@@ -73,11 +73,7 @@ TEST_F(AtualizacaoGui, AssinaturaRuimNaoMudaNada) {
          t.EscreverConf("", true, false);
        }},
       {"download com erro", [](AtualizacaoGui& t) {
-         devserver::TFalha f;
-         f.rota = "atualizacao/new_pdv.exe";
-         f.status = 500;
-         f.corpo = "erro";
-         t.servidor->DefinirFalha(f);
+         t.Falhar("atualizacao/new_pdv.exe", 500, "erro");
        }},
   };
   for (const auto& c : casos) {

@@ -77,6 +77,18 @@ class TLoginGui : public ::testing::Test {
     ASSERT_TRUE(ProcessarAte([&] { return form->Pronto() || terminou > antes; }));
   }
 
+  // The server answers that route (a route name of the devserver) with this
+  // status and body from now on.
+  void Falhar(const std::string& rota, int status, const std::string& corpo,
+              const std::string& tipo = "application/json") {
+    devserver::TFalha f;
+    f.rota = rota;
+    f.status = status;
+    f.corpo = corpo;
+    f.tipoConteudo = tipo;
+    servidor->DefinirFalha(f);
+  }
+
   QLineEdit* Email() { return Achar<QLineEdit>(form.get(), "edtEmail"); }
   QLineEdit* Senha() { return Achar<QLineEdit>(form.get(), "edtSenha"); }
 

@@ -65,11 +65,7 @@ TEST_F(SincronizacaoLoginGui, PrimeiraSincronizacaoEDepoisNaoMais) {
   // The next login: no first synchronisation (the definitions would fail).
   FecharJanelas();
   form.reset();
-  devserver::TFalha f;
-  f.rota = "general/pdv/table/all-ddl";
-  f.status = 503;
-  f.corpo = "fora do ar";
-  servidor->DefinirFalha(f);
+  Falhar("general/pdv/table/all-ddl", 503, "fora do ar");
   Abrir();
   Logar("caixa", "caixa123");
   ASSERT_NE(form->Principal(), nullptr) << dlg.Ultimo();
@@ -78,12 +74,7 @@ TEST_F(SincronizacaoLoginGui, PrimeiraSincronizacaoEDepoisNaoMais) {
 }
 
 TEST_F(SincronizacaoLoginGui, DefinicoesIndisponiveis) {
-  devserver::TFalha f;
-  f.rota = "general/pdv/table/all-ddl";
-  f.status = 503;
-  f.corpo = "Servico indisponivel";
-  f.tipoConteudo = "text/plain";
-  servidor->DefinirFalha(f);
+  Falhar("general/pdv/table/all-ddl", 503, "Servico indisponivel", "text/plain");
   Abrir();
   Logar("admin", "admin123");
   EXPECT_EQ(dlg.Ultimo(), "#001 Verifique sua conexão com internet: Servico indisponivel");
@@ -96,9 +87,7 @@ TEST_F(SincronizacaoLoginGui, DefinicoesIndisponiveis) {
 
   // With its msg the server's own words are shown.
   servidor->LimparFalhas();
-  f.corpo = "{\"msg\":\"Terminal bloqueado\"}";
-  f.tipoConteudo = "application/json";
-  servidor->DefinirFalha(f);
+  Falhar("general/pdv/table/all-ddl", 503, "{\"msg\":\"Terminal bloqueado\"}");
   Logar("admin", "admin123");
   EXPECT_EQ(dlg.Ultimo(), "Terminal bloqueado");
 }
@@ -116,11 +105,7 @@ TEST_F(SincronizacaoLoginGui, TerminalSemTokenNaoChamaOServidor) {
 }
 
 TEST_F(SincronizacaoLoginGui, SemConfirmacaoOLoginSegueERepeteDepois) {
-  devserver::TFalha f;
-  f.rota = "general/pdv/{token}/confirm-download/{protocolo}";
-  f.status = 500;
-  f.corpo = "{\"msg\":\"Falha ao confirmar\"}";
-  servidor->DefinirFalha(f);
+  Falhar("general/pdv/{token}/confirm-download/{protocolo}", 500, "{\"msg\":\"Falha ao confirmar\"}");
   Abrir();
   Logar("admin", "admin123");
   // The data came: the operator is verified against it.
@@ -130,11 +115,7 @@ TEST_F(SincronizacaoLoginGui, SemConfirmacaoOLoginSegueERepeteDepois) {
 }
 
 TEST_F(SincronizacaoLoginGui, DownloadFalhouNadaMuda) {
-  devserver::TFalha f;
-  f.rota = "general/pdv/{token}/download";
-  f.status = 503;
-  f.corpo = "{\"msg\":\"Manutenção\"}";
-  servidor->DefinirFalha(f);
+  Falhar("general/pdv/{token}/download", 503, "{\"msg\":\"Manutenção\"}");
   Abrir();
   Logar("admin", "admin123");
   // No users arrived: the local table (created from the definitions) is empty.

@@ -8,56 +8,24 @@
 #include <QTest>
 #include <mutex>
 
-#include "banco_teste.h"
-#include "devserver.h"
 #include "dialogos_roteiro.h"
 #include "form.login.h"
 #include "form.principal.h"
-#include "funcoes.h"
 #include "gui_base.h"
-#include "model.sinc.down.h"
-#include "talmera_pdv.sessao.h"
-#include "udm.h"
-#include "zub.conexao.h"
+#include "test_sinc_base.h"
 
 namespace {
 
-class PrincipalSincronizacaoGui : public ::testing::Test {
+class PrincipalSincronizacaoGui : public TSincTeste {
  protected:
   void SetUp() override {
-    devserver::TOpcoes o;
-    o.controle = true;
-    servidor = std::make_unique<devserver::TServidor>(o);
-    servidor->Iniciar();
-    terminal = servidor->Terminais().at(0);
-    banco = std::make_unique<TBancoTeste>();
-    const std::string url = servidor->UrlBase();
-    banco->Pasta().Escrever("conf.ini", "[servidor]\n"
-                                        "url_desenvolvimento=" + url + "\n"
-                                        "url_desenvolvimento_raiz=" + url + "/api/pdv/\n"
-                                        "canal_token=" + servidor->CanalToken() + "\n"
-                                        "[pdv]\n"
-                                        "token_remoto=" + terminal.token + "\n");
-    ModoTeste = true;
+    TSincTeste::SetUp();
     DefinirTerminarAplicacao([] {});
-    { TConexao c; }
-    // The terminal after its first synchronisation, "caixa" logged in.
-    Sessao->SetUsuarioLogado("caixa", "caixa123", 0, "");
-    Sessao->SetLogado(false);
-    ASSERT_TRUE(CriarTabelasServidor());
-    PrimeiraSincronizacaoConfirmada = false;
-    TSincDownload(terminal.token).ExecutarPasso();
-    ASSERT_TRUE(PrimeiraSincronizacaoConfirmada.load());
-    banco->Executar("update zub_pdv set primeira_sinc = 'N'");
-    int id = std::stoi(banco->Valor("select id from usuarios where usuario = 'caixa'"));
-    Sessao->SetUsuarioLogado("caixa", "caixa123", id, banco->Valor("select nome_completo from usuarios where id = " +
-                                                                    std::to_string(id)));
-    Sessao->SetLogado(true);
+    PrimeiraSincronizacao();  // the terminal as the login leaves it, "caixa" logged in
   }
   void TearDown() override {
     janela.reset();
-    banco.reset();
-    servidor.reset();
+    TSincTeste::TearDown();
     DefinirTerminarAplicacao({});
   }
 
@@ -66,9 +34,6 @@ class PrincipalSincronizacaoGui : public ::testing::Test {
     return mostrados;
   }
 
-  std::unique_ptr<devserver::TServidor> servidor;
-  devserver::TTerminal terminal;
-  std::unique_ptr<TBancoTeste> banco;
   TDialogosRoteiro dlg;
   std::unique_ptr<TfrmPrincipal> janela;
   std::mutex m;
