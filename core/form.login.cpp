@@ -252,12 +252,8 @@ void Tfrm_login::btLogarClick() {
     login.Usuario = ui->edtEmail->text().toStdString();
     login.Senha = ui->edtSenha->text().toStdString();
     IniciarTentativaLogin(login.Usuario, login.Senha);
-    if (login.PrimeiraSincronizacaoPendente() && !ExecutarPrimeiraSincronizacao(login)) {
-      logando_ = false;
-      ui->btLogar->setEnabled(pronto_);
-      return;
-    }
-    if (login.Logar()) {
+    const bool segue = !login.PrimeiraSincronizacaoPendente() || ExecutarPrimeiraSincronizacao(login);
+    if (segue && login.Logar()) {
       principal_ = std::make_unique<TfrmPrincipal>();
       Sessao->SetLogado(true);
       ConfigurarFormPrincipal();
@@ -270,6 +266,7 @@ void Tfrm_login::btLogarClick() {
         close();  // only hidden: the main window took over
       }
     } else {
+      // Another try starts at the password, ready to be typed over.
       ui->edtSenha->setFocus();
       ui->edtSenha->selectAll();
     }
