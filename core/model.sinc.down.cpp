@@ -548,7 +548,10 @@ void TSincDownload::Passo() {
           if (tabelaFaltando_) SincronizacaoPendente = true;
         }
       }
-      if (recebido) Mostrar("Download Concluido", falha);
+      if (recebido)
+        Mostrar("Download Concluido", falha);
+      else
+        Mostrar(falhaDownload_, true);  // the pass ends on the download's failure, in red
       // A failure stays on the status until a pass that succeeds.
       if (!falha) Mostrar("Ultima Sicronização " + FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()));
     } else {
@@ -583,8 +586,12 @@ bool TSincDownload::Baixar() {
   r.Complemento = "";
   const bool ok = r.Executar(false, true);
   Mostrar("Download Realizado(" + Duracao(std::chrono::steady_clock::now() - inicio_) + ")");
+  auto falhar = [this](const std::string& msg) {
+    falhaDownload_ = msg;
+    Mostrar(msg, true);
+  };
   if (!ok) {
-    Mostrar(MensagemRequisicao(r), true);
+    falhar(MensagemRequisicao(r));
     GravarLogRequisicao("Requisicao: " + Resumo(r.Resposta.Text()));
     return false;
   }
@@ -601,13 +608,13 @@ bool TSincDownload::Baixar() {
     if (!pacote_.Carregar(r.Resposta.Text(), &erro)) {
       pacote_.Limpar();
       protocolo_.clear();
-      Mostrar("Pacote de dados inválido recebido do servidor", true);
+      falhar("Pacote de dados inválido recebido do servidor");
       GravarLogRequisicao("Requisicao: pacote inválido (" + erro + "): " + Resumo(r.Resposta.Text(), 500));
       return false;
     }
     protocolo_ = pacote_.GetProtocolo();
   } else if (!GravarArquivoPrivado(PastaExecutavel() + "script.db", r.Resposta.Text())) {
-    Mostrar("Não foi possível gravar script.db", true);
+    falhar("Não foi possível gravar script.db");
     GravarLogRequisicao("Requisicao: não foi possível gravar script.db em " + PastaExecutavel());
     return false;
   }

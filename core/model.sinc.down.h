@@ -126,6 +126,7 @@ class TSincDownload {
   bool recebeuConteudo_ = false;  // the last download brought a body (not 204)
   bool logadoNoPasso_ = false;
   bool pedidoNoPasso_ = false;     // this pass took SincronizacaoPendente
+  std::string falhaDownload_;      // what the last failed download showed
   std::unique_ptr<TConexao> conexao_;
   std::chrono::steady_clock::time_point inicio_;
   TJsonSincronize pacote_;

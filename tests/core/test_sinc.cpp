@@ -268,6 +268,12 @@ TEST_F(Sinc, FalhasDoDownloadNaoImportamNemConfirmam) {
     EXPECT_EQ(Valor(novo), "0") << c.nome;
     EXPECT_EQ(PrimeiraFalha().first, c.mostrado) << c.nome;
     EXPECT_FALSE(status.ComecaCom("Ultima Sicronização")) << c.nome;
+    // The download part of the pass ends on its failure, in red.
+    auto linhas = status.Todas();
+    auto fimDownload = std::find(linhas.begin(), linhas.end(), std::make_pair(std::string("Iniciando Importacao"), false));
+    ASSERT_NE(fimDownload, linhas.end()) << c.nome;
+    ASSERT_NE(fimDownload + 1, linhas.end()) << c.nome;
+    EXPECT_EQ(*(fimDownload + 1), std::make_pair(c.mostrado, true)) << c.nome;
     // The queue still goes up.
     EXPECT_EQ(Valor("select count(*) from sincronizacao"), "0") << c.nome;
     EXPECT_EQ(status.Ultima(), std::make_pair(std::string("Sincronizado"), false)) << c.nome;
