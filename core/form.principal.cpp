@@ -57,6 +57,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QWidget(parent), ui(std::make_un
     b->setFont(f);
     b->setFocusPolicy(Qt::StrongFocus);
   }
+  setFocusPolicy(Qt::StrongFocus);  // holds the focus while no door is open
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");
@@ -136,12 +137,15 @@ void TfrmPrincipal::FormShow() {
   ui->lblCnpj->setText(QString::fromStdString(FormatarCNPJ(cnpj)));
   ui->lblUnidade->setText(QString::fromStdString(resumido));
   ui->lblUsuario->setText(QString::fromStdString(" Usuario: " + nomeUsuario + "  PDV: " + Sessao->GetApelido()));
-  // The first door that is open takes the focus.
-  for (QToolButton* b : {ui->btVendas, ui->btDevolucao, ui->btCondicional, ui->btSair})
+  // The first door that is open takes the focus; never "Sair", where a
+  // stray Enter would start closing the program.
+  QWidget* foco = this;
+  for (QToolButton* b : {ui->btVendas, ui->btDevolucao, ui->btCondicional})
     if (b->isEnabled()) {
-      b->setFocus();
+      foco = b;
       break;
     }
+  foco->setFocus();
 }
 
 void TfrmPrincipal::IniciarSincronizacao() {

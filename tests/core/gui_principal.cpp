@@ -105,6 +105,17 @@ TEST_F(PrincipalGui, BotoesEMenuComSuasLegendas) {
   EXPECT_EQ(menu, QStringList({"Vendas", "Condicional", "Devolução", "Configuração Impressora", "Sair"}));
 }
 
+TEST_F(PrincipalGui, EnterOuEspacoSoltosNaoComecamASaida) {
+  // With only "Sair" open it must not hold the focus: a stray Enter or space
+  // would ask to close the program.
+  EXPECT_FALSE(Achar<QToolButton>(janela.get(), "btSair")->hasFocus());
+  QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : janela.get();
+  QTest::keyClick(foco, Qt::Key_Return);
+  QTest::keyClick(foco, Qt::Key_Space);
+  EXPECT_TRUE(dlg.Registros().empty());
+  EXPECT_TRUE(janela->isVisible());
+}
+
 TEST_F(PrincipalGui, F12PerguntaAntesDeSair) {
   dlg.Responder({false});
   QTest::keyClick(janela.get(), Qt::Key_F12);
