@@ -56,14 +56,6 @@ void DefinirPermissaoPendenteId(const std::string& id) {
 
 tLiberacao* liberacaoEmExibicao = nullptr;
 
-std::string Base64(std::string_view dados) {
-  std::string saida(4 * ((dados.size() + 2) / 3), '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(saida.data()),
-                          reinterpret_cast<const unsigned char*>(dados.data()), static_cast<int>(dados.size()));
-  saida.resize(n < 0 ? 0 : static_cast<size_t>(n));
-  return saida;
-}
-
 // Equal texts, compared in a time that does not depend on where they differ.
 bool IguaisTempoConstante(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -198,7 +190,7 @@ void tLiberacao::ValidarUsuario(const std::string& url, const std::string& metod
   } else if (porCartao) {
     // The reader types the card's code; the table keeps it in Base64.
     q.SQL.Add("where trim(u.chavecartao) = :chave");
-    std::string chave = Base64(Trim(d.Cartao));
+    std::string chave = CodificarBase64(Trim(d.Cartao));
     q.ParamByName(":chave") = chave;
     Apagar(chave);
   } else {

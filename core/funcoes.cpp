@@ -225,6 +225,31 @@ std::string MD5Texto(std::string_view texto) {
   return r;
 }
 
+std::string CodificarBase64(std::string_view dados) {
+  std::string saida(4 * ((dados.size() + 2) / 3), '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(saida.data()),
+                          reinterpret_cast<const unsigned char*>(dados.data()), static_cast<int>(dados.size()));
+  saida.resize(n < 0 ? 0 : static_cast<size_t>(n));
+  return saida;
+}
+
+bool DecodificarBase64(std::string_view texto, std::string& saida) {
+  std::string limpo;
+  for (char c : texto)
+    if (c != '\r' && c != '\n' && c != ' ' && c != '\t') limpo += c;
+  if (limpo.empty() || limpo.size() % 4 != 0) return false;
+  std::string r(limpo.size() / 4 * 3, '\0');
+  int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(r.data()),
+                          reinterpret_cast<const unsigned char*>(limpo.data()), static_cast<int>(limpo.size()));
+  if (n < 0) return false;
+  size_t enchimento = 0;
+  if (limpo.back() == '=') ++enchimento;
+  if (limpo.size() >= 2 && limpo[limpo.size() - 2] == '=') ++enchimento;
+  r.resize(static_cast<size_t>(n) - enchimento);
+  saida = std::move(r);
+  return true;
+}
+
 void SepararQuantidadeCodigo(std::string& codigo, double& quantidade, bool& porTotal) {
   std::string t = AnsiUpperCase(codigo);
   codigo = t;

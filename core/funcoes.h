@@ -46,6 +46,10 @@ bool ValidarCPFCNPJ(const std::string& documento, bool mostrar);
 std::string GerarGUID();
 std::string ValorPorExtenso(double valor);
 std::string MD5Texto(std::string_view texto);
+// Standard Base64 (with "=" padding); the decoder ignores line breaks and
+// blanks and gives false on anything that is not Base64.
+std::string CodificarBase64(std::string_view dados);
+bool DecodificarBase64(std::string_view texto, std::string& saida);
 // "3*789" -> 789 with quantity 3; a long code beginning with "2" and no
 // quantity is read as a scale label (porTotal: the quantity is an amount).
 void SepararQuantidadeCodigo(std::string& codigo, double& quantidade, bool& porTotal);

@@ -15,26 +15,15 @@
 
 #include "formatacao.h"
 #include "funcoes.h"
+#include "model.request.http.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr long kTempoConexaoPadrao = 10;
 // A transfer that stalls this long (under one byte per second) is given up.
 constexpr long kTempoParado = 30;
 constexpr auto kIntervaloProgresso = std::chrono::milliseconds(100);
-
-void IniciarCurl() {
-  static std::once_flag uma;
-  std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-long TempoConexao() {
-  int64_t v = 0;
-  if (!TryStrToInt(Trim(LerConfIni("servidor", "tempo_conexao")), v) || v <= 0) return kTempoConexaoPadrao;
-  return static_cast<long>(v);
-}
 
 struct TLiberaCurl {
   void operator()(CURL* h) const { curl_easy_cleanup(h); }
@@ -108,16 +97,7 @@ TResultadoDownload Transferir(const std::string& url, TTransferencia& t) {
   CURL* c = h.get();
   t.curl = c;
   char erroCurl[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erroCurl);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  const std::string arquivoCA = Trim(LerConfIni("servidor", "arquivo_ca"));
-  if (!arquivoCA.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, arquivoCA.c_str());
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, TempoConexao());
+  PrepararConexaoCurl(c, url, erroCurl);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kTempoParado);
   curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
@@ -224,22 +204,6 @@ std::string FormatarProgresso(const TProgressoDownload& p) {
 
 // -------------------------------------------------------------- signature
 
-bool DecodificarBase64(std::string_view texto, std::string& saida) {
-  std::string limpo;
-  for (char c : texto)
-    if (c != '\r' && c != '\n' && c != ' ' && c != '\t') limpo += c;
-  if (limpo.empty() || limpo.size() % 4 != 0) return false;
-  std::string r(limpo.size() / 4 * 3, '\0');
-  int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(r.data()),
-                          reinterpret_cast<const unsigned char*>(limpo.data()), static_cast<int>(limpo.size()));
-  if (n < 0) return false;
-  size_t enchimento = 0;
-  if (limpo.back() == '=') ++enchimento;
-  if (limpo.size() >= 2 && limpo[limpo.size() - 2] == '=') ++enchimento;
-  r.resize(static_cast<size_t>(n) - enchimento);
-  saida = std::move(r);
-  return true;
-}
 
 bool VerificarAssinaturaArquivo(const std::string& arquivo, std::string_view assinaturaBase64,
                                 std::string_view chavePublicaBase64) {

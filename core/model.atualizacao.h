@@ -51,7 +51,6 @@ TResultadoDownload BaixarTexto(const std::string& url, std::string& texto, const
 std::string FormatarProgresso(const TProgressoDownload& p);
 
 // -------------------------------------------------------------- signature
-bool DecodificarBase64(std::string_view texto, std::string& saida);
 // True only when the signature (base64 of the raw 64 bytes) of the file's
 // whole content verifies against the public key (base64 DER
 // SubjectPublicKeyInfo of an Ed25519 key). Any unreadable part gives false.

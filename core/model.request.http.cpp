@@ -20,23 +20,10 @@ constexpr long kTempoConexaoPadrao = 10;
 constexpr long kTempoTotalPadrao = 60;
 const char* const kFalhaDescompactar = "Falha ao descompactar a resposta do servidor";
 
-void IniciarCurl() {
-  static std::once_flag uma;
-  std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 long SegundosDoConf(const char* chave, long padrao) {
   int64_t v = 0;
   if (!TryStrToInt(Trim(LerConfIni("servidor", chave)), v) || v <= 0) return padrao;
   return static_cast<long>(v);
-}
-
-std::string Base64(std::string_view dados) {
-  std::string saida(4 * ((dados.size() + 2) / 3), '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(saida.data()),
-                          reinterpret_cast<const unsigned char*>(dados.data()), static_cast<int>(dados.size()));
-  saida.resize(n < 0 ? 0 : static_cast<size_t>(n));
-  return saida;
 }
 
 // Header text must not break the request: no CR/LF or other control
@@ -119,6 +106,24 @@ struct TLiberaLista {
 };
 
 }  // namespace
+
+void IniciarCurl() {
+  static std::once_flag uma;
+  std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+void PrepararConexaoCurl(CURL* c, const std::string& url, char* erroCurl) {
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erroCurl);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  const std::string arquivoCA = Trim(LerConfIni("servidor", "arquivo_ca"));
+  if (!arquivoCA.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, arquivoCA.c_str());
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, SegundosDoConf("tempo_conexao", kTempoConexaoPadrao));
+}
 
 // ------------------------------------------------------------ TLinhasTexto
 
@@ -214,7 +219,7 @@ bool TRequisicao::EnviarUmaVez(bool parse, bool forcarGzip) {
   linhas.push_back("Content-Type: application/json");
   linhas.push_back("Accept-Encoding: gzip");
   if (!Usuario.empty())
-    linhas.push_back("Authorization: Basic " + Base64(TextoUtf8(Usuario) + ":" + TextoUtf8(Senha)));
+    linhas.push_back("Authorization: Basic " + CodificarBase64(TextoUtf8(Usuario) + ":" + TextoUtf8(Senha)));
   for (const auto& item : Headers) {
     std::string campo = LimparNomeHeader(item.Campo);
     if (campo.empty()) continue;
@@ -238,19 +243,10 @@ bool TRequisicao::EnviarUmaVez(bool parse, bool forcarGzip) {
   const bool comCorpo = !Trim(corpo).empty();
 
   CURL* c = h.get();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  PrepararConexaoCurl(c, url, erroCurl);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista.get());
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erroCurl);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   // The body is decoded here (gzip with or without the header), never by libcurl.
   curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  const std::string arquivoCA = Trim(LerConfIni("servidor", "arquivo_ca"));
-  if (!arquivoCA.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, arquivoCA.c_str());
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, SegundosDoConf("tempo_conexao", kTempoConexaoPadrao));
   curl_easy_setopt(c, CURLOPT_TIMEOUT,
                    TempoTotal > 0 ? static_cast<long>(TempoTotal) : SegundosDoConf("tempo_total", kTempoTotalPadrao));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AoReceberCorpo);

@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include <curl/curl.h>
+
 #include "jsonpack.h"
 
 // A text kept as lines: Add appends a line, Text gives the lines joined by
@@ -134,5 +136,12 @@ std::string MascararSegredos(std::string_view texto);
 
 // The text as UTF-8: valid UTF-8 is kept; anything else is read as Latin-1.
 std::string TextoUtf8(std::string_view texto);
+
+// libcurl set-up shared by every request and download of the program:
+// http/https only, no redirects, TLS certificate and host-name checks on
+// (conf.ini [servidor] arquivo_ca may name the CA file), the connect
+// timeout of [servidor] tempo_conexao (10 s when unset).
+void IniciarCurl();
+void PrepararConexaoCurl(CURL* c, const std::string& url, char* erroCurl);
 
 #endif

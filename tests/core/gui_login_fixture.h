@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "servidor_local.h"
 #include "banco_teste.h"
 #include "devserver.h"
 #include "dialogos_roteiro.h"
@@ -30,10 +31,7 @@
 class TLoginGui : public ::testing::Test {
  public:
   void SetUp() override {
-    devserver::TOpcoes o;
-    o.controle = true;
-    servidor = std::make_unique<devserver::TServidor>(o);
-    servidor->Iniciar();
+    servidor = IniciarServidorLocal();
     terminal = servidor->Terminais().at(0);
     banco = std::make_unique<TBancoTeste>(false);
     EscreverConf();
@@ -52,21 +50,11 @@ class TLoginGui : public ::testing::Test {
   // conf.ini of a development installation on the test's server, with the
   // published version and the update key; mais is appended.
   void EscreverConf(const std::string& mais = "", bool comTerminal = true, bool comChave = true) {
-    const std::string url = servidor->UrlBase();
-    banco->Pasta().Escrever("conf.ini", "[geral]\n"
-                                        "teste=true\n"
-                                        "versao=1.22.09.11\n"
-                                        "[servidor]\n"
-                                        "url_desenvolvimento=" + url + "\n"
-                                        "url_desenvolvimento_raiz=" + url + "/api/pdv/\n"
-                                        "url_arquivos=" + url + "\n"
-                                        "canal_token=" + servidor->CanalToken() + "\n" +
-                                        (comChave ? "chave_atualizacao=" + servidor->ChavePublicaAtualizacao() + "\n"
-                                                  : std::string()) +
-                                        (comTerminal ? "[pdv]\ntoken_remoto=" + terminal.token + "\napelido=" +
-                                                           terminal.apelido + "\nid=" + std::to_string(terminal.id) + "\n"
-                                                     : std::string()) +
-                                        mais);
+    banco->Pasta().Escrever("conf.ini", "[geral]\nteste=true\nversao=1.22.09.11\n[servidor]\n" +
+                                            LinhasServidorLocal(*servidor) +
+                                            (comChave ? "chave_atualizacao=" + servidor->ChavePublicaAtualizacao() + "\n"
+                                                      : std::string()) +
+                                            (comTerminal ? SecaoTerminal(terminal) : std::string()) + mais);
   }
 
   // Creates and shows the form, and waits for its showing's work.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "servidor_local.h"
 #include "banco_teste.h"
 #include "devserver.h"
 #include "funcoes.h"
@@ -156,10 +157,7 @@ namespace {
 class DownloadTeste : public ::testing::Test {
  protected:
   void SetUp() override {
-    devserver::TOpcoes o;
-    o.controle = true;
-    servidor = std::make_unique<devserver::TServidor>(o);
-    servidor->Iniciar();
+    servidor = IniciarServidorLocal();
     url = servidor->UrlBase() + "/atualizacao/new_pdv.exe";
   }
   bool SemTemporarios() const {

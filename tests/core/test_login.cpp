@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "servidor_local.h"
 #include "banco_teste.h"
 #include "devserver.h"
 #include "dialogos_roteiro.h"
@@ -191,10 +192,7 @@ namespace {
 class LoginServidor : public ::testing::Test {
  protected:
   void SetUp() override {
-    devserver::TOpcoes o;
-    o.controle = true;
-    servidor = std::make_unique<devserver::TServidor>(o);
-    servidor->Iniciar();
+    servidor = IniciarServidorLocal();
     terminal = servidor->Terminais().at(0);
     banco = std::make_unique<TBancoTeste>();
     const std::string url = servidor->UrlBase();

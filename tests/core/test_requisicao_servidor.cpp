@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "servidor_local.h"
 #include "banco_teste.h"
 #include "devserver.h"
 #include "funcoes.h"
@@ -38,10 +39,7 @@ int PortaFechada() {
 class RequisicaoServidor : public ::testing::Test {
  protected:
   void SetUp() override {
-    devserver::TOpcoes opcoes;
-    opcoes.controle = true;
-    servidor = std::make_unique<devserver::TServidor>(opcoes);
-    servidor->Iniciar();
+    servidor = IniciarServidorLocal();
     terminal = servidor->Terminais().at(0);
     banco = std::make_unique<TBancoTeste>();
     EscreverConf("");
@@ -58,16 +56,8 @@ class RequisicaoServidor : public ::testing::Test {
   }
 
   void EscreverConf(const std::string& maisServidor) {
-    std::string url = servidor->UrlBase();
-    banco->Pasta().Escrever("conf.ini", "[servidor]\n"
-                                        "url_producao=http://127.0.0.1:1\n"
-                                        "url_desenvolvimento=" + url + "\n"
-                                        "url_desenvolvimento_raiz=" + url + "/api/pdv/\n"
-                                        "canal_token=" + servidor->CanalToken() + "\n" + maisServidor +
-                                        "[pdv]\n"
-                                        "token_remoto=" + terminal.token + "\n"
-                                        "apelido=" + terminal.apelido + "\n"
-                                        "id=" + std::to_string(terminal.id) + "\n");
+    banco->Pasta().Escrever("conf.ini", "[servidor]\nurl_producao=http://127.0.0.1:1\n" + LinhasServidorLocal(*servidor) +
+                                            maisServidor + SecaoTerminal(terminal));
   }
 
   // A business request to the package download of this terminal.

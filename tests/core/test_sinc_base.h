@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "servidor_local.h"
 #include "banco_teste.h"
 #include "devserver.h"
 #include "funcoes.h"
@@ -60,10 +61,7 @@ class TLinhasStatus {
 class TSincTeste : public ::testing::Test {
  protected:
   void SetUp() override {
-    devserver::TOpcoes opcoes;
-    opcoes.controle = true;
-    servidor = std::make_unique<devserver::TServidor>(opcoes);
-    servidor->Iniciar();
+    servidor = IniciarServidorLocal();
     terminal = servidor->Terminais().at(0);
     banco = std::make_unique<TBancoTeste>();
     EscreverConf();
@@ -81,17 +79,8 @@ class TSincTeste : public ::testing::Test {
   }
 
   void EscreverConf(std::string url = "") {
-    if (url.empty()) url = servidor->UrlBase();
-    banco->Pasta().Escrever("conf.ini", "[servidor]\n"
-                                        "url_producao=http://127.0.0.1:1\n"
-                                        "url_desenvolvimento=" + url + "\n"
-                                        "url_desenvolvimento_raiz=" + url + "/api/pdv/\n"
-                                        "canal_token=" + servidor->CanalToken() + "\n"
-                                        "tempo_total=20\n"
-                                        "[pdv]\n"
-                                        "token_remoto=" + terminal.token + "\n"
-                                        "apelido=" + terminal.apelido + "\n"
-                                        "id=" + std::to_string(terminal.id) + "\n");
+    banco->Pasta().Escrever("conf.ini", "[servidor]\nurl_producao=http://127.0.0.1:1\ntempo_total=20\n" +
+                                            LinhasServidorLocal(*servidor, url) + SecaoTerminal(terminal));
   }
 
   std::unique_ptr<TSincDownload> NovaSinc() { return std::make_unique<TSincDownload>(terminal.token, status.Saida()); }
