@@ -34,7 +34,7 @@ class PrincipalGui : public ::testing::Test {
     janela->show();
     janela->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
-    QTest::qWaitForWindowActive(janela.get());
+    (void)QTest::qWaitForWindowActive(janela.get());  // offscreen windows may never report active
     // With nobody logged in and no server the window's sync thread makes one
     // pass and ends; after its last line the footer belongs to the test.
     ASSERT_TRUE(ProcessarAte(
@@ -89,7 +89,9 @@ TEST_F(PrincipalGui, BotoesEMenuComSuasLegendas) {
     EXPECT_EQ(bt->text(), QString::fromUtf8(b[1]));
     // The caption fits the button.
     EXPECT_GE(bt->width(), bt->fontMetrics().horizontalAdvance(bt->text()));
-    if (anterior) EXPECT_LT(anterior->x(), bt->x());  // in this order, left to right
+    if (anterior) {
+      EXPECT_LT(anterior->x(), bt->x());  // in this order, left to right
+    }
     anterior = bt;
   }
   // The screens of the other areas are not in this build: their buttons stay, disabled.

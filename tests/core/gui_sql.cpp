@@ -31,7 +31,7 @@ class SqlGui : public ::testing::Test {
     console = std::make_unique<Tf_sql>();
     console->show();
     console->activateWindow();
-    QTest::qWaitForWindowActive(console.get());
+    (void)QTest::qWaitForWindowActive(console.get());  // offscreen windows may never report active
   }
 
   // Types the text and presses the key of the action.

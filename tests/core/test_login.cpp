@@ -76,7 +76,9 @@ TEST_F(LoginTeste, OperadorConferidoNaTabelaLocal) {
     Sessao->SetUsuarioLogado("", "", 0, "");
     EXPECT_EQ(Logar(c.usuario, c.senha), c.entra);
     EXPECT_EQ(dlg.Ultimo(), c.mensagem);
-    if (c.usuarioId) EXPECT_EQ(Sessao->GetUsuarioId(), c.usuarioId);
+    if (c.usuarioId) {
+      EXPECT_EQ(Sessao->GetUsuarioId(), c.usuarioId);
+    }
   }
   // The inactive user's message is a notice, the others errors.
   Logar("pedro", "pedro1");
@@ -354,7 +356,9 @@ TEST_F(LoginServidor, ArquivoQueSairiaDaPastaNaoEDescompactado) {
     EXPECT_FALSE(fs::exists(banco->Pasta().Caminho() + "/../fora.txt"));
     EXPECT_FALSE(fs::exists(Pasta() + NomeExecutavelEmExecucao()));
     EXPECT_FALSE(fs::exists(Pasta() + "qt.conf"));
-    if (!c.alvoProtegido.empty()) EXPECT_EQ(banco->Pasta().Ler(c.alvoProtegido), antes);
+    if (!c.alvoProtegido.empty()) {
+      EXPECT_EQ(banco->Pasta().Ler(c.alvoProtegido), antes);
+    }
   }
   EXPECT_EQ(banco->Pasta().Ler("conf.ini"), banco->Pasta().Ler("conf.ini.copia"));
 }
