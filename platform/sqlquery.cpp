@@ -7,23 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formatacao.h"
+
 namespace {
 
-bool IgualSemCaixa(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-std::string Maiusculas(std::string s) {
-  for (auto& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
-}
-
 TTipoCampo TipoPorDeclaracao(const std::string& declarado) {
-  std::string d = Maiusculas(declarado);
+  std::string d = UpperCase(declarado);
   if (d.find("INT") != std::string::npos) return TTipoCampo::Inteiro;
   if (d.find("DATE") != std::string::npos || d.find("TIME") != std::string::npos) return TTipoCampo::DataHora;
   if (d.find("CHAR") != std::string::npos || d.find("CLOB") != std::string::npos ||
@@ -158,7 +147,7 @@ bool TCampo::AsBoolean() const {
   switch (valor_->index()) {
     case 1: return std::get<int64_t>(*valor_) != 0;
     case 2: return std::get<double>(*valor_) != 0;
-    case 3: return IgualSemCaixa(Aparar(std::get<std::string>(*valor_)), "true");
+    case 3: return SameText(Aparar(std::get<std::string>(*valor_)), "true");
     default: return false;
   }
 }
@@ -271,7 +260,7 @@ void TSQLQuery::ExecSQL() {
 
 int TSQLQuery::IndiceCampo(std::string_view nome) const {
   for (size_t i = 0; i < colunas_.size(); ++i)
-    if (IgualSemCaixa(colunas_[i].Nome, nome)) return static_cast<int>(i);
+    if (SameText(colunas_[i].Nome, nome)) return static_cast<int>(i);
   return -1;
 }
 
