@@ -3,11 +3,14 @@
 #include <QDialog>
 
 #include "dialogos.qt.h"
+#include "formatacao.h"
 #include "formularios.qt.h"
 #include "jsonpack.h"
 #include "model.pessoa.h"
 #include "talmera_pdv.sessao.h"
 #include "view.filtros.cliente.h"
+#include "view.filtros.produtos.h"
+#include "view.filtros.produtos.selecao.h"
 #include "view.frmVendedorListar.h"
 #include "view.liberacao.h"
 #include "viw.confirmaCliente.h"
@@ -42,4 +45,15 @@ void RegistrarFormularios() {
   });
   // The request being executed is LiberacaoEmExibicao().
   TDialogosQt::Registrar("TfrmLiberacao", TfrmLiberacao::AbrirModal);
+  // Argument TabelaPrecoId (0: the terminal's table); the pick goes back in
+  // TSessao.RetornoId and, for a grade variant, RetornoComplemento.
+  TDialogosQt::Registrar("Tf_produtosPesquisa", [](const std::map<std::string, std::string>& a) {
+    AbrirFormModal<Tf_produtosPesquisa>(static_cast<int>(StrToIntDef(Argumento(a, "TabelaPrecoId"), 0)));
+  });
+  // Argument itens: the JSON array of the variants to choose from.
+  TDialogosQt::Registrar("Tf_produtosPesquisaSelecao", [](const std::map<std::string, std::string>& a) {
+    TJsonArray itens;
+    TJsonArray::TentarParse(Argumento(a, "itens"), itens);
+    AbrirFormModal<Tf_produtosPesquisaSelecao>(itens);
+  });
 }

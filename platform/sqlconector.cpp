@@ -5,6 +5,29 @@
 #include <cctype>
 #include <cstring>
 
+#include "formatacao.h"
+
+namespace {
+
+// ansi_lower(text): lower case that also maps the accented capitals of
+// Portuguese (SQLite's lower() and LIKE fold ASCII only), so searches can
+// match "AÇÚCAR" when "açúcar" is typed. Null stays null.
+void FuncaoAnsiLower(sqlite3_context* contexto, int, sqlite3_value** argumentos) {
+  if (sqlite3_value_type(argumentos[0]) == SQLITE_NULL) {
+    sqlite3_result_null(contexto);
+    return;
+  }
+  const char* texto = reinterpret_cast<const char*>(sqlite3_value_text(argumentos[0]));
+  if (!texto) {
+    sqlite3_result_error_nomem(contexto);
+    return;
+  }
+  std::string minusculo = AnsiLowerCase(std::string_view(texto, sqlite3_value_bytes(argumentos[0])));
+  sqlite3_result_text(contexto, minusculo.data(), static_cast<int>(minusculo.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
 TConectorSQLite::TConectorSQLite(std::string caminho) : caminho_(std::move(caminho)) {}
 
 TConectorSQLite::~TConectorSQLite() { Fechar(); }
@@ -24,6 +47,8 @@ sqlite3* TConectorSQLite::Handle() {
   // moment; wait for it instead of failing the operation.
   sqlite3_busy_timeout(db, 5000);
   sqlite3_extended_result_codes(db, 1);
+  sqlite3_create_function(db, "ansi_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                          FuncaoAnsiLower, nullptr, nullptr);
   db_ = db;
   return db_;
 }

@@ -1,0 +1,116 @@
+#include "model.produtos.pesquisa.h"
+
+#include <mutex>
+
+#include "dialogos.h"
+#include "formatacao.h"
+#include "model.pessoa.h"
+#include "sqlquery.h"
+#include "talmera_pdv.sessao.h"
+#include "zub.conexao.h"
+
+namespace {
+
+void Preparar(TSQLQuery& q) {
+  q.Close();
+  q.SQL.Clear();
+  q.LimparParametros();
+}
+
+// A LIKE filter on a text column that also matches the accented capitals
+// of the catalogue ("açúcar" finds "AÇÚCAR"): both sides go through
+// ansi_lower, which SQLite's own LIKE lacks for letters beyond ASCII.
+void FiltroTexto(TSQLQuery& q, const char* coluna, const char* parametro, const std::string& texto) {
+  q.SQL.Add(std::string(" and ansi_lower(") + coluna + ") like :" + parametro + " escape '\\'");
+  q.ParamByName(parametro) = AnsiLowerCase(PadraoPesquisa(texto));
+}
+
+}  // namespace
+
+void MontarPesquisaProdutos(TSQLQuery& q, const TFiltroProdutos& filtro, int tabelaPrecoId) {
+  Preparar(q);
+  q.SQL.Add("select")
+      .Add("  p.id, p.descricao, p.gtin, p.referencia, p.ativo, p.ncm_id as ncm, p.tipo_produto,")
+      .Add("  sg.descricao as n_subgrupo, pg.descricao as n_grupo, trim(pm.descricao) as n_marca,")
+      .Add("  pu.un as n_unidade, pc.descricao as n_colecao, p.saldo_disponivel as saldo, ppv.valor,")
+      .Add("  tp.descricao as n_tabela, ncm.descricao as n_ncm, p.gradeamento_id,")
+      .Add("  pgi.descricao as n_grade_1, pgi2.descricao as n_grade_2")
+      .Add("from produtos p")
+      .Add("  join produtos_preco_venda ppv on ppv.produto_id = p.id and ppv.tabela_id = :tabela_id")
+      .Add("  join tabela_preco tp on tp.id = ppv.tabela_id")
+      .Add("  left join produtos_subgrupos sg on sg.id = p.subgrupo_id")
+      .Add("  left join produtos_grupos pg on pg.id = sg.grupo_id")
+      .Add("  left join produtos_marcas pm on pm.id = p.marca_id")
+      .Add("  left join produtos_unidades pu on pu.id = p.unidade_id")
+      .Add("  left join produtos_colecoes pc on pc.id = p.colecao_id")
+      .Add("  left join lista_ncm ncm on ncm.ncm = p.ncm_id")
+      .Add("  left join produtos_gradeamento fpg on fpg.id = p.gradeamento_id")
+      .Add("  left join produtos_grades_itens pgi on pgi.id = fpg.grade_item_id")
+      .Add("  left join produtos_grades_itens pgi2 on pgi2.id = fpg.grade_item2_id")
+      .Add("where p.ativo = 'true'");
+  q.ParamByName("tabela_id") = tabelaPrecoId;
+  if (!Trim(filtro.Descricao).empty()) FiltroTexto(q, "p.descricao", "descricao", filtro.Descricao);
+  if (!Trim(filtro.Gtin).empty()) {
+    q.SQL.Add(" and p.gtin like :gtin escape '\\'");
+    q.ParamByName("gtin") = PadraoPesquisa(filtro.Gtin);
+  }
+  if (!Trim(filtro.Marca).empty()) FiltroTexto(q, "pm.descricao", "marca", filtro.Marca);
+  if (!Trim(filtro.CodigoProduto).empty()) {
+    q.SQL.Add(" and p.id = :id");
+    q.ParamByName("id") = Trim(filtro.CodigoProduto);
+  }
+  if (!Trim(filtro.Referencia).empty()) FiltroTexto(q, "p.referencia", "referencia", filtro.Referencia);
+  q.SQL.Add("order by ansi_lower(p.descricao), p.id, p.gradeamento_id")
+      .Add("limit " + std::to_string(kLimitePesquisaProdutos));
+}
+
+void PesquisarProdutos(TConexao& conexao, const TFiltroProdutos& filtro, int& tabelaPrecoId) {
+  if (Sessao->GetArmazenamentoId() == 0) MostrarErroAbortar(kMsgSemArmazenamento);
+  if (tabelaPrecoId == 0) tabelaPrecoId = Sessao->GetTabelaPrecoId();
+  if (tabelaPrecoId == 0) MostrarErroAbortar(kMsgSemTabelaPreco);
+  MontarPesquisaProdutos(conexao.Query, filtro, tabelaPrecoId);
+  conexao.Query.Open();
+}
+
+void DevolverProdutoPesquisa(int64_t id, int64_t gradeId) {
+  std::lock_guard l(Sessao->Trava());
+  Sessao->RetornoId = std::to_string(id);
+  if (gradeId > 0) Sessao->RetornoComplemento = std::to_string(gradeId);
+}
+
+void DevolverProdutoSelecao(int64_t id, int64_t gradeId) {
+  std::lock_guard l(Sessao->Trava());
+  Sessao->RetornoId = std::to_string(id);
+  Sessao->RetornoComplemento = std::to_string(gradeId);
+}
+
+namespace {
+
+void LimparEscolha() {
+  std::lock_guard l(Sessao->Trava());
+  Sessao->RetornoId.clear();
+  Sessao->RetornoComplemento.clear();
+}
+
+TEscolhaProduto LerEscolha() {
+  std::lock_guard l(Sessao->Trava());
+  return {Trim(Sessao->RetornoId), Trim(Sessao->RetornoComplemento)};
+}
+
+}  // namespace
+
+TEscolhaProduto AbrirPesquisaProdutos(int tabelaPrecoId) {
+  LimparEscolha();
+  dialogos().AbrirModal("Tf_produtosPesquisa", {{"TabelaPrecoId", std::to_string(tabelaPrecoId)}});
+  return LerEscolha();
+}
+
+TEscolhaProduto EscolherVarianteProduto(const TJsonArray& variantes) {
+  LimparEscolha();
+  dialogos().AbrirModal("Tf_produtosPesquisaSelecao", {{"itens", variantes.Stringify()}});
+  return LerEscolha();
+}
+
+std::string TextoRegistrosEncontrados(int quantidade) {
+  return kTextoRegistrosEncontrados + std::to_string(quantidade);
+}

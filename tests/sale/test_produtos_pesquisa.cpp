@@ -1,0 +1,233 @@
+// The product search on a small catalogue: filters, variants, price table,
+// row limit, bound values, missing settings and the pick protocol.
+#include <gtest/gtest.h>
+
+#include "banco_teste.h"
+#include "dialogos_roteiro.h"
+#include "loja_produtos.h"
+#include "model.produtos.pesquisa.h"
+#include "sqlquery.h"
+#include "talmera_pdv.sessao.h"
+#include "zub.conexao.h"
+
+namespace {
+
+class PesquisaProdutos : public ::testing::Test {
+ protected:
+  TBancoTeste banco;
+  TDialogosRoteiro dialogos;
+  std::unique_ptr<TConexao> conexao;
+  void SetUp() override {
+    conexao = std::make_unique<TConexao>();
+    CriarLojaProdutos(*conexao);
+  }
+
+  // "id descricao [grade]" of each row listed.
+  std::vector<std::string> Pesquisar(const TFiltroProdutos& filtro, int tabela = 1) {
+    PesquisarProdutos(*conexao, filtro, tabela);
+    std::vector<std::string> linhas;
+    TSQLQuery& q = conexao->Query;
+    for (q.First(); !q.Eof(); q.Next()) {
+      std::string l = q.FieldByName("id").AsString() + " " + q.FieldByName("descricao").AsString();
+      if (q.FieldByName("gradeamento_id").AsInteger() > 0) l += " [" + q.FieldByName("gradeamento_id").AsString() + "]";
+      linhas.push_back(l);
+    }
+    return linhas;
+  }
+};
+
+using Linhas = std::vector<std::string>;
+
+TFiltroProdutos Descricao(const std::string& d) {
+  TFiltroProdutos f;
+  f.Descricao = d;
+  return f;
+}
+
+}  // namespace
+
+TEST_F(PesquisaProdutos, SemFiltroListaOsAtivosComPrecoPorDescricao) {
+  // 107 has no price in VAREJO, 108 is inactive; the kit is a product too.
+  EXPECT_EQ(Pesquisar({}), (Linhas{"101 AÇÚCAR CRISTAL 1KG", "109 BERMUDA JEANS [21]", "109 BERMUDA JEANS [22]",
+                                   "110 BONE BRANCO", "106 CABO-USB", "105 CABO_USB", "100 CAMISA POLO AZUL [11]",
+                                   "100 CAMISA POLO AZUL [12]", "100 CAMISA POLO AZUL [13]", "102 COPO D'AGUA 300ML",
+                                   "103 DESCONTO 10% OFF", "104 DESCONTO 100 OFF", "200 KIT VERAO",
+                                   "111 MEIA SOQUETE"}));
+}
+
+TEST_F(PesquisaProdutos, FiltrosDeTexto) {
+  struct Caso {
+    TFiltroProdutos filtro;
+    Linhas esperado;
+  } casos[] = {
+      // Words in order with anything between them.
+      {Descricao("camisa azul"),
+       {"100 CAMISA POLO AZUL [11]", "100 CAMISA POLO AZUL [12]", "100 CAMISA POLO AZUL [13]"}},
+      {Descricao("azul camisa"), {}},
+      // Accented capitals match what is typed in small letters, and the reverse.
+      {Descricao("açúcar"), {"101 AÇÚCAR CRISTAL 1KG"}},
+      {Descricao("AÇÚCAR"), {"101 AÇÚCAR CRISTAL 1KG"}},
+      // A quote, "%" and "_" are searched as themselves.
+      {Descricao("d'agua"), {"102 COPO D'AGUA 300ML"}},
+      {Descricao("10%"), {"103 DESCONTO 10% OFF"}},
+      {Descricao("cabo_usb"), {"105 CABO_USB"}},
+      {Descricao("x' or '1'='1"), {}},
+  };
+  for (auto& c : casos) EXPECT_EQ(Pesquisar(c.filtro), c.esperado) << c.filtro.Descricao;
+  // A blank filter is no filter.
+  EXPECT_EQ(Pesquisar(Descricao("   ")).size(), 14u);
+}
+
+TEST_F(PesquisaProdutos, MarcaReferenciaGtinECodigo) {
+  TFiltroProdutos marca;
+  marca.Marca = "uniã";
+  EXPECT_EQ(Pesquisar(marca), (Linhas{"101 AÇÚCAR CRISTAL 1KG"}));
+
+  TFiltroProdutos referencia;
+  referencia.Referencia = "bj";
+  EXPECT_EQ(Pesquisar(referencia), (Linhas{"109 BERMUDA JEANS [21]", "109 BERMUDA JEANS [22]"}));
+
+  // Part of a code matches every GTIN containing it.
+  TFiltroProdutos gtin;
+  gtin.Gtin = "00000001";
+  EXPECT_EQ(Pesquisar(gtin), (Linhas{"100 CAMISA POLO AZUL [11]", "100 CAMISA POLO AZUL [12]",
+                                     "100 CAMISA POLO AZUL [13]"}));
+
+  TFiltroProdutos codigo;
+  codigo.CodigoProduto = " 110 ";
+  EXPECT_EQ(Pesquisar(codigo), (Linhas{"110 BONE BRANCO"}));
+  codigo.CodigoProduto = "110 or 1=1";
+  EXPECT_EQ(Pesquisar(codigo), Linhas{});
+
+  // Filters add up.
+  TFiltroProdutos juntos;
+  juntos.Descricao = "camisa";
+  juntos.Marca = "marca x";
+  juntos.Gtin = "13";
+  EXPECT_EQ(Pesquisar(juntos), (Linhas{"100 CAMISA POLO AZUL [13]"}));
+}
+
+TEST_F(PesquisaProdutos, CadaVarianteComSuaGradeESaldoEOPrecoDaTabela) {
+  int tabela = 1;
+  PesquisarProdutos(*conexao, Descricao("polo"), tabela);
+  TSQLQuery& q = conexao->Query;
+  ASSERT_EQ(q.RecordCount(), 3);
+  const char* grades[] = {"P", "M", "G"};
+  const double saldos[] = {5, 3, 0};
+  for (int i = 0; i < 3; ++i, q.Next()) {
+    EXPECT_EQ(q.FieldByName("n_grade_1").AsString(), grades[i]);
+    EXPECT_EQ(q.FieldByName("n_grade_2").AsString(), " AZUL ");
+    EXPECT_EQ(q.FieldByName("saldo").AsFloat(), saldos[i]);
+    EXPECT_DOUBLE_EQ(q.FieldByName("valor").AsFloat(), 59.9);
+    EXPECT_EQ(q.FieldByName("n_marca").AsString(), "MARCA X");
+    EXPECT_EQ(q.FieldByName("n_unidade").AsString(), "UN");
+    EXPECT_EQ(q.FieldByName("n_tabela").AsString(), "VAREJO");
+    EXPECT_EQ(q.FieldByName("n_subgrupo").AsString(), "CAMISAS");
+    EXPECT_EQ(q.FieldByName("n_grupo").AsString(), "VESTUARIO");
+    EXPECT_EQ(q.FieldByName("n_ncm").AsString(), "CAMISAS DE ALGODAO");
+  }
+
+  // Another table: its own prices, and only its products.
+  EXPECT_EQ(Pesquisar(Descricao("camisa"), 2),
+            (Linhas{"107 CAMISA LISTRADA AZUL", "100 CAMISA POLO AZUL [11]", "100 CAMISA POLO AZUL [12]",
+                    "100 CAMISA POLO AZUL [13]"}));
+  conexao->Query.First();
+  EXPECT_DOUBLE_EQ(conexao->Query.FieldByName("valor").AsFloat(), 45);
+}
+
+TEST_F(PesquisaProdutos, NoMaximoMilLinhas) {
+  banco.Executar(R"SQL(
+with recursive n(i) as (select 1 union all select i + 1 from n where i < 1200)
+insert into produtos (id, descricao, ativo) select 1000 + i, 'ITEM ' || (1000 + i), 'true' from n;
+insert into produtos_preco_venda (produto_id, tabela_id, valor) select id, 1, 1 from produtos where id > 1000;
+)SQL");
+  Linhas r = Pesquisar(Descricao("item"));
+  ASSERT_EQ(r.size(), 1000u);
+  EXPECT_EQ(r.front(), "1001 ITEM 1001");
+  EXPECT_EQ(r.back(), "2000 ITEM 2000");
+}
+
+TEST_F(PesquisaProdutos, ValoresDigitadosVaoComoParametros) {
+  TFiltroProdutos f;
+  f.Descricao = "d'agua 10%";
+  f.Marca = "x'y";
+  f.Referencia = "r_1";
+  f.Gtin = "78'9";
+  f.CodigoProduto = "1'";
+  TSQLQuery q(dm->Conector());
+  MontarPesquisaProdutos(q, f, 1);
+  std::string sql = q.SQL.Text();
+  for (const char* digitado : {"agua", "x'y", "r_1", "78", "1'"}) EXPECT_EQ(sql.find(digitado), std::string::npos) << digitado;
+  EXPECT_NE(sql.find("limit 1000"), std::string::npos);
+  EXPECT_EQ(std::get<std::string>(q.ParamByName("descricao").valor), "%d'agua%10\\%%");
+  EXPECT_EQ(std::get<std::string>(q.ParamByName("referencia").valor), "%r\\_1%");
+}
+
+TEST_F(PesquisaProdutos, SemArmazenamentoOuSemTabelaNaoPesquisa) {
+  banco.Executar("update zub_pdv set produtos_armazenamento_id = 0");
+  Sessao->LimparCache();
+  int tabela = 1;
+  EXPECT_THROW(PesquisarProdutos(*conexao, {}, tabela), EAbortar);
+  EXPECT_EQ(dialogos.Textos(), std::vector<std::string>{kMsgSemArmazenamento});
+  EXPECT_FALSE(conexao->Query.Active());
+
+  banco.Executar("update zub_pdv set produtos_armazenamento_id = 1, tabela_preco_id = 0");
+  Sessao->LimparCache();
+  dialogos.Limpar();
+  tabela = 0;
+  // The terminal has no table: the operator is asked, and chooses none.
+  EXPECT_THROW(PesquisarProdutos(*conexao, {}, tabela), EAbortar);
+  EXPECT_EQ(dialogos.ModaisAbertos(), std::vector<std::string>{"TfrmDefinirTabelaPreco"});
+  EXPECT_EQ(dialogos.Textos(), std::vector<std::string>{kMsgSemTabelaPreco});
+
+  // Chosen once, the table is kept for the next searches.
+  dialogos.AoAbrir("TfrmDefinirTabelaPreco", [](const auto&) { Sessao->RetornoId = "2"; });
+  PesquisarProdutos(*conexao, Descricao("listrada"), tabela);
+  EXPECT_EQ(tabela, 2);
+  EXPECT_EQ(conexao->Query.RecordCount(), 1);
+  PesquisarProdutos(*conexao, {}, tabela);
+  EXPECT_EQ(dialogos.ModaisAbertos().size(), 2u);
+}
+
+TEST_F(PesquisaProdutos, EscolhaDevolvidaPelaSessao) {
+  Sessao->RetornoComplemento = "antes";
+  DevolverProdutoPesquisa(110, 0);
+  EXPECT_EQ(Sessao->RetornoId, "110");
+  EXPECT_EQ(Sessao->RetornoComplemento, "antes");  // no variant: left as it is
+  DevolverProdutoPesquisa(100, 12);
+  EXPECT_EQ(Sessao->RetornoComplemento, "12");
+  DevolverProdutoSelecao(110, 0);
+  EXPECT_EQ(Sessao->RetornoComplemento, "0");  // the chooser always hands both back
+
+  // The openers empty the fields, name the screen and read the choice.
+  std::map<std::string, std::string> recebidos;
+  dialogos.AoAbrir("Tf_produtosPesquisa", [&](const auto& a) {
+    recebidos = a;
+    EXPECT_EQ(Sessao->RetornoId, "");
+    EXPECT_EQ(Sessao->RetornoComplemento, "");
+    DevolverProdutoPesquisa(100, 13);
+  });
+  TEscolhaProduto e = AbrirPesquisaProdutos(2);
+  EXPECT_EQ(recebidos.at("TabelaPrecoId"), "2");
+  EXPECT_TRUE(e.Escolheu());
+  EXPECT_EQ(e.Id, "100");
+  EXPECT_EQ(e.Complemento, "13");
+
+  dialogos.AoAbrir("Tf_produtosPesquisa", [](const auto&) {});
+  EXPECT_FALSE(AbrirPesquisaProdutos(0).Escolheu());
+
+  TJsonArray variantes = TJsonArray::Parse(R"([{"produto_id":109,"gradeamento_id":22}])");
+  dialogos.AoAbrir("Tf_produtosPesquisaSelecao", [&](const auto& a) {
+    TJsonArray lidos = TJsonArray::Parse(a.at("itens"));
+    DevolverProdutoSelecao(lidos.O(0).I("produto_id"), lidos.O(0).I("gradeamento_id"));
+  });
+  e = EscolherVarianteProduto(variantes);
+  EXPECT_EQ(e.Id, "109");
+  EXPECT_EQ(e.Complemento, "22");
+}
+
+TEST_F(PesquisaProdutos, MinusculasComAcentoNoBanco) {
+  EXPECT_EQ(banco.Valor("select ansi_lower('AÇÚCAR ÉÊÃÕÀÜ Ñ xY')"), "açúcar éêãõàü ñ xy");
+  EXPECT_EQ(banco.Valor("select ansi_lower(null) is null"), "1");
+  EXPECT_EQ(TextoRegistrosEncontrados(3), "Registro(s) Encontrado(s): 3");
+}
