@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <nlohmann/json.hpp>
 
 #include "formatacao.h"
@@ -14,6 +15,48 @@ using jsonpack::Valor;
 namespace jsonpack {
 
 bool ChaveIgual(std::string_view a, std::string_view b) { return SameText(a, b); }
+
+namespace {
+
+bool EhRamo(const Valor& v) {
+  return (v.index() == 5 && std::get<5>(v)) || (v.index() == 6 && std::get<6>(v));
+}
+
+// Children that this tree alone holds are moved onto a work list and taken
+// apart one by one, so the destructors below never call each other deeper
+// than one level.
+template <typename Extrair>
+void DesmontarFilhos(Extrair&& extrair) {
+  std::vector<Valor> pendentes;
+  extrair(pendentes);
+  while (!pendentes.empty()) {
+    Valor v = std::move(pendentes.back());
+    pendentes.pop_back();
+    if (v.index() == 5 && std::get<5>(v).use_count() == 1) {
+      for (auto& m : std::get<5>(v)->membros)
+        if (EhRamo(m.second)) pendentes.push_back(std::move(m.second));
+    } else if (v.index() == 6 && std::get<6>(v).use_count() == 1) {
+      for (auto& i : std::get<6>(v)->itens)
+        if (EhRamo(i)) pendentes.push_back(std::move(i));
+    }
+  }
+}
+
+}  // namespace
+
+NoObjeto::~NoObjeto() {
+  DesmontarFilhos([this](std::vector<Valor>& p) {
+    for (auto& m : membros)
+      if (EhRamo(m.second)) p.push_back(std::move(m.second));
+  });
+}
+
+NoArray::~NoArray() {
+  DesmontarFilhos([this](std::vector<Valor>& p) {
+    for (auto& i : itens)
+      if (EhRamo(i)) p.push_back(std::move(i));
+  });
+}
 
 namespace {
 
@@ -181,9 +224,10 @@ class Construtor {
   bool string(std::string& s) { return Colocar(std::move(s)); }
   bool binary(json::binary_t&) { return Colocar(nullptr); }
   bool start_object(std::size_t) {
+    if (!Aprofundar()) return false;
     auto o = std::make_shared<NoObjeto>();
     Colocar(o);
-    pilha_.push_back(o);
+    pilha_.push_back({o, {}});
     return true;
   }
   bool key(std::string& k) {
@@ -195,9 +239,10 @@ class Construtor {
     return true;
   }
   bool start_array(std::size_t) {
+    if (!Aprofundar()) return false;
     auto a = std::make_shared<NoArray>();
     Colocar(a);
-    pilha_.push_back(a);
+    pilha_.push_back({a, {}});
     return true;
   }
   bool end_array() {
@@ -210,27 +255,54 @@ class Construtor {
   }
 
  private:
+  // An object being filled, with an index of its folded keys once it has
+  // enough members for a linear search to cost.
+  struct Quadro {
+    Valor no;
+    std::unordered_map<std::string, size_t> indice;
+  };
+  static constexpr size_t kMembrosSemIndice = 16;
+
+  bool Aprofundar() {
+    if (static_cast<int>(pilha_.size()) < kProfundidadeMaxima) return true;
+    erro = "JSON com mais de " + std::to_string(kProfundidadeMaxima) + " níveis de aninhamento";
+    return false;
+  }
+
+  static std::string Dobrar(std::string_view chave) { return LowerCase(chave); }
+
+  int ProcurarNoQuadro(Quadro& q, std::string_view chave) {
+    auto& o = *std::get<5>(q.no);
+    if (o.membros.size() < kMembrosSemIndice) return Procurar(o, chave);
+    if (q.indice.empty())
+      for (size_t i = 0; i < o.membros.size(); ++i) q.indice.emplace(Dobrar(o.membros[i].first), i);
+    auto it = q.indice.find(Dobrar(chave));
+    return it == q.indice.end() ? -1 : static_cast<int>(it->second);
+  }
+
   bool Colocar(Valor v) {
     if (pilha_.empty()) {
       raiz = std::move(v);
       return true;
     }
-    Valor& topo = pilha_.back();
-    if (topo.index() == 5) {
-      auto& o = *std::get<5>(topo);
+    Quadro& topo = pilha_.back();
+    if (topo.no.index() == 5) {
+      auto& o = *std::get<5>(topo.no);
       std::string chave = std::move(chaves_.back());
       chaves_.pop_back();
-      int i = Procurar(o, chave);
-      if (i >= 0)
+      int i = ProcurarNoQuadro(topo, chave);
+      if (i >= 0) {
         o.membros[i].second = std::move(v);  // a repeated key keeps the last value
-      else
+      } else {
+        if (!topo.indice.empty()) topo.indice.emplace(Dobrar(chave), o.membros.size());
         o.membros.emplace_back(std::move(chave), std::move(v));
+      }
     } else {
-      std::get<6>(topo)->itens.push_back(std::move(v));
+      std::get<6>(topo.no)->itens.push_back(std::move(v));
     }
     return true;
   }
-  std::vector<Valor> pilha_;
+  std::vector<Quadro> pilha_;
   std::vector<std::string> chaves_;
 };
 

@@ -9,7 +9,9 @@
 //  - reading a missing key through Values()/S()/I()/F()/B()/O()/A() adds it
 //    with null (null reads as "", 0 or false); Contem() and Find() never add;
 //  - members keep their insertion order; Stringify() is compact.
-// Parsing is done by nlohmann's SAX parser straight into this tree.
+// Parsing is done by nlohmann's SAX parser straight into this tree; nesting
+// deeper than jsonpack::kProfundidadeMaxima is a parse error, and an object
+// with many members parses in linear time.
 #ifndef PLATFORM_JSONPACK_H
 #define PLATFORM_JSONPACK_H
 
@@ -36,12 +38,23 @@ struct NoObjeto;
 struct NoArray;
 using Valor = std::variant<std::nullptr_t, bool, int64_t, double, std::string,
                            std::shared_ptr<NoObjeto>, std::shared_ptr<NoArray>>;
+// Freeing a tree never recurses, however deep it is (see DesmontarFilhos).
 struct NoObjeto {
   std::vector<std::pair<std::string, Valor>> membros;
+  NoObjeto() = default;
+  NoObjeto(const NoObjeto&) = default;
+  NoObjeto& operator=(const NoObjeto&) = default;
+  ~NoObjeto();
 };
 struct NoArray {
   std::vector<Valor> itens;
+  NoArray() = default;
+  NoArray(const NoArray&) = default;
+  NoArray& operator=(const NoArray&) = default;
+  ~NoArray();
 };
+// Deepest nesting of objects and arrays that parsing accepts.
+constexpr int kProfundidadeMaxima = 512;
 bool ChaveIgual(std::string_view a, std::string_view b);
 }  // namespace jsonpack
 

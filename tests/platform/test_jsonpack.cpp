@@ -134,3 +134,67 @@ TEST(JsonPack, ArraysDeObjetos) {
   EXPECT_EQ(a.Stringify(), R"([{"id":1},{"id":2},"x",null,"y",true])");
   EXPECT_EQ(a.O(3).Stringify(), "{}");  // null item becomes an object in place
 }
+
+namespace {
+std::string Aninhado(int niveis, char abre, char fecha, const std::string& miolo = "") {
+  return std::string(niveis, abre) + miolo + std::string(niveis, fecha);
+}
+}  // namespace
+
+TEST(JsonPack, AninhamentoTemLimiteComErroClaro) {
+  const int limite = jsonpack::kProfundidadeMaxima;
+  struct Caso {
+    std::string texto;
+    bool aceito;
+  } casos[] = {
+      {"{\"a\":" + Aninhado(limite - 1, '[', ']') + "}", true},
+      {"{\"a\":" + Aninhado(limite, '[', ']') + "}", false},
+      {"{\"a\":" + Aninhado(300000, '[', ']') + "}", false},
+      {"{\"a\":" + Aninhado(300000, '[', ']').substr(0, 300000) + "}", false},  // never closed
+  };
+  for (const auto& c : casos) {
+    TJsonObject o;
+    std::string erro;
+    EXPECT_EQ(TJsonObject::TentarParse(c.texto, o, &erro), c.aceito) << c.texto.size();
+    if (!c.aceito) {
+      EXPECT_NE(erro.find("aninhamento"), std::string::npos) << erro;
+    }
+  }
+  // Objects count as levels too.
+  std::string objetos;
+  for (int i = 0; i < 100000; ++i) objetos += "{\"a\":";
+  objetos += "1" + std::string(100000, '}');
+  EXPECT_THROW(TJsonObject::Parse(objetos), EJson);
+  EXPECT_THROW(JsonParseValor(Aninhado(100000, '[', ']')), EJson);
+}
+
+TEST(JsonPack, ArvoreProfundaMontadaPeloCodigoLiberaSemRecursao) {
+  TJsonArray raiz;
+  {
+    TJsonArray atual = raiz;
+    for (int i = 0; i < 1000000; ++i) atual = atual.Add(TJsonArray()).AsArray();
+    TJsonObject o = atual.AddObject();
+    for (int i = 0; i < 1000; ++i) o = o.O("filho");
+  }
+  // A branch held elsewhere outlives the tree it was cut from.
+  TJsonArray galho = raiz.Item(0).AsArray().Item(0).AsArray();
+  raiz = TJsonArray();
+  EXPECT_EQ(galho.Count(), 1);
+  galho = TJsonArray();
+  SUCCEED();
+}
+
+TEST(JsonPack, ObjetoComMuitasChavesEmTempoLinear) {
+  // 400,000 members take minutes with a search per member; a linear parse
+  // takes well under a second.
+  const int n = 400000;
+  std::string texto = "{";
+  for (int i = 0; i < n; ++i) texto += "\"Chave" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  texto += "\"CHAVE7\":\"repetida\",\"chave399999\":-1}";
+  TJsonObject o = TJsonObject::Parse(texto);
+  EXPECT_EQ(o.Count(), n);
+  EXPECT_EQ(o.S("chave7"), "repetida");  // a repeated key, in any case, keeps the last value in place
+  EXPECT_EQ(o.Nome(7), "Chave7");
+  EXPECT_EQ(o.I("Chave399999"), -1);
+  EXPECT_EQ(o.I("chave123456"), 123456);
+}
