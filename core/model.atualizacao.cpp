@@ -37,6 +37,9 @@ struct TTransferencia {
   CURL* curl = nullptr;
   bool cancelado = false;
   bool falhaEscrita = false;
+  int64_t limite = 0;
+  int64_t recebidos = 0;
+  bool excedeu = false;
   std::chrono::steady_clock::time_point ultimo{};
 };
 
@@ -51,6 +54,11 @@ size_t AoReceber(char* dados, size_t tamanho, size_t n, void* p) {
   // The body of an error reply is never written where the file goes.
   long status = StatusAtual(t->curl);
   if (status < 200 || status > 299) return tamanho * n;
+  if (static_cast<int64_t>(tamanho * n) > t->limite - t->recebidos) {
+    t->excedeu = true;
+    return 0;
+  }
+  t->recebidos += static_cast<int64_t>(tamanho * n);
   if (!t->escrever(dados, tamanho * n)) {
     t->falhaEscrita = true;
     return 0;
@@ -114,6 +122,10 @@ TResultadoDownload Transferir(const std::string& url, TTransferencia& t) {
   curl_off_t baixados = 0;
   curl_easy_getinfo(c, CURLINFO_SIZE_DOWNLOAD_T, &baixados);
   r.Iniciou = sucesso;
+  if (t.excedeu) {
+    r.Erro = "arquivo acima do limite de " + std::to_string(t.limite) + " bytes";
+    return r;
+  }
   if (rc != CURLE_OK) {
     r.Erro = t.falhaEscrita ? "falha ao gravar o arquivo" : (erroCurl[0] ? erroCurl : curl_easy_strerror(rc));
     return r;
@@ -143,7 +155,7 @@ std::string CriarTemporario(const std::string& destino, int& fd) {
 
 TResultadoDownload BaixarParaArquivo(const std::string& url, const std::string& destino,
                                      const std::function<void(const TProgressoDownload&)>& progresso,
-                                     const std::atomic<bool>* cancelar) {
+                                     const std::atomic<bool>* cancelar, TLimite limite) {
   int fd = -1;
   std::string temporario = CriarTemporario(destino, fd);
   if (temporario.empty()) {
@@ -163,6 +175,7 @@ TResultadoDownload BaixarParaArquivo(const std::string& url, const std::string& 
   t.escrever = [f](const char* d, size_t n) { return std::fwrite(d, 1, n, f) == n; };
   t.progresso = &progresso;
   t.cancelar = cancelar;
+  t.limite = LimiteBytes(limite);
   TResultadoDownload r = Transferir(url, t);
   bool gravado = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
   gravado = std::fclose(f) == 0 && gravado;
@@ -179,7 +192,8 @@ TResultadoDownload BaixarParaArquivo(const std::string& url, const std::string& 
   return r;
 }
 
-TResultadoDownload BaixarTexto(const std::string& url, std::string& texto, const std::atomic<bool>* cancelar) {
+TResultadoDownload BaixarTexto(const std::string& url, std::string& texto, const std::atomic<bool>* cancelar,
+                               TLimite limite) {
   std::string corpo;
   TTransferencia t;
   t.escrever = [&corpo](const char* d, size_t n) {
@@ -187,6 +201,7 @@ TResultadoDownload BaixarTexto(const std::string& url, std::string& texto, const
     return true;
   };
   t.cancelar = cancelar;
+  t.limite = LimiteBytes(limite);
   TResultadoDownload r = Transferir(url, t);
   if (r.Ok) texto = std::move(corpo);
   return r;

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "model.request.http.h"
+
 // ------------------------------------------------------------- download
 // One progress report: bytes received, bytes expected (0 while unknown),
 // average speed in bytes per second, seconds since the request began.
@@ -39,12 +41,14 @@ struct TResultadoDownload {
 // with a 2xx status; otherwise destino is left as it was. The progress
 // callback runs on the calling thread; cancelar (when given) stops the
 // transfer as soon as it turns true. TLS is verified ([servidor]
-// arquivo_ca, tempo_conexao as in the request object). Never raises.
+// arquivo_ca, tempo_conexao as in the request object). A body larger than
+// the kind's cap (LimiteBytes) stops the transfer and fails. Never raises.
 TResultadoDownload BaixarParaArquivo(const std::string& url, const std::string& destino,
                                      const std::function<void(const TProgressoDownload&)>& progresso = {},
-                                     const std::atomic<bool>* cancelar = nullptr);
+                                     const std::atomic<bool>* cancelar = nullptr, TLimite limite = TLimite::Apoio);
 // The same into memory, for small texts such as the signature.
-TResultadoDownload BaixarTexto(const std::string& url, std::string& texto, const std::atomic<bool>* cancelar = nullptr);
+TResultadoDownload BaixarTexto(const std::string& url, std::string& texto, const std::atomic<bool>* cancelar = nullptr,
+                               TLimite limite = TLimite::Resposta);
 
 // The window's caption: downloaded KB "###,###,##0" + " / " + expected KB
 // + " KB  -  " + speed "0.00 KB/s" + "  -  " + "hh:mm:ss".

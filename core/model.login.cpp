@@ -113,7 +113,10 @@ bool ConsultarVersao(std::string& versaoServidor) {
   r.Endpoint = "general/pdv/app/version";
   r.AdicionarHeader("app", "pdv");
   if (!r.Executar(true)) return false;
-  versaoServidor = r.Retorno.Ler("versao").AsString();
+  // A reply without a version (unreadable, say) is no answer: nothing to compare.
+  const std::string versao = Trim(r.Retorno.Ler("versao").AsString());
+  if (versao.empty()) return false;
+  versaoServidor = versao;
   return true;
 }
 
@@ -202,7 +205,7 @@ bool BaixarImagemFundo(const std::atomic<bool>* cancelar) {
     fs::rename(pasta + "bg.png", pasta + "oldbg.png", ec);
   }
   TResultadoDownload r;
-  if (!host.empty()) r = BaixarParaArquivo(host + "/download/bg.png", pasta + "bg.png", {}, cancelar);
+  if (!host.empty()) r = BaixarParaArquivo(host + "/download/bg.png", pasta + "bg.png", {}, cancelar, TLimite::Imagem);
   if (r.Ok) return true;
   if (!host.empty()) GravarLog("Falha ao baixar bg.png: " + r.Erro);
   // No new picture: the last one stays for the next start.

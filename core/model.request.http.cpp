@@ -73,9 +73,25 @@ std::string TokenDoTerminal() {
   }
 }
 
+// The body as it arrives, up to its cap: past it the transfer stops.
+struct TCorpoLimitado {
+  std::string texto;
+  size_t limite = SIZE_MAX;
+  bool excedeu = false;
+};
+
 size_t AoReceberCorpo(char* dados, size_t tamanho, size_t n, void* destino) {
-  static_cast<std::string*>(destino)->append(dados, tamanho * n);
+  auto* corpo = static_cast<TCorpoLimitado*>(destino);
+  if (tamanho * n > corpo->limite - corpo->texto.size()) {
+    corpo->excedeu = true;
+    return 0;
+  }
+  corpo->texto.append(dados, tamanho * n);
   return tamanho * n;
+}
+
+std::string TextoLimite(size_t limite) {
+  return "Resposta do servidor acima do limite de " + std::to_string(limite) + " bytes";
 }
 
 // Keeps the header lines of the last reply only (a 100-continue or a proxy
@@ -199,7 +215,10 @@ bool TRequisicao::EnviarUmaVez(bool parse, bool forcarGzip) {
   Resposta.Clear();
   Retorno.Clear();
   const std::string url = MontarURL();
-  std::string corpoResposta;
+  const size_t limite = static_cast<size_t>(LimiteResposta > 0 ? LimiteResposta : LimiteBytes(TLimite::Resposta));
+  TCorpoLimitado recebido;
+  recebido.limite = limite;
+  std::string& corpoResposta = recebido.texto;
   std::vector<std::string> headersResposta;
   char erroCurl[CURL_ERROR_SIZE] = {0};
 
@@ -250,7 +269,8 @@ bool TRequisicao::EnviarUmaVez(bool parse, bool forcarGzip) {
   curl_easy_setopt(c, CURLOPT_TIMEOUT,
                    TempoTotal > 0 ? static_cast<long>(TempoTotal) : SegundosDoConf("tempo_total", kTempoTotalPadrao));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AoReceberCorpo);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &corpoResposta);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &recebido);
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limite));
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, AoReceberHeader);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &headersResposta);
   if (metodo == "GET" && !comCorpo) {
@@ -262,6 +282,14 @@ bool TRequisicao::EnviarUmaVez(bool parse, bool forcarGzip) {
   curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, metodo.c_str());
 
   CURLcode rc = curl_easy_perform(c);
+  if (recebido.excedeu || rc == CURLE_FILESIZE_EXCEEDED) {
+    GravarLog("====================================");
+    GravarLog("host " + MascararRequisicao(url));
+    GravarLog("Error Request : " + TextoLimite(limite));
+    Resposta.SetText(TextoLimite(limite));
+    Retorno.Put("json_error", Resposta.Text());
+    return false;
+  }
   if (rc != CURLE_OK) {
     // A reply cut short is no reply: the caller sees a transport failure.
     std::string mensagem = erroCurl[0] ? erroCurl : curl_easy_strerror(rc);
@@ -285,9 +313,9 @@ bool TRequisicao::EnviarUmaVez(bool parse, bool forcarGzip) {
   std::string texto;
   if (!corpoResposta.empty() && (!ValorContentEncoding(headersResposta).empty() || (forcarGzip && pareceGzip))) {
     std::string erro;
-    if (!Descompactar(corpoResposta, texto, &erro)) {
+    if (!Descompactar(corpoResposta, texto, &erro, limite)) {
       GravarLog("Descompactar: " + erro + " (" + MascararRequisicao(url) + ")");
-      texto = kFalhaDescompactar;
+      texto = erro == TextoLimite(limite) ? erro : kFalhaDescompactar;
       sucesso = false;
     }
   } else {
@@ -327,7 +355,7 @@ TJsonArray TRequisicao::ResultadoParaDataSet() {
 
 TJsonArray TRequisicao::ResultadoParaDataSet(const TJsonArray& dados) const { return dados.Clonar(); }
 
-bool TRequisicao::Descompactar(std::string_view compactado, std::string& texto, std::string* erro) {
+bool TRequisicao::Descompactar(std::string_view compactado, std::string& texto, std::string* erro, size_t limite) {
   texto.clear();
   auto falha = [&](const std::string& m) {
     if (erro) *erro = m;
@@ -344,7 +372,9 @@ bool TRequisicao::Descompactar(std::string_view compactado, std::string& texto, 
     z.next_out = reinterpret_cast<Bytef*>(bloco);
     z.avail_out = sizeof bloco;
     int rc = inflate(&z, Z_NO_FLUSH);
-    texto.append(bloco, sizeof bloco - z.avail_out);
+    const size_t produzidos = sizeof bloco - z.avail_out;
+    if (produzidos > limite - texto.size()) return falha(TextoLimite(limite));
+    texto.append(bloco, produzidos);
     if (rc == Z_STREAM_END) {
       if (z.avail_in == 0) return true;
       // Concatenated gzip members decode as one text.
@@ -357,6 +387,23 @@ bool TRequisicao::Descompactar(std::string_view compactado, std::string& texto, 
 }
 
 // -------------------------------------------------------------- helpers
+
+int64_t LimiteBytes(TLimite tipo) {
+  struct TPadrao {
+    const char* chave;
+    int64_t megas;
+  };
+  static const TPadrao padroes[] = {{"limite_resposta_mb", 32},
+                                    {"limite_pacote_mb", 256},
+                                    {"limite_apoio_mb", 64},
+                                    {"limite_imagem_mb", 16},
+                                    {"limite_atualizacao_mb", 256}};
+  const TPadrao& p = padroes[static_cast<int>(tipo)];
+  int64_t megas = 0;
+  if (!TryStrToInt(Trim(LerConfIni("servidor", p.chave)), megas) || megas <= 0 || megas > 64 * 1024)
+    megas = p.megas;
+  return megas * 1024 * 1024;
+}
 
 std::string CodificarSegmento(std::string_view texto) {
   static const char* hex = "0123456789ABCDEF";

@@ -17,11 +17,14 @@
 //                             empty: the system's store
 //   tempo_conexao             connect timeout in seconds (default 10)
 //   tempo_total               whole-request timeout in seconds (default 60)
+//   limite_resposta_mb, limite_pacote_mb, limite_apoio_mb, limite_imagem_mb,
+//   limite_atualizacao_mb     size caps of what the server sends (TLimite)
 // [geral] teste = "true" picks the development hosts (ModoTeste of funcoes).
 // A missing setting gives an empty base.
 #ifndef CORE_MODEL_REQUEST_HTTP_H
 #define CORE_MODEL_REQUEST_HTTP_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +94,9 @@ class TRequisicao {
   std::string Token;            // Bearer token when not empty (trimmed)
   std::string UrlBase;          // normally GetURLBase(kind)
   int TempoTotal = 0;           // seconds for the whole request; 0: the setting
+  // Most bytes the reply may bring, before and after gzip decoding; past it
+  // the request fails and nothing of the body is kept. 0: TLimite::Resposta.
+  int64_t LimiteResposta = 0;
 
   void AdicionarHeader(const std::string& campo, const std::string& valor);
 
@@ -115,14 +121,23 @@ class TRequisicao {
   TJsonArray ResultadoParaDataSet();
   TJsonArray ResultadoParaDataSet(const TJsonArray& dados) const;
 
-  // Decodes a gzip body (one or more members). False when it is not gzip
-  // or is cut short; erro then says why.
-  static bool Descompactar(std::string_view compactado, std::string& texto, std::string* erro = nullptr);
+  // Decodes a gzip body (one or more members). False when it is not gzip,
+  // is cut short or would grow past limite bytes; erro then says why.
+  static bool Descompactar(std::string_view compactado, std::string& texto, std::string* erro = nullptr,
+                           size_t limite = SIZE_MAX);
 
  private:
   bool EnviarUmaVez(bool parse, bool forcarGzip);
   std::string MascararRequisicao(std::string_view texto) const;
 };
+
+// Size caps, in bytes, of what the server sends, by kind: conf.ini
+// [servidor] limite_<kind>_mb when set to a positive number, else the
+// default (replies 32 MB, sync packages and the first-load script 256 MB,
+// support files and what they unpack to 64 MB, pictures 16 MB, the update
+// 256 MB).
+enum class TLimite { Resposta, Pacote, Apoio, Imagem, Atualizacao };
+int64_t LimiteBytes(TLimite tipo);
 
 // One path segment made of typed or downloaded text, percent-encoded so that
 // "/", "?", "#", blanks and the like stay inside the segment.

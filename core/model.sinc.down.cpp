@@ -90,6 +90,7 @@ bool BaixarParaPasta(const std::string& url, const std::string& pasta, const std
   TRequisicao r;
   r.UrlBase = url;
   r.Metodo = "get";
+  r.LimiteResposta = LimiteBytes(TLimite::Imagem);
   if (!r.Executar(false)) {
     erro = "status " + std::to_string(r.Status);
     return false;
@@ -584,6 +585,7 @@ bool TSincDownload::Baixar() {
   r.Metodo = "get";
   r.Endpoint = "general/pdv/" + CodificarSegmento(UpperCase(token_)) + "/download";
   r.Complemento = "";
+  r.LimiteResposta = LimiteBytes(TLimite::Pacote);
   const bool ok = r.Executar(false, true);
   Mostrar("Download Realizado(" + Duracao(std::chrono::steady_clock::now() - inicio_) + ")");
   auto falhar = [this](const std::string& msg) {

@@ -61,7 +61,7 @@ void Tf_download::FormActivate() {
         [this](const TProgressoDownload& p) {
           QMetaObject::invokeMethod(this, [this, p] { fACBrDownloadHookMonitor(p); }, Qt::QueuedConnection);
         },
-        &cancelar_);
+        &cancelar_, TLimite::Atualizacao);
     std::string assinatura;
     TResultadoDownload rAssinatura;
     if (r.Ok) rAssinatura = BaixarTexto(url_ + ".sig", assinatura, &cancelar_);
