@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "arquivozip.h"
 #include "dialogos.h"
 #include "formatacao.h"
 #include "funcoes.h"
@@ -149,11 +150,30 @@ std::vector<TArquivoApoio> ArquivosApoioFaltando() {
   return plano;
 }
 
-std::vector<std::string> EntradasProibidas(const std::string& arquivoZip) {
+namespace {
+
+// The program's own files and folders, which no archive may write: the
+// program and its update files, the settings, the first-load script, the
+// database folder, and qt.conf (it would point Qt's plugin loading at files
+// of the archive). Compared as the folder would on any system: without
+// letter case and without trailing dots or blanks.
+bool CaminhoProtegido(const std::string& relativo) {
+  // Archives unpack into folders of their own, never over the root's files.
+  const size_t barra = relativo.find('/');
+  if (barra == std::string::npos) return true;
+  std::string primeiro = LowerCase(relativo.substr(0, barra));
+  while (!primeiro.empty() && (primeiro.back() == '.' || primeiro.back() == ' ')) primeiro.pop_back();
   const TNomesExecutavel nomes = NomesExecutavel(NomeExecutavelEmExecucao());
-  // qt.conf beside the program would point Qt's plugin loading at files of the archive.
   const std::string protegidos[] = {LowerCase(nomes.Atual), LowerCase(nomes.Novo), LowerCase(nomes.Antigo),
-                                    "conf.ini", "script.db", "tabela", "qt.conf"};
+                                    "conf.ini", "script.db", "tabela", "qt.conf", ""};
+  for (const auto& p : protegidos)
+    if (primeiro == p) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> EntradasProibidas(const std::string& arquivoZip) {
   std::vector<std::string> proibidas;
   int erro = 0;
   std::unique_ptr<zip_t, decltype(&zip_discard)> z(zip_open(arquivoZip.c_str(), ZIP_RDONLY, &erro), zip_discard);
@@ -161,12 +181,15 @@ std::vector<std::string> EntradasProibidas(const std::string& arquivoZip) {
   zip_int64_t n = zip_get_num_entries(z.get(), 0);
   for (zip_int64_t i = 0; i < n; ++i) {
     const char* nome = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-    if (!nome) continue;
-    std::string primeiro = nome;
-    while (ComecaCom(primeiro, "./")) primeiro.erase(0, 2);
-    primeiro = LowerCase(primeiro.substr(0, primeiro.find_first_of("/\\")));
-    for (const auto& p : protegidos)
-      if (primeiro == p) proibidas.push_back(nome);
+    if (!nome) {
+      proibidas.push_back("(entrada ilegível)");
+      continue;
+    }
+    std::string relativo;
+    std::string s = nome;
+    const bool ehPasta = !s.empty() && (s.back() == '/' || s.back() == '\\');
+    if (!NormalizarEntradaZip(nome, relativo) || (!ehPasta && CaminhoProtegido(relativo)))
+      proibidas.push_back(nome);
   }
   return proibidas;
 }
@@ -176,21 +199,25 @@ void BaixarArquivosApoio(const std::vector<TArquivoApoio>& plano, const std::ato
   if (host.empty()) return;
   for (const auto& a : plano) {
     if (cancelar && cancelar->load()) return;
-    TResultadoDownload r = BaixarParaArquivo(host + "/download/" + a.Nome, a.Destino, {}, cancelar);
+    TResultadoDownload r = BaixarParaArquivo(host + "/download/" + a.Nome, a.Destino, {}, cancelar, TLimite::Apoio);
     if (!r.Ok) {
       GravarLog("Falha ao baixar " + a.Nome + ": " + r.Erro);
       continue;
     }
     if (!a.Descompactar) continue;
+    std::error_code ec;
     std::vector<std::string> proibidas = EntradasProibidas(a.Destino);
     if (!proibidas.empty()) {
       GravarLog("Arquivo " + a.Nome + " recusado: substituiria " + proibidas.front());
-      std::error_code ec;
       fs::remove(a.Destino, ec);  // fetched again at the next start
       continue;
     }
-    if (!DescompactarArquivo(a.Destino, PastaExecutavel())) {
-      std::error_code ec;
+    TFiltroZip filtro;
+    filtro.recusar = CaminhoProtegido;  // the same rule, on the paths extraction writes
+    filtro.limiteBytes = static_cast<uint64_t>(LimiteBytes(TLimite::Apoio));
+    std::string erro;
+    if (!ExtrairZip(a.Destino, PastaExecutavel(), &erro, filtro)) {
+      GravarLog("Falha ao descompactar " + a.Destino + ": " + erro);
       fs::remove(a.Destino, ec);  // fetched again at the next start
     }
   }

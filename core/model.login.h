@@ -63,8 +63,10 @@ struct TArquivoApoio {
 std::vector<TArquivoApoio> ArquivosApoioFaltando();
 // Fetches each file of the plan from GetURLArquivos() + "/download/" + name
 // and unpacks the archives into the program folder. Failures are logged and
-// skipped. An archive is refused when an entry would leave the folder or
-// replace the program, its update files, conf.ini, qt.conf or the database.
+// skipped. An archive is refused when an entry, read as extraction writes
+// it, would leave the folder, lie at its root (archives unpack into folders
+// of their own) or land on the program, its update files, conf.ini, qt.conf,
+// script.db or tabela/; and when it unpacks past TLimite::Apoio.
 // Nothing of them is ever loaded as code (the program loads Qt's plugins
 // only from Qt's own folder).
 void BaixarArquivosApoio(const std::vector<TArquivoApoio>& plano, const std::atomic<bool>* cancelar = nullptr);

@@ -1,9 +1,12 @@
 #include "arquivozip.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -18,13 +21,49 @@ struct FecharArquivo {
   void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
-// The entry's relative path, or false when it would land outside the folder.
-bool CaminhoSeguro(std::string nome, fs::path& relativo) {
+bool EhLink(const fs::path& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Creates the folders from base down to rel, refusing any that is a link.
+bool CriarPastas(const fs::path& base, const fs::path& rel, std::string& motivo) {
+  fs::path atual = base;
+  for (const auto& parte : rel) {
+    atual /= parte;
+    if (EhLink(atual)) {
+      motivo = "pasta é um link simbólico: " + atual.string();
+      return false;
+    }
+    std::error_code ec;
+    fs::create_directory(atual, ec);
+    if (ec || !fs::is_directory(atual, ec)) {
+      motivo = "não foi possível criar a pasta " + atual.string();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool GravarTudo(int fd, const char* dados, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, dados, n);
+    if (w <= 0) return false;
+    dados += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool NormalizarEntradaZip(const std::string& nomeOriginal, std::string& relativo) {
+  std::string nome = nomeOriginal;
   for (char& c : nome)
     if (c == '\\') c = '/';
   if (nome.empty() || nome[0] == '/') return false;
   if (nome.size() >= 2 && nome[1] == ':') return false;  // "C:..."
-  fs::path r;
+  std::string r;
   size_t i = 0;
   while (i <= nome.size()) {
     size_t f = nome.find('/', i);
@@ -33,15 +72,14 @@ bool CaminhoSeguro(std::string nome, fs::path& relativo) {
     i = f + 1;
     if (parte.empty() || parte == ".") continue;
     if (parte == "..") return false;
-    r /= parte;
+    if (!r.empty()) r += '/';
+    r += parte;
   }
   relativo = r;
   return true;
 }
 
-}  // namespace
-
-bool ExtrairZip(const std::string& arquivo, const std::string& pasta, std::string* erro) {
+bool ExtrairZip(const std::string& arquivo, const std::string& pasta, std::string* erro, const TFiltroZip& filtro) {
   auto falha = [&](const std::string& motivo) {
     if (erro) *erro = motivo;
     return false;
@@ -58,7 +96,7 @@ bool ExtrairZip(const std::string& arquivo, const std::string& pasta, std::strin
 
   struct TEntrada {
     zip_uint64_t indice;
-    fs::path destino;
+    fs::path relativo;
     bool pasta;
   };
   std::vector<TEntrada> entradas;
@@ -66,36 +104,57 @@ bool ExtrairZip(const std::string& arquivo, const std::string& pasta, std::strin
   for (zip_int64_t i = 0; i < n; ++i) {
     const char* nome = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
     if (!nome) return falha("entrada ilegível no arquivo " + arquivo);
-    fs::path rel;
-    if (!CaminhoSeguro(nome, rel)) return falha("entrada recusada (fora da pasta de destino): " + std::string(nome));
+    std::string rel;
+    if (!NormalizarEntradaZip(nome, rel)) return falha("entrada recusada (fora da pasta de destino): " + std::string(nome));
     std::string s = nome;
     bool ehPasta = !s.empty() && (s.back() == '/' || s.back() == '\\');
     if (rel.empty() && !ehPasta) return falha("entrada sem nome no arquivo " + arquivo);
-    entradas.push_back({static_cast<zip_uint64_t>(i), fs::path(pasta) / rel, ehPasta});
+    if (!ehPasta && filtro.recusar && filtro.recusar(rel)) return falha("entrada recusada: " + std::string(nome));
+    entradas.push_back({static_cast<zip_uint64_t>(i), fs::path(rel), ehPasta});
   }
 
   std::error_code ec;
   fs::create_directories(pasta, ec);
   if (ec) return falha("não foi possível criar a pasta " + pasta + ": " + ec.message());
+  const fs::path base(pasta);
   std::vector<char> buf(64 * 1024);
+  uint64_t total = 0;
+  std::string motivo;
   for (const auto& e : entradas) {
     if (e.pasta) {
-      fs::create_directories(e.destino, ec);
-      if (ec) return falha("não foi possível criar a pasta " + e.destino.string() + ": " + ec.message());
+      if (!CriarPastas(base, e.relativo, motivo)) return falha(motivo);
       continue;
     }
-    fs::create_directories(e.destino.parent_path(), ec);
-    if (ec) return falha("não foi possível criar a pasta " + e.destino.parent_path().string() + ": " + ec.message());
+    if (!CriarPastas(base, e.relativo.parent_path(), motivo)) return falha(motivo);
+    const fs::path destino = base / e.relativo;
     std::unique_ptr<zip_file_t, FecharArquivo> f(zip_fopen_index(z.get(), e.indice, 0));
-    if (!f) return falha("não foi possível ler a entrada " + e.destino.string() + ": " + zip_strerror(z.get()));
-    std::ofstream out(e.destino, std::ios::binary | std::ios::trunc);
-    if (!out) return falha("não foi possível criar " + e.destino.string());
+    if (!f) return falha("não foi possível ler a entrada " + destino.string() + ": " + zip_strerror(z.get()));
+    std::string temporario = destino.string() + ".zip-XXXXXX";
+    int fd = mkstemp(temporario.data());
+    if (fd < 0) return falha("não foi possível criar " + destino.string());
+    auto descartar = [&](const std::string& m) {
+      ::close(fd);
+      ::unlink(temporario.c_str());
+      return falha(m);
+    };
     while (true) {
       zip_int64_t lidos = zip_fread(f.get(), buf.data(), buf.size());
-      if (lidos < 0) return falha("falha ao ler a entrada " + e.destino.string() + ": " + zip_file_strerror(f.get()));
+      if (lidos < 0) return descartar("falha ao ler a entrada " + destino.string() + ": " + zip_file_strerror(f.get()));
       if (lidos == 0) break;
-      out.write(buf.data(), static_cast<std::streamsize>(lidos));
-      if (!out) return falha("falha ao gravar " + e.destino.string());
+      total += static_cast<uint64_t>(lidos);
+      if (total > filtro.limiteBytes)
+        return descartar("arquivo " + arquivo + " descompactado passa do limite de " +
+                         std::to_string(filtro.limiteBytes) + " bytes");
+      if (!GravarTudo(fd, buf.data(), static_cast<size_t>(lidos))) return descartar("falha ao gravar " + destino.string());
+    }
+    ::fchmod(fd, 0644);
+    if (::close(fd) != 0) {
+      ::unlink(temporario.c_str());
+      return falha("falha ao gravar " + destino.string());
+    }
+    if (::rename(temporario.c_str(), destino.c_str()) != 0) {
+      ::unlink(temporario.c_str());
+      return falha("não foi possível gravar " + destino.string());
     }
   }
   if (erro) erro->clear();
