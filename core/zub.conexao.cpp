@@ -707,6 +707,11 @@ bool TConexao::ImportarScript() {
     TOpcoesScript opcoes;
     opcoes.RecusarAnexar = true;
     opcoes.PararNoErro = true;
+    // The script is data: it fills the server's tables and nothing else.
+    opcoes.SoDados = true;
+    opcoes.Regras.TabelasProtegidas = {"sincronizacao", "condicional_close"};
+    opcoes.Regras.ColunasProtegidas = {"zub_pdv.primeira_sinc", "zub_pdv.token_remoto"};
+    opcoes.Regras.TabelasSemApagar = {"zub_pdv"};
     if (!ExecutarScript(conector_, texto, &falhas, opcoes)) {
       // The statement itself is not logged: the script holds the users' password hashes.
       GravarLog(" Importação SQL : " + (falhas.empty() ? std::string("falha") : falhas.front().Mensagem));

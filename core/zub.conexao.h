@@ -95,7 +95,10 @@ class TConexao {
   void LimparBanco();
   // Runs script.db of the program folder in one transaction: a failing
   // statement rolls all of it back (logged " Importação SQL : " + message).
-  // ATTACH and DETACH are refused. True when every statement ran.
+  // The script may only create and fill the server's tables and their
+  // indexes (TRegrasScript); the terminal's own tables (the queue,
+  // condicional_close, the token and first-sync mark of zub_pdv) are out of
+  // its reach. True when every statement ran.
   bool ImportarScript();
 
   // The column type of a definition's data_type.

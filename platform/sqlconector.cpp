@@ -121,6 +121,93 @@ int AutorizadorSemAnexar(void*, int acao, const char*, const char*, const char*,
   return (acao == SQLITE_ATTACH || acao == SQLITE_DETACH) ? SQLITE_DENY : SQLITE_OK;
 }
 
+bool NaLista(const std::vector<std::string>& lista, std::string_view nome) {
+  for (const auto& n : lista)
+    if (SameText(n, nome)) return true;
+  return false;
+}
+
+bool TabelaDoSqlite(std::string_view t) {
+  return t.size() >= 7 && SameText(t.substr(0, 7), "sqlite_");
+}
+
+// The state of one data-only run: the rules and the first refusal, which
+// the failure message names.
+struct TAutorizacaoDados {
+  const TRegrasScript* regras;
+  std::string recusa;
+};
+
+int AutorizadorSoDados(void* p, int acao, const char* a1, const char* a2, const char*, const char* gatilho) {
+  auto* aut = static_cast<TAutorizacaoDados*>(p);
+  const TRegrasScript& r = *aut->regras;
+  const std::string_view x = a1 ? a1 : "", y = a2 ? a2 : "";
+  auto recusar = [&](const std::string& motivo) {
+    if (aut->recusa.empty()) aut->recusa = motivo;
+    return SQLITE_DENY;
+  };
+  auto protegida = [&](std::string_view tabela) { return NaLista(r.TabelasProtegidas, tabela); };
+  switch (acao) {
+    case SQLITE_CREATE_TABLE:
+      if (protegida(x) || TabelaDoSqlite(x)) return recusar("criação da tabela " + std::string(x));
+      return SQLITE_OK;
+    case SQLITE_CREATE_INDEX:
+      if (protegida(y) || TabelaDoSqlite(y)) return recusar("índice na tabela " + std::string(y));
+      return SQLITE_OK;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+      if (TabelaDoSqlite(x)) {
+        // CREATE records the new table in the schema itself; nothing else may.
+        if (acao != SQLITE_DELETE && gatilho == nullptr && SameText(x, "sqlite_master")) return SQLITE_OK;
+        return recusar("escrita em " + std::string(x));
+      }
+      if (protegida(x)) return recusar("escrita na tabela " + std::string(x));
+      if (acao == SQLITE_UPDATE && NaLista(r.ColunasProtegidas, std::string(x) + "." + std::string(y)))
+        return recusar("alteração de " + std::string(x) + "." + std::string(y));
+      if (acao == SQLITE_DELETE && NaLista(r.TabelasSemApagar, x)) return recusar("exclusão em " + std::string(x));
+      return SQLITE_OK;
+    case SQLITE_READ:
+      if (protegida(x)) return recusar("leitura da tabela " + std::string(x));
+      return SQLITE_OK;
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE:
+    case SQLITE_REINDEX:  // rebuilding an index changes no data
+      return SQLITE_OK;
+    case SQLITE_FUNCTION: {
+      static const char* const proibidas[] = {"load_extension", "readfile", "writefile", "edit", "fts3_tokenizer",
+                                              "zipfile", "sqlar_compress", "sqlar_uncompress"};
+      for (const char* f : proibidas)
+        if (SameText(y, f)) return recusar("função " + std::string(y));
+      return SQLITE_OK;
+    }
+    case SQLITE_PRAGMA: return recusar("PRAGMA " + std::string(x));
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT: return recusar("controle de transação");
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH: return recusar("ATTACH/DETACH");
+    default: return recusar("comando não permitido (código " + std::to_string(acao) + ")");
+  }
+}
+
+// VACUUM has no authorizer code of its own.
+bool EhVacuum(std::string_view comando) {
+  size_t i = 0;
+  while (i < comando.size()) {
+    if (std::isspace(static_cast<unsigned char>(comando[i]))) {
+      ++i;
+    } else if (comando.substr(i, 2) == "--") {
+      while (i < comando.size() && comando[i] != '\n') ++i;
+    } else if (comando.substr(i, 2) == "/*") {
+      size_t f = comando.find("*/", i + 2);
+      i = f == std::string_view::npos ? comando.size() : f + 2;
+    } else {
+      break;
+    }
+  }
+  return comando.size() - i >= 6 && SameText(comando.substr(i, 6), "vacuum");
+}
+
 bool SoEspacosOuComentarios(const char* p) {
   while (*p) {
     if (std::isspace(static_cast<unsigned char>(*p)) || *p == ';') {
@@ -150,10 +237,28 @@ bool ExecutarScript(TConectorSQLite& c, std::string_view sql, std::vector<TFalha
     if (falhas) falhas->push_back({e.what(), std::string(sql)});
     return false;
   }
-  if (opcoes.RecusarAnexar) sqlite3_set_authorizer(db, AutorizadorSemAnexar, nullptr);
+  TAutorizacaoDados autorizacao{&opcoes.Regras, {}};
+  if (opcoes.SoDados)
+    sqlite3_set_authorizer(db, AutorizadorSoDados, &autorizacao);
+  else if (opcoes.RecusarAnexar)
+    sqlite3_set_authorizer(db, AutorizadorSemAnexar, nullptr);
+  struct TDesligar {
+    sqlite3* db;
+    bool ligado;
+    ~TDesligar() {
+      if (ligado) sqlite3_set_authorizer(db, nullptr, nullptr);
+    }
+  } desligar{db, opcoes.SoDados || opcoes.RecusarAnexar};
   bool ok = true;
   for (const std::string& comando : SepararComandos(sql)) {
     if (SoEspacosOuComentarios(comando.c_str())) continue;
+    if (opcoes.SoDados && EhVacuum(comando)) {
+      if (falhas) falhas->push_back({"comando recusado: VACUUM", comando});
+      ok = false;
+      if (opcoes.PararNoErro) break;
+      continue;
+    }
+    autorizacao.recusa.clear();
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, comando.c_str(), static_cast<int>(comando.size()), &st, nullptr);
     if (rc == SQLITE_OK && st) {
@@ -163,13 +268,14 @@ bool ExecutarScript(TConectorSQLite& c, std::string_view sql, std::vector<TFalha
       if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
     if (rc != SQLITE_OK) {
-      if (falhas) falhas->push_back({sqlite3_errmsg(db), comando});
+      std::string mensagem = sqlite3_errmsg(db);
+      if (!autorizacao.recusa.empty()) mensagem = "comando recusado: " + autorizacao.recusa + " (" + mensagem + ")";
+      if (falhas) falhas->push_back({mensagem, comando});
       ok = false;
     }
     sqlite3_finalize(st);
     if (!ok && opcoes.PararNoErro) break;
   }
-  if (opcoes.RecusarAnexar) sqlite3_set_authorizer(db, nullptr, nullptr);
   return ok;
 }
 

@@ -71,9 +71,26 @@ class TTransacaoSQL {
 // Runs fn inside one transaction: all of it or nothing. Exceptions pass.
 void ComTransacao(TConectorSQLite& c, const std::function<void()>& fn);
 
+// What a script from outside may do once SoDados is set: create tables and
+// indexes and read and write rows, nothing else. Refused: triggers, views,
+// virtual and temporary tables, DROP and ALTER, PRAGMA, transaction control
+// and savepoints, ATTACH and DETACH, ANALYZE, VACUUM,
+// load_extension and the file functions, any write to SQLite's own tables
+// beyond what CREATE does, and every statement that touches a table of
+// TabelasProtegidas; Colunas protegidas (as "tabela.coluna") may not be
+// updated, and rows of TabelasSemApagar may not be deleted. Names are
+// compared without letter case.
+struct TRegrasScript {
+  std::vector<std::string> TabelasProtegidas;
+  std::vector<std::string> ColunasProtegidas;
+  std::vector<std::string> TabelasSemApagar;
+};
+
 struct TOpcoesScript {
   bool RecusarAnexar = false;  // refuse ATTACH and DETACH while it runs
   bool PararNoErro = false;    // stop at the first failing statement
+  bool SoDados = false;        // the rules of Regras (implies RecusarAnexar)
+  TRegrasScript Regras;
 };
 
 struct TFalhaScript {

@@ -204,7 +204,7 @@ TEST_F(Esquema, ImportarScriptTudoOuNada) {
   EXPECT_FALSE(std::filesystem::exists(banco.Pasta().Arquivo("copia.db")));
   std::string log = Log();
   EXPECT_NE(log.find(" Importação SQL : no such table: nao_existe"), std::string::npos) << log;
-  EXPECT_NE(log.find(" Importação SQL : not authorized"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Importação SQL : comando recusado: ATTACH/DETACH"), std::string::npos) << log;
   std::filesystem::remove(banco.Pasta().Arquivo("script.db"));
   EXPECT_FALSE(c.ImportarScript());
 }

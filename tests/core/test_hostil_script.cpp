@@ -1,0 +1,134 @@
+// The first-load script from a hostile server, against the real import on a
+// real database: it may only create and fill the server's tables; anything
+// else fails the whole import, and the queue and the terminal's own rows
+// stay as they were.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "banco_teste.h"
+#include "funcoes.h"
+#include "sqlquery.h"
+#include "test_sinc_base.h"
+#include "zub.conexao.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HostilScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    banco.Executar("create table if not exists usuarios (hibrido_id integer primary key, id integer, usuario text)");
+    banco.Executar("insert into zub_pdv (token_remoto, primeira_sinc) values ('tok', 'S')");
+    banco.Executar("insert into sincronizacao (json) values ('{\"venda\":{\"hibrido_id\":1}}')");
+    banco.Executar("insert into sincronizacao (json) values ('{\"caixa\":{\"id\":2}}')");
+    banco.Executar("insert into condicional_close (hibrido_venda_id) values (5)");
+  }
+
+  // The terminal's own state, to compare before and after.
+  std::string Estado() {
+    return banco.Valor("select group_concat(id || json, '|') from sincronizacao") + "#" +
+           banco.Valor("select count(*) from condicional_close") + "#" +
+           banco.Valor("select token_remoto || primeira_sinc from zub_pdv") + "#" +
+           banco.Valor("select count(*) from sqlite_master") + "#" + banco.Valor("select count(*) from usuarios");
+  }
+
+  TBancoTeste banco;
+  TConexao c;
+};
+
+}  // namespace
+
+TEST_F(HostilScript, SoCriarEPreencherAsTabelasDoServidor) {
+  const std::string bom = "insert into usuarios (id, usuario) values (1, 'ana');\n";
+  struct Caso {
+    const char* nome;
+    std::string comando;
+  } recusados[] = {
+      {"gatilho", "create trigger t after insert on usuarios begin delete from sincronizacao; end"},
+      {"gatilho temporário", "create temp trigger t after insert on usuarios begin select 1; end"},
+      {"visão", "create view v as select * from usuarios"},
+      {"pragma", "pragma writable_schema = 1"},
+      {"pragma de leitura", "pragma table_info(usuarios)"},
+      {"begin", "begin"},
+      {"commit", "commit"},
+      {"rollback", "rollback"},
+      {"savepoint", "savepoint s"},
+      {"release", "release s"},
+      {"attach", "attach database 'copia.db' as copia"},
+      {"detach", "detach database main"},
+      {"vacuum", "vacuum"},
+      {"vacuum into", "/* x */ VACUUM INTO 'copia.db'"},
+      {"load_extension", "select load_extension('/tmp/x.so')"},
+      {"readfile", "insert into usuarios (usuario) select readfile('conf.ini')"},
+      {"escrita no esquema", "update sqlite_master set sql = '' where name = 'usuarios'"},
+      {"apaga do esquema", "delete from sqlite_master where name = 'usuarios'"},
+      {"apaga a fila", "delete from sincronizacao"},
+      {"altera a fila", "update sincronizacao set json = '{}'"},
+      {"insere na fila", "insert into sincronizacao (json) values ('{\"venda\":{}}')"},
+      {"lê a fila", "insert into usuarios (usuario) select json from sincronizacao"},
+      {"apaga a fila com cte", "with x as (select 1) delete from sincronizacao"},
+      {"condicional_close", "delete from condicional_close"},
+      {"índice na fila", "create index i on sincronizacao (json)"},
+      {"derruba a fila", "drop table sincronizacao"},
+      {"derruba tabela", "drop table usuarios"},
+      {"altera tabela", "alter table usuarios add column x text"},
+      {"renomeia a fila", "alter table sincronizacao rename to velha"},
+      {"tabela temporária", "create temp table t (a)"},
+      {"tabela virtual", "create virtual table v using fts5(a)"},
+      {"analyze", "analyze"},
+      {"marca da primeira sinc", "update zub_pdv set primeira_sinc = 'N'"},
+      {"token do terminal", "update zub_pdv set token_remoto = 'outro'"},
+      {"apaga o terminal", "delete from zub_pdv"},
+  };
+  for (const auto& caso : recusados) {
+    SCOPED_TRACE(caso.nome);
+    const std::string antes = Estado();
+    banco.Pasta().Escrever("script.db", bom + caso.comando + ";\n" + bom);
+    EXPECT_FALSE(c.ImportarScript());
+    EXPECT_EQ(Estado(), antes);
+    EXPECT_EQ(banco.Contar("sincronizacao"), 2);
+    EXPECT_FALSE(fs::exists(banco.Pasta().Arquivo("copia.db")));
+  }
+  EXPECT_NE(banco.Pasta().Ler("log.txt").find("comando recusado"), std::string::npos);
+
+  // What a load holds goes through: new tables, their indexes, rows.
+  banco.Pasta().Escrever("script.db",
+                         "-- carga\ncreate table if not exists marcas (hibrido_id integer primary key, id integer, nome text);\n"
+                         "create index if not exists idx_marcas on marcas (id);\n"
+                         "insert into marcas (id, nome) values (1, 'a;b'), (2, lower('B'));\n" +
+                             bom + "update usuarios set usuario = upper(usuario) where id = 1;\n"
+                             "delete from usuarios where id = 99;\n"
+                             "insert into usuarios (id, usuario) select id + 10, nome from marcas where id = 2;\n");
+  EXPECT_TRUE(c.ImportarScript()) << banco.Pasta().Ler("log.txt");
+  EXPECT_EQ(banco.Valor("select group_concat(usuario) from usuarios order by id"), "ANA,b");
+  EXPECT_EQ(banco.Valor("select count(*) from marcas"), "2");
+  EXPECT_EQ(banco.Contar("sincronizacao"), 2);
+  // Later statements of the program run without the script's rules.
+  banco.Executar("pragma table_info(usuarios)");
+}
+
+// The same through the first synchronisation against the stand-in back end.
+class HostilScriptSinc : public TSincTeste {};
+
+TEST_F(HostilScriptSinc, CargaComGatilhoNaoMexeNaFila) {
+  ASSERT_TRUE(CriarTabelasServidor());
+  banco->Executar("insert into sincronizacao (json) values ('{\"venda\":{\"hibrido_id\":9}}')");
+  devserver::TFalha f;
+  f.rota = "general/pdv/{token}/download";
+  f.status = 200;
+  f.corpo = "insert into usuarios (id, usuario) values (1, 'a');\n"
+            "create trigger apaga after insert on usuarios begin delete from sincronizacao; end;\n"
+            "insert into usuarios (id, usuario) values (2, 'b');\n";
+  f.tipoConteudo = "text/plain";
+  servidor->DefinirFalha(f);
+  auto s = NovaSinc();
+  s->ExecutarPasso();
+  EXPECT_FALSE(PrimeiraSincronizacaoConfirmada.load());
+  EXPECT_TRUE(status.Contem("Falha ao importar a carga inicial"));
+  EXPECT_EQ(banco->Contar("sincronizacao"), 1);
+  EXPECT_EQ(Valor("select count(*) from sqlite_master where type = 'trigger'"), "0");
+  EXPECT_EQ(Valor("select count(*) from usuarios"), "0");
+  EXPECT_NE(Log().find("comando recusado"), std::string::npos);
+}
