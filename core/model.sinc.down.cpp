@@ -402,6 +402,19 @@ bool LimpaCacheDaSessao(const std::string& tabela) {
   return false;
 }
 
+// What a package may never write: the terminal's own tables, and the
+// columns of zub_pdv that the terminal keeps. The reason when it tries.
+std::string EscritaDoTerminal(const std::string& tabela, const TJsonArray& linhas) {
+  for (const char* t : {"sincronizacao", "condicional_close"})
+    if (EhTabela(tabela, t)) return "a tabela " + tabela + " é do terminal";
+  if (!EhTabela(tabela, "zub_pdv")) return "";
+  for (int i = 0; i < linhas.Count(); ++i) {
+    TJsonValor v = linhas.Item(i);
+    if (v.IsObject() && v.AsObject().Contem("primeira_sinc")) return "a coluna zub_pdv.primeira_sinc é do terminal";
+  }
+  return "";
+}
+
 // Marks the calling thread as the sync thread for the life of the object.
 class TMarcaThread {
  public:
@@ -656,12 +669,16 @@ bool TSincDownload::ImportarPacote() {
       GravarLogRequisicao("Tabela com nome inválido ignorada: " + ParaLog(tabela));
       continue;
     }
+    TJsonArray linhas = pacote_.Selecionar(i);
+    if (std::string motivo = EscritaDoTerminal(tabela, linhas); !motivo.empty()) {
+      GravarLogRequisicao("Pacote: tabela " + tabela + " ignorada: " + motivo);
+      continue;
+    }
     if (!TabelaLocalExiste(tabela, true)) {
       tabelaFaltando_ = true;
       GravarLogRequisicao("Tabela inexistente " + tabela);
       continue;
     }
-    TJsonArray linhas = pacote_.Selecionar(i);
     const int n = linhas.Count();
     const std::string prefixo = "Processando: " + tabela + " ";
     if (EhTabela(tabela, "produtos_imagem")) {
@@ -697,6 +714,10 @@ bool TSincDownload::GravarRegistro(const std::string& tabelaRecebida, TJsonArray
   const std::string tabela = Trim(tabelaRecebida);
   if (!NomeSQLValido(tabela)) {
     GravarLogRequisicao("Tabela com nome inválido ignorada: " + ParaLog(tabela));
+    return false;
+  }
+  if (std::string motivo = EscritaDoTerminal(tabela, linhas); !motivo.empty()) {
+    GravarLogRequisicao("Pacote: tabela " + tabela + " ignorada: " + motivo);
     return false;
   }
   if (EhTabela(tabela, "financeiro_caixa")) return GravarCaixas(linhas);

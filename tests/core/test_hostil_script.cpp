@@ -132,3 +132,43 @@ TEST_F(HostilScriptSinc, CargaComGatilhoNaoMexeNaFila) {
   EXPECT_EQ(Valor("select count(*) from usuarios"), "0");
   EXPECT_NE(Log().find("comando recusado"), std::string::npos);
 }
+
+// Packages that reach for the terminal's own tables and columns.
+TEST_F(HostilScriptSinc, PacoteNaoEscreveAsTabelasDoTerminal) {
+  PrimeiraSincronizacao();
+  banco->Executar("insert into sincronizacao (json) values ('{\"venda\":{\"hibrido_id\":9}}')");
+  banco->Executar("insert into condicional_close (hibrido_venda_id) values (4)");
+  const std::string fila = Valor("select group_concat(id || json) from sincronizacao");
+  auto s = NovaSinc();
+  devserver::TFalha f;
+  f.rota = "general/pdv/{token}/download";
+  f.status = 200;
+  f.vezes = 1;
+  f.corpo = R"({"registro":5,"protocolo":"p1","resultado":{)"
+            R"("sincronizacao":[{"id":1,"json":"{}"},{"id":50,"json":"{\"venda\":{}}"}],)"
+            R"("CONDICIONAL_CLOSE":[{"hibrido_id":1,"hibrido_venda_id":99}],)"
+            R"("zub_pdv":[{"id":)" + std::to_string(terminal.id) + R"(,"apelido":"HOSTIL","primeira_sinc":"S"}],)"
+            R"("produtos_grupos":[{"id":802,"descricao":"Grupo Bom"}]}})";
+  servidor->DefinirFalha(f);
+  devserver::TFalha envio;  // the queue stays put for the comparison
+  envio.rota = "hibrido/send-json";
+  envio.status = 500;
+  servidor->DefinirFalha(envio);
+  Passo(*s);
+  EXPECT_EQ(Valor("select group_concat(id || json) from sincronizacao"), fila);
+  EXPECT_EQ(Valor("select group_concat(hibrido_venda_id) from condicional_close"), "4");
+  EXPECT_EQ(Valor("select primeira_sinc from zub_pdv"), "N");
+  EXPECT_NE(Valor("select apelido from zub_pdv"), "HOSTIL");  // the whole table is skipped
+  EXPECT_EQ(Valor("select descricao from produtos_grupos where id = 802"), "Grupo Bom");
+  const std::string log = Log("log_request");
+  for (const char* t : {"sincronizacao", "CONDICIONAL_CLOSE", "zub_pdv"})
+    EXPECT_NE(log.find(std::string("Pacote: tabela ") + t + " ignorada"), std::string::npos) << t << log;
+  // Skipped tables do not hold the package back.
+  const auto confirmacoes = servidor->Recebidas("general/pdv/{token}/confirm-download/{protocolo}");
+  ASSERT_FALSE(confirmacoes.empty());
+  EXPECT_NE(confirmacoes.back().caminho.find("/confirm-download/p1/"), std::string::npos);
+  // The same rows handed straight to the row writer are refused as well.
+  TJsonArray linhas = TJsonArray::Parse(R"([{"id":1,"json":"{}"}])");
+  EXPECT_FALSE(s->GravarRegistro("Sincronizacao", linhas));
+  EXPECT_EQ(Valor("select group_concat(id || json) from sincronizacao"), fila);
+}
