@@ -1,4 +1,5 @@
 #include "devserver.h"
+#include "rotas.financeiro.h"
 
 #include <httplib.h>
 #include <stdlib.h>
@@ -80,6 +81,8 @@ std::vector<TRota> CriarRotas() {
       rota("GET", "atualizacao/new_pdv.exe", false),
       rota("GET", "atualizacao/new_pdv.exe.sig", false),
       rota("GET", "imagens/{produto_id}/{arquivo}", false),
+      rota("GET", "pessoa/{id}/crediario"),
+      rota("GET", "financeiro/vale_credito/{numero}"),
   };
 }
 
@@ -588,6 +591,14 @@ void TServidor::TEstado::Atender(const TRota& rota, const std::map<std::string, 
     Responder(res, 200,
               {{"id", l->id}, {"status", l->status}, {"n_autorizador", l->autorizador}, {"meio_liberacao", l->meio}});
     return;
+  }
+
+  if (n == "pessoa/{id}/crediario" || n == "financeiro/vale_credito/{numero}") {
+    if (!Bearer(req, res)) return;
+    int status = 0;
+    json corpo;
+    AtenderFinanceiro(*loja, opcoes.pastaDados, n, p, status, corpo);
+    return Responder(res, status, corpo);
   }
 
   if (n == "download/{arquivo}") {

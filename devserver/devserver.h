@@ -29,6 +29,7 @@
 //   GET /atualizacao/new_pdv.exe.sig  (base64 Ed25519 signature of the file)
 //                                                     [atualizacao/new_pdv.exe.sig]
 //   GET /imagens/<produto_id>/<filename>              [imagens/{produto_id}/{arquivo}]
+// Store credit and credit vouchers: rotas.financeiro.h
 // Control (only with TOpcoes::controle), the same as the helpers below:
 //   GET    /__controle/recebidas[?rota=...]   DELETE /__controle/recebidas
 //   POST   /__controle/falhas  {rota, metodo, status, corpo, tipo_conteudo,

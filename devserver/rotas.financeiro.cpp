@@ -1,0 +1,98 @@
+#include "rotas.financeiro.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace devserver {
+
+namespace {
+
+json LerFinanceiro(const std::string& pastaDados) {
+  std::ifstream f(pastaDados + "/financeiro.json");
+  if (!f) return json::object();
+  json j = json::parse(f, nullptr, false);
+  return j.is_object() ? j : json::object();
+}
+
+// Digits only, not too long: the only ids these routes read.
+bool Numero(const std::string& s, int64_t& v) {
+  if (s.empty() || s.size() > 18) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  v = std::strtoll(s.c_str(), nullptr, 10);
+  return true;
+}
+
+double Valor(const json& j) {
+  if (j.is_number()) return j.get<double>();
+  if (j.is_string()) return std::strtod(j.get<std::string>().c_str(), nullptr);
+  return 0;
+}
+
+int64_t Id(const json& j) { return static_cast<int64_t>(Valor(j)); }
+
+// Open instalments of the customer in the sales the terminals sent.
+double EmAberto(const TLoja& loja, int64_t cliente) {
+  double soma = 0;
+  for (const auto& r : loja.Registros("venda")) {
+    const json& v = r.conteudo;
+    if (!v.is_object() || Id(v.value("cliente_id", json())) != cliente) continue;
+    const json d = v.value("desdobramento", json::array());
+    if (!d.is_array()) continue;
+    for (const auto& parcela : d) soma += Valor(parcela.value("valor", json()));
+  }
+  return soma;
+}
+
+bool ValeUsado(const TLoja& loja, int64_t vale) {
+  for (const auto& r : loja.Registros("venda")) {
+    const json p = r.conteudo.is_object() ? r.conteudo.value("pagamento", json::array()) : json::array();
+    if (!p.is_array()) continue;
+    for (const auto& l : p)
+      if (l.is_object() && l.value("tipo_liquidacao", json("")) == "vale" && Id(l.value("vale_id", json())) == vale)
+        return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool AtenderFinanceiro(const TLoja& loja, const std::string& pastaDados, const std::string& rota,
+                       const std::map<std::string, std::string>& p, int& status, json& corpo) {
+  if (rota == "pessoa/{id}/crediario") {
+    int64_t id = 0;
+    if (!Numero(p.at("id"), id) || loja.Valor("SELECT count(*) FROM pessoas WHERE id = " + std::to_string(id)) == "0") {
+      status = 404;
+      corpo = {{"msg", "Cliente não encontrado"}};
+      return true;
+    }
+    double limite = std::strtod(loja.Valor("SELECT limitecredito FROM pessoas WHERE id = " + std::to_string(id)).c_str(),
+                                nullptr);
+    json vencidos = LerFinanceiro(pastaDados).value("vencido", json::object());
+    double vencido = vencidos.is_object() ? Valor(vencidos.value(std::to_string(id), json())) : 0;
+    status = 200;
+    corpo = {{"resultado",
+              {{"limitecredito", limite}, {"limiteDisponivel", limite - EmAberto(loja, id)}, {"vencido", vencido}}}};
+    return true;
+  }
+  if (rota == "financeiro/vale_credito/{numero}") {
+    int64_t numero = 0;
+    json vales = LerFinanceiro(pastaDados).value("vale_credito", json::array());
+    if (Numero(p.at("numero"), numero) && vales.is_array()) {
+      for (const auto& v : vales) {
+        if (Id(v.value("id", json())) != numero) continue;
+        json r = v;
+        if (ValeUsado(loja, numero)) r["status"] = "U";
+        status = 200;
+        corpo = {{"resultado", r}};
+        return true;
+      }
+    }
+    status = 404;
+    corpo = {{"msg", "Vale crédito não encontrado"}};
+    return true;
+  }
+  return false;
+}
+
+}  // namespace devserver

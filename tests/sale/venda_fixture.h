@@ -1,0 +1,58 @@
+// Fixture of the closing tests: the stand-in back end in-process, a terminal
+// database after its first synchronisation (the demo store's terms,
+// currencies, brands, customers and series), the operator "caixa" logged in,
+// and draft sales built directly in vendas / venda_itens.
+#ifndef TESTS_SALE_VENDA_FIXTURE_H
+#define TESTS_SALE_VENDA_FIXTURE_H
+
+#include "../core/test_sinc_base.h"
+#include "dialogos_roteiro.h"
+
+class TVendaTeste : public TSincTeste {
+ protected:
+  void SetUp() override {
+    TSincTeste::SetUp();
+    PrimeiraSincronizacao();
+  }
+
+  // A draft sale of the DAV series with one item per value (quantity 1);
+  // promotional items as asked. Returns its local key.
+  std::string NovaVenda(std::vector<double> valores, int clienteId = 2, std::vector<double> promocionais = {}) {
+    int documento = ++documento_;
+    banco->Executar("insert into vendas (id, cliente_id, vendedor_id, operador_id, pdv_id, empresa_id, serie_id, "
+                    "documento, prazo_id, modalidade_id, canal_venda_id, coi_id, tabela_id, data_emissao, status, "
+                    "entrada_saida, modelo_conversao_id) values (" +
+                    std::to_string(documento) + ", " + std::to_string(clienteId) + ", 4, 2, 1, 1, 3, " +
+                    std::to_string(documento) + ", 1, 1, 1, 1, 1, '2026-03-01T12:00:00.000Z', 'rascunho', 'S', 0)");
+    std::string h = Valor("select max(hibrido_id) from vendas");
+    auto item = [&](double v, bool promo) {
+      std::string t = std::to_string(v);
+      banco->Executar("insert into venda_itens (hibrido_venda_id, produto_id, quantidade, valor_unitario, valor, "
+                      "vl_produtos, valor_final, status, promocional) values (" + h + ", 1, 1, " + t + ", " + t +
+                      ", " + t + ", " + t + ", 'rascunho', '" + (promo ? "true" : "false") + "')");
+    };
+    for (double v : valores) item(v, false);
+    for (double v : promocionais) item(v, true);
+    return h;
+  }
+
+  // The operator's open till, as the till's opening writes it.
+  void AbrirCaixa() {
+    banco->Executar("insert into financeiro_caixa (operador_id, pdv_id, empresa_id, saldo_abertura, data_abertura, "
+                    "status) values (2, 1, 1, 100, '2026-03-01T08:00:00.000Z', 'A')");
+  }
+
+  TJsonObject UltimaNaFila() {
+    TJsonObject linha = TJsonObject::Parse(Valor("select json from sincronizacao order by id desc limit 1"));
+    return linha.O("venda");
+  }
+
+  int64_t VendasNaFila() { return std::stoll(Valor("select count(*) from sincronizacao where json like '{\"venda\":%'")); }
+
+  TDialogosRoteiro dlg;
+
+ private:
+  int documento_ = 100;
+};
+
+#endif
