@@ -532,6 +532,7 @@ void TFechamento::FinalizarVenda(TJsonObject venda) {
 }
 
 void TFechamento::Concluir() {
+  if (Concluida) return;  // a key pressed twice records the sale once
   TCursorEspera espera;
   ValidarPrazo();
   ValidarVencimentos();

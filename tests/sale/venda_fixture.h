@@ -13,6 +13,10 @@ class TVendaTeste : public TSincTeste {
   void SetUp() override {
     TSincTeste::SetUp();
     PrimeiraSincronizacao();
+    // The terminal's own settings come with the first package after it.
+    auto s = NovaSinc();
+    Esvaziar(*s);
+    Sessao->LimparCache();
   }
 
   // A draft sale of the DAV series with one item per value (quantity 1);
