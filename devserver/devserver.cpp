@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "rotas.caixa.h"
 #include "utilitarios.h"
 
 namespace fs = std::filesystem;
@@ -77,6 +78,11 @@ std::vector<TRota> CriarRotas() {
       rota("GET", "general/pdv/{token}/download"),
       rota("PUT", "general/pdv/{token}/confirm-download/{protocolo}"),
       rota("POST", "hibrido/send-json"),
+      rota("PUT", "financeiro/checkout/{id}/fechar"),
+      rota("GET", "financeiro/checkout/{id}"),
+      rota("PUT", "financeiro/checkout/{id}/dadosadicionais"),
+      rota("POST", "financeiro/checkout/{id}/sangria"),
+      rota("POST", "financeiro/checkout/{id}/suprimento"),
       rota("GET", "download/{arquivo}", false),
       rota("GET", "atualizacao/new_pdv.exe", false),
       rota("GET", "atualizacao/new_pdv.exe.sig", false),
@@ -570,6 +576,14 @@ void TServidor::TEstado::Atender(const TRota& rota, const std::map<std::string, 
     return;
   }
 
+  if (n.rfind("financeiro/checkout/", 0) == 0) {
+    auto s = Bearer(req, res);
+    if (!s) return;
+    TRespostaCaixa r = AtenderCaixa(*loja, n, p.at("id"), req.body, s->pdvId, s->usuarioId);
+    Responder(res, r.status, r.corpo);
+    return;
+  }
+
   if (n.rfind("auth/permission", 0) == 0) {
     auto s = Bearer(req, res);
     if (!s) return;
@@ -892,6 +906,11 @@ std::vector<TRegistroRecebido> TServidor::Registros(const std::string& tipo) con
 void TServidor::AdicionarLinhas(const std::string& tabela, const json& linhas, int64_t pdvId) {
   std::lock_guard<std::mutex> t(e_->m);
   e_->loja->AdicionarLinhas(tabela, linhas, pdvId);
+}
+
+void TServidor::DefinirEsperadoCaixa(int64_t caixaId, const json& valores) {
+  std::lock_guard<std::mutex> t(e_->m);
+  devserver::DefinirEsperadoCaixa(*e_->loja, caixaId, valores);
 }
 
 void TServidor::DefinirColunas(const std::string& tabela, const json& colunas) {

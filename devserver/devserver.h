@@ -22,6 +22,9 @@
 //                                                     [general/pdv/{token}/confirm-download/{protocolo}] Bearer
 //   POST hibrido/send-json  (headers token-pdv, empresa-id, usuario-id)
 //                                                     [hibrido/send-json]
+//   PUT  financeiro/checkout/<id>/fechar, GET financeiro/checkout/<id>,
+//   PUT  financeiro/checkout/<id>/dadosadicionais,
+//   POST financeiro/checkout/<id>/sangria | suprimento   Bearer (rotas.caixa.h)
 // Files (no authorisation):
 //   GET /download/<default.jpg|talmera.bmp|biblioteca.zip|schemas.zip|logos.zip|bg.png>
 //                                                     [download/{arquivo}]
@@ -142,6 +145,9 @@ class TServidor {
   // Rows (an object or an array) upserted into a table and carried by the
   // next package: to every terminal (pdvId 0) or to one.
   void AdicionarLinhas(const std::string& tabela, const json& linhas, int64_t pdvId = 0);
+  // The values {esperado_fechamento, ...} that GET financeiro/checkout/<id>
+  // answers for that till, in place of the computed ones.
+  void DefinirEsperadoCaixa(int64_t caixaId, const json& valores);
   // Adds columns {"name": "type"} to a published definition (a new table too).
   void DefinirColunas(const std::string& tabela, const json& colunas);
   // The terminal is due for its first synchronisation again.

@@ -705,6 +705,10 @@ int64_t TLoja::GravarCaixa(const TTerminal& pdv, const json& caixa) {
   if (existente.empty() && hibrido > 0)
     existente = Linhas("SELECT rowid AS r, id FROM financeiro_caixa WHERE hibrido_id = ? AND pdv_id = ?",
                        {hibrido, pdv.id});
+  // An opening sent again never reopens a till that was closed meanwhile.
+  if (!existente.empty() && Aparar(Texto(caixa.value("status", json()))) != "F" &&
+      !Linhas("SELECT 1 FROM financeiro_caixa WHERE rowid = ? AND trim(status) = 'F'", {existente[0]["r"]}).empty())
+    return Inteiro(existente[0]["id"]);
   json linha = SoColunas(caixa, ColunasLoja("financeiro_caixa"));
   linha["pdv_id"] = pdv.id;  // the terminal is the one the token names
   int64_t rowid;

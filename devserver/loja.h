@@ -130,6 +130,7 @@ class TLoja {
   std::string Valor(const std::string& sql) const;
 
  private:
+  friend class TCaixasLoja;  // the till routes (rotas.caixa.cpp)
   void CriarEstrutura();
   void CarregarDados(const std::string& pastaDados);
   void LerConfiguracao(const std::string& pastaDados);
