@@ -7,7 +7,10 @@
 #include "formularios.qt.h"
 #include "jsonpack.h"
 #include "model.pessoa.h"
+#include "model.selecao.grade.kit.h"
 #include "talmera_pdv.sessao.h"
+#include "uFrmSelecaoGradeKit.h"
+#include "ufrmSelecaoGradeKitItens.h"
 #include "view.filtros.cliente.h"
 #include "view.filtros.produtos.h"
 #include "view.filtros.produtos.selecao.h"
@@ -55,5 +58,15 @@ void RegistrarFormularios() {
     TJsonArray itens;
     TJsonArray::TentarParse(Argumento(a, "itens"), itens);
     AbrirFormModal<Tf_produtosPesquisaSelecao>(itens);
+  });
+  // The rows are KitEmSelecao(), edited in place; a confirmed kit leaves
+  // kKitConfirmado in TSessao.RetornoId.
+  TDialogosQt::Registrar("TfrmSelecaoGradeKit", [](const std::map<std::string, std::string>&) {
+    AbrirFormModal<TfrmSelecaoGradeKit>(KitEmSelecao());
+  });
+  // Argument produto_id; the chosen variant goes back in
+  // TSessao.RetornoComplemento.
+  TDialogosQt::Registrar("TfrmSelecaoGradeKitItens", [](const std::map<std::string, std::string>& a) {
+    AbrirFormModal<TfrmSelecaoGradeKitItens>(Argumento(a, "produto_id"));
   });
 }
