@@ -15,6 +15,7 @@
 #include "form.login.h"
 #include "funcoes.h"
 #include "gui.registro.h"
+#include "model.request.http.h"
 #include "talmera_pdv.sessao.h"
 #include "udm.h"
 #include "ufrmWait.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
 
   login->show();
   int r = app.exec();
+  EncerrandoPrograma = true;  // any request still in flight stops at once
 
   // The login form owns the main window (whose close stopped the sync
   // thread) and the session; both go before the data module.

@@ -22,6 +22,7 @@
 #include "formularios.qt.h"
 #include "funcoes.h"
 #include "model.login.h"
+#include "model.request.http.h"
 #include "model.sinc.down.h"
 #include "talmera_pdv.sessao.h"
 #include "uf_download.h"
@@ -70,11 +71,12 @@ void TerminarAplicacao() {
 
 void DefinirTerminarAplicacao(std::function<void()> fim) { FimAplicacao() = std::move(fim); }
 
-void ExecutarSemTravar(const std::function<void()>& fn) {
+void ExecutarSemTravar(const std::function<void()>& fn, const std::atomic<bool>* parar) {
   QEventLoop laco;
   std::exception_ptr erro;
   std::atomic<bool> fim{false};
   std::thread trabalho([&] {
+    TCancelamentoDaThread cancelamento(parar);
     try {
       fn();
     } catch (...) {
@@ -83,7 +85,13 @@ void ExecutarSemTravar(const std::function<void()>& fn) {
     fim = true;
     QMetaObject::invokeMethod(&laco, "quit", Qt::QueuedConnection);
   });
-  if (!fim) laco.exec(QEventLoop::ExcludeUserInputEvents);
+  // Every event, the operator's keys included, is handled meanwhile: they
+  // reach the input that has the focus now, not one that has it later.
+  while (!fim) {
+    laco.exec();
+    // A loop that returns at once (the program is quitting) must not spin.
+    if (!fim) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   trabalho.join();
   if (erro) std::rethrow_exception(erro);
 }
@@ -146,7 +154,9 @@ Tfrm_login::Tfrm_login(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
 
 Tfrm_login::~Tfrm_login() {
   cancelar_ = true;
+  pararLogin_ = true;
   if (imagem_.joinable()) imagem_.join();
+  if (inicio_.joinable()) inicio_.join();
   RemoverRealce();
   principal_.reset();  // stops the synchronisation while the session still exists
   if (Sessao == sessao_.get()) Sessao = nullptr;
@@ -185,39 +195,58 @@ void Tfrm_login::FormShow() {
   ModoTeste = LowerCase(Trim(LerConfIni("geral", "teste"))) == "true";
   ui->lblVersao->setText(QString::fromStdString(VersaoAtual));
 
-  // Network work runs beside the screen, which keeps painting meanwhile.
-  std::vector<TArquivoApoio> plano = ArquivosApoioFaltando();
-  if (!plano.empty()) ExecutarSemTravar([&] { BaixarArquivosApoio(plano, &cancelar_); });
+  InstalarRealce();
+  cursor_ = std::make_unique<TWaitCursor>();
+  ui->edtEmail->setText(QString::fromStdString(LerConfIni("autenticacao", "usuario")));
+  ui->btLogar->setEnabled(true);
+  if (ui->edtEmail->text().isEmpty())
+    ui->edtEmail->setFocus();
+  else
+    ui->edtSenha->setFocus();
 
-  auto consultar = [](std::string& servidor) {
-    bool ok = false;
-    ExecutarSemTravar([&] { ok = ConsultarVersao(servidor); });
-    return ok;
-  };
+  // The network work of the start runs beside the screen: the operator types
+  // meanwhile, and closing the window stops it.
+  inicio_ = std::thread([this, plano = ArquivosApoioFaltando()] { TrabalhoDeInicio(plano); });
+}
+
+void Tfrm_login::TrabalhoDeInicio(const std::vector<TArquivoApoio>& plano) {
+  TCancelamentoDaThread cancelamento(&cancelar_);
+  std::string servidor;
+  if (ConsultarVersao(servidor))
+    QMetaObject::invokeMethod(this, [this, servidor] { VersaoConsultada(servidor); }, Qt::QueuedConnection);
+  if (!plano.empty()) BaixarArquivosApoio(plano, &cancelar_);
+  QMetaObject::invokeMethod(
+      this, [this] { pronto_ = !encerrando_; }, Qt::QueuedConnection);
+}
+
+void Tfrm_login::VersaoConsultada(const std::string& versaoServidor) {
+  // Once a login began the update waits for the next start.
+  if (loginIniciado_ || encerrando_) return;
   auto atualizar = [this] {
     Tf_download janela(this);
     CentralizarNaJanelaPrincipal(&janela);
     janela.exec();
     return janela.Baixado;
   };
+  auto consultado = [&versaoServidor](std::string& servidor) {
+    servidor = versaoServidor;
+    return true;
+  };
   std::string nova = VersaoAtual;
-  if (VerificarVersao(nova, atualizar, consultar)) {
-    VersaoAtual = nova;
-    GravarConfIni("geral", "versao", VersaoAtual);
-    dialogos().Informacao("Feche a Aplicação e Abra novamente");
-    TerminarAplicacao();
+  try {
+    if (!VerificarVersao(nova, atualizar, consultado)) return;
+  } catch (const EAbortar&) {
+    return;
+  } catch (const std::exception& e) {
+    ApplicationProperties1Exception(e);
     return;
   }
-
-  InstalarRealce();
-  cursor_ = std::make_unique<TWaitCursor>();
-  ui->edtEmail->setText(QString::fromStdString(LerConfIni("autenticacao", "usuario")));
-  pronto_ = true;
-  ui->btLogar->setEnabled(true);
-  if (ui->edtEmail->text().isEmpty())
-    ui->edtEmail->setFocus();
-  else
-    ui->edtSenha->setFocus();
+  encerrando_ = true;
+  cancelar_ = true;
+  VersaoAtual = nova;
+  GravarConfIni("geral", "versao", VersaoAtual);
+  dialogos().Informacao("Feche a Aplicação e Abra novamente");
+  TerminarAplicacao();
 }
 
 void Tfrm_login::BaixarImagemFundo() {
@@ -244,19 +273,23 @@ void Tfrm_login::MostrarImagem(const QImage& imagem) {
 }
 
 void Tfrm_login::btLogarClick() {
-  if (!pronto_ || logando_) return;
+  if (logando_ || encerrando_) return;
   logando_ = true;
+  loginIniciado_ = true;
+  pararLogin_ = false;
   ui->btLogar->setEnabled(false);
+  ui->btLogar->setText("Aguarde…");
   try {
     TClassLogin login;
     login.Usuario = ui->edtEmail->text().toStdString();
     login.Senha = ui->edtSenha->text().toStdString();
     IniciarTentativaLogin(login.Usuario, login.Senha);
     const bool segue = !login.PrimeiraSincronizacaoPendente() || ExecutarPrimeiraSincronizacao(login);
-    if (segue && login.Logar()) {
+    if (segue && !pararLogin_ && login.Logar()) {
       principal_ = std::make_unique<TfrmPrincipal>();
       Sessao->SetLogado(true);
       ConfigurarFormPrincipal();
+      ui->btLogar->setText("Logar");
       if (PrincipalModal()) {
         principal_->MostrarModal();
         close();  // the login form is still the main form: this ends the run
@@ -265,7 +298,7 @@ void Tfrm_login::btLogarClick() {
         principal_->show();
         close();  // only hidden: the main window took over
       }
-    } else {
+    } else if (!cancelar_) {
       // Another try starts at the password, ready to be typed over.
       ui->edtSenha->setFocus();
       ui->edtSenha->selectAll();
@@ -275,7 +308,8 @@ void Tfrm_login::btLogarClick() {
     ApplicationProperties1Exception(e);
   }
   logando_ = false;
-  ui->btLogar->setEnabled(pronto_);
+  ui->btLogar->setText("Logar");
+  ui->btLogar->setEnabled(!encerrando_);
 }
 
 bool Tfrm_login::ExecutarPrimeiraSincronizacao(TClassLogin& login) {
@@ -294,8 +328,17 @@ bool Tfrm_login::ExecutarPrimeiraSincronizacao(TClassLogin& login) {
   TWaitCursor::CursorEspera();
   PrimeiraSincronizacaoConfirmada = false;
   ui->btLogar->setEnabled(false);
-  if (!CriarTabelasServidor()) return false;  // it has shown its message
   memo->setVisible(true);
+  memo->clear();
+  memo->appendPlainText("Aguarde…");
+  bool definicoes = false;
+  std::string falha;
+  ExecutarSemTravar([&] { definicoes = CriarTabelasServidor(&falha); }, &pararLogin_);
+  if (pararLogin_) return false;
+  if (!definicoes) {
+    dialogos().Erro(falha);
+    return false;
+  }
   memo->clear();
   memo->appendPlainText("Iniciando Download");
   Sessao->SetLogado(false);  // the thread takes the first-synchronisation path
@@ -311,12 +354,14 @@ bool Tfrm_login::ExecutarPrimeiraSincronizacao(TClassLogin& login) {
     QEventLoop laco;
     QTimer vigia;
     QObject::connect(&vigia, &QTimer::timeout, &laco, [&] {
-      if (sinc.Terminou()) laco.quit();
+      if (sinc.Terminou() || pararLogin_) laco.quit();
     });
     vigia.start(20);
-    if (!sinc.Terminou()) laco.exec();
+    if (!sinc.Terminou() && !pararLogin_) laco.exec();
     if (!sinc.Terminou()) {
-      sinc.Parar();  // the loop ended from outside: the program is closing
+      // Stopped by the operator (Esc), or the program is closing: the
+      // request in flight is aborted and nothing is recorded.
+      sinc.Parar();
       return false;
     }
     sinc.Aguardar();
@@ -337,12 +382,21 @@ void Tfrm_login::ConfigurarFormPrincipal() {
 }
 
 void Tfrm_login::closeEvent(QCloseEvent* e) {
+  // Whatever runs stops now: the start's downloads, a first synchronisation.
+  if (!principal_) {
+    cancelar_ = true;
+    pararLogin_ = true;
+  }
   RemoverRealce();
   GravarConfIni("autenticacao", "usuario", ui->edtEmail->text().toStdString());
   QWidget::closeEvent(e);
 }
 
 bool Tfrm_login::eventFilter(QObject* alvo, QEvent* e) {
+  if (logando_ && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+    pararLogin_ = true;  // Esc gives up the login that waits on the server
+    return true;
+  }
   if (EhEnter(e)) {
     // Enter moves on like Tab, and on the password (or the button) logs in.
     if (alvo == ui->edtEmail) {

@@ -22,6 +22,7 @@ class TSessao;
 class TfrmPrincipal;
 class TWaitCursor;
 class TClassLogin;
+struct TArquivoApoio;
 class QImage;
 
 namespace Ui {
@@ -32,9 +33,10 @@ class Tfrm_login;
 void TerminarAplicacao();
 void DefinirTerminarAplicacao(std::function<void()> fim);
 
-// Runs fn on a worker thread while the screen keeps answering, and returns
-// once it has ended.
-void ExecutarSemTravar(const std::function<void()>& fn);
+// Runs fn on a worker thread while the screen keeps answering (keys go to
+// the input that has the focus, the window can be closed), and returns once
+// it has ended. The worker's requests stop as soon as parar turns true.
+void ExecutarSemTravar(const std::function<void()>& fn, const std::atomic<bool>* parar = nullptr);
 
 // Status lines of a worker thread (the sync thread's sink) carried to the
 // user-interface thread: Postar never blocks; the lines pending arrive in
@@ -75,9 +77,12 @@ class Tfrm_login : public QWidget {
   // "Exception " + the exception's class + " gerado", with its message.
   static void ApplicationProperties1Exception(const std::exception& e);
 
-  // True once the showing's work (support files, version check, last user
-  // name) is done and "Logar" can be used.
+  // True once the showing's background work (version check, support files)
+  // is done. "Logar" works before that: a version answer that arrives after
+  // a login began is left for the next start.
   bool Pronto() const { return pronto_; }
+  // A login is running (its first synchronisation, for one).
+  bool Logando() const { return logando_; }
   TfrmPrincipal* Principal() const { return principal_.get(); }
 
  protected:
@@ -87,6 +92,8 @@ class Tfrm_login : public QWidget {
 
  private:
   void FormShow();
+  void TrabalhoDeInicio(const std::vector<TArquivoApoio>& plano);
+  void VersaoConsultada(const std::string& versaoServidor);
   void btLogarClick();
   // False when the login must stop here.
   bool ExecutarPrimeiraSincronizacao(TClassLogin& login);
@@ -102,12 +109,16 @@ class Tfrm_login : public QWidget {
   std::unique_ptr<TfrmPrincipal> principal_;
   std::unique_ptr<TWaitCursor> cursor_;
   std::thread imagem_;
-  std::atomic<bool> cancelar_{false};
+  std::thread inicio_;                  // version check and support files
+  std::atomic<bool> cancelar_{false};   // the form closes: every worker stops
+  std::atomic<bool> pararLogin_{false}; // Esc or closing: the running login stops
   QPointer<QWidget> realcado_;
   QMetaObject::Connection realce_;
   bool mostrado_ = false;
   bool pronto_ = false;
   bool logando_ = false;
+  bool loginIniciado_ = false;
+  bool encerrando_ = false;
 };
 
 #endif

@@ -528,7 +528,10 @@ void PrepararRequisicaoDefinicao(TRequisicao& requisicao, const std::string& tab
   if (!tabela.empty()) requisicao.AdicionarHeader("table", tabela);
 }
 
-void CriarTabelasDefinicoes(TConexao& conexao, const TJsonArray& definicoes) {
+const char* const kFalhaEstruturaLocal = "Falha ao criar as tabelas locais: ";
+
+std::string CriarTabelasDefinicoes(TConexao& conexao, const TJsonArray& definicoes) {
+  std::string primeira;
   for (int i = 0; i < definicoes.Count(); ++i) {
     TJsonValor item = definicoes.Item(i);
     if (!item.IsObject()) continue;
@@ -543,27 +546,36 @@ void CriarTabelasDefinicoes(TConexao& conexao, const TJsonArray& definicoes) {
         conexao.CriarTabela(tabela, ddl.AsArray());
     } catch (const std::exception& e) {
       GravarLog("Atualizar Tabela " + tabela + " " + e.what());
+      if (primeira.empty()) primeira = tabela + ": " + e.what();
     }
   }
+  return primeira;
 }
 
-bool CriarTabelasServidor() {
+bool CriarTabelasServidor(std::string* mensagem) {
+  auto falhar = [mensagem](const std::string& msg) {
+    if (mensagem)
+      *mensagem = msg;
+    else
+      dialogos().Erro(msg);
+    return false;
+  };
   TRequisicao r;
   PrepararRequisicaoDefinicao(r);
   bool ok = r.Executar(false);
   TJsonArray definicoes;
   if (ok && TJsonArray::TentarParse(r.Resposta.Text(), definicoes)) {
     TConexao c;
-    CriarTabelasDefinicoes(c, definicoes);
-    return true;
+    const std::string erro = CriarTabelasDefinicoes(c, definicoes);
+    if (erro.empty()) return true;
+    return falhar(kFalhaEstruturaLocal + erro);
   }
   TJsonObject resposta;
   TJsonObject::TentarParse(r.Resposta.Text(), resposta);
   std::string msg = resposta.Ler("msg").AsString();
   if (Trim(msg).empty()) msg = "#001 Verifique sua conexão com internet: " + r.Resposta.Text();
-  dialogos().Erro(msg);
   GravarLogRequisicao("Erro:" + MascararSegredos(r.Resposta.Text()));
-  return false;
+  return falhar(msg);
 }
 
 bool ExisteTabelaLocal(const std::string& tabela) {

@@ -148,13 +148,17 @@ class TJsonArray;
 void PrepararRequisicaoDefinicao(TRequisicao& requisicao, const std::string& tabela = "");
 // Creates (missing) or widens (existing) every table of an all-definitions
 // array [{"item": table, "ddl": [columns]}]; a failure is logged and the
-// next table goes on.
-void CriarTabelasDefinicoes(TConexao& conexao, const TJsonArray& definicoes);
+// next table goes on. The first failure's text, "" when every table is done.
+std::string CriarTabelasDefinicoes(TConexao& conexao, const TJsonArray& definicoes);
 // Before the first synchronisation: every table from the server's
 // definitions. A failed request shows the server's msg or "#001 Verifique
 // sua conexão com internet: " + reply, logs "Erro:" + reply to
-// log_request.txt and gives false.
-bool CriarTabelasServidor();
+// log_request.txt and gives false; so does a table that could not be
+// created or widened (its new index, say). With mensagem the text is put
+// there instead of shown (a caller off the screen's thread).
+bool CriarTabelasServidor(std::string* mensagem = nullptr);
+// The text of a failed table creation or widening.
+extern const char* const kFalhaEstruturaLocal;
 // A table of that name exists (false, "Get Lista Tabela SqLite" logged, on
 // an error).
 bool ExisteTabelaLocal(const std::string& tabela);

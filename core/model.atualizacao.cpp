@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A transfer that stalls this long (under one byte per second) is given up.
-constexpr long kTempoParado = 30;
 constexpr auto kIntervaloProgresso = std::chrono::milliseconds(100);
 
 struct TLiberaCurl {
@@ -80,7 +78,7 @@ TProgressoDownload Medir(CURL* c, curl_off_t total, curl_off_t baixados) {
 
 int AoProgredir(void* p, curl_off_t total, curl_off_t baixados, curl_off_t, curl_off_t) {
   auto* t = static_cast<TTransferencia*>(p);
-  if (t->cancelar && t->cancelar->load()) {
+  if (RequisicaoCancelada(t->cancelar)) {
     t->cancelado = true;
     return 1;
   }
@@ -106,8 +104,7 @@ TResultadoDownload Transferir(const std::string& url, TTransferencia& t) {
   t.curl = c;
   char erroCurl[CURL_ERROR_SIZE] = {0};
   PrepararConexaoCurl(c, url, erroCurl);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kTempoParado);
+  AplicarLimitesCurl(c, TTipoRequisicao::Transferencia);
   curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AoReceber);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
@@ -115,9 +112,9 @@ TResultadoDownload Transferir(const std::string& url, TTransferencia& t) {
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
-  CURLcode rc = curl_easy_perform(c);
+  CURLcode rc = ExecutarCurl(c, t.cancelar);
   r.Status = static_cast<int>(StatusAtual(c));
-  r.Cancelado = t.cancelado;
+  r.Cancelado = t.cancelado || rc == CURLE_ABORTED_BY_CALLBACK;
   const bool sucesso = r.Status >= 200 && r.Status <= 299;
   curl_off_t baixados = 0;
   curl_easy_getinfo(c, CURLINFO_SIZE_DOWNLOAD_T, &baixados);

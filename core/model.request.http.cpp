@@ -17,7 +17,15 @@
 namespace {
 
 constexpr long kTempoConexaoPadrao = 10;
-constexpr long kTempoTotalPadrao = 60;
+constexpr long kTempoTotalPadrao = 30;
+constexpr long kTempoParadoPadrao = 30;
+constexpr long kIntervaloParadaMs = 100;
+
+thread_local const std::atomic<bool>* CancelamentoDaThread = nullptr;
+
+int AoProgredirRequisicao(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return RequisicaoCancelada(static_cast<const std::atomic<bool>*>(p)) ? 1 : 0;
+}
 const char* const kFalhaDescompactar = "Falha ao descompactar a resposta do servidor";
 
 long SegundosDoConf(const char* chave, long padrao) {
@@ -123,6 +131,60 @@ struct TLiberaLista {
 
 }  // namespace
 
+std::atomic<bool> EncerrandoPrograma{false};
+
+TCancelamentoDaThread::TCancelamentoDaThread(const std::atomic<bool>* flag) : anterior_(CancelamentoDaThread) {
+  CancelamentoDaThread = flag;
+}
+
+TCancelamentoDaThread::~TCancelamentoDaThread() { CancelamentoDaThread = anterior_; }
+
+bool RequisicaoCancelada(const std::atomic<bool>* proprio) {
+  return EncerrandoPrograma.load() || (CancelamentoDaThread && CancelamentoDaThread->load()) ||
+         (proprio && proprio->load());
+}
+
+void AplicarLimitesCurl(CURL* c, TTipoRequisicao tipo) {
+  if (tipo == TTipoRequisicao::Transferencia) {
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 0L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, SegundosDoConf("tempo_parado", kTempoParadoPadrao));
+  } else {
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, SegundosDoConf("tempo_total", kTempoTotalPadrao));
+  }
+}
+
+CURLcode ExecutarCurl(CURL* c, const std::atomic<bool>* cancelar) {
+  CURLM* m = curl_multi_init();
+  if (!m) return CURLE_OUT_OF_MEMORY;
+  if (curl_multi_add_handle(m, c) != CURLM_OK) {
+    curl_multi_cleanup(m);
+    return CURLE_FAILED_INIT;
+  }
+  CURLcode rc = CURLE_OK;
+  int rodando = 1;
+  while (true) {
+    if (curl_multi_perform(m, &rodando) != CURLM_OK) {
+      rc = CURLE_RECV_ERROR;
+      break;
+    }
+    if (!rodando) {
+      int restantes = 0;
+      while (CURLMsg* msg = curl_multi_info_read(m, &restantes))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) rc = msg->data.result;
+      break;
+    }
+    if (RequisicaoCancelada(cancelar)) {
+      rc = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    curl_multi_poll(m, nullptr, 0, kIntervaloParadaMs, nullptr);
+  }
+  curl_multi_remove_handle(m, c);
+  curl_multi_cleanup(m);
+  return rc;
+}
+
 void IniciarCurl() {
   static std::once_flag uma;
   std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -189,9 +251,10 @@ std::string TRequisicao::MontarURL() const {
 }
 
 bool TRequisicao::Executar(bool parse, bool forcarGzip) {
+  Cancelada = false;
   bool ok = EnviarUmaVez(parse, forcarGzip);
   std::string recusado = Trim(Token);
-  if (!ok && Status == 401 && !recusado.empty()) {
+  if (!ok && Status == 401 && !recusado.empty() && !Cancelada) {
     // The server no longer takes the cached token: one fresh token, one retry.
     std::string novo = RenovarTokenJWT(recusado);
     if (!novo.empty()) {
@@ -266,8 +329,11 @@ bool TRequisicao::EnviarUmaVez(bool parse, bool forcarGzip) {
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista.get());
   // The body is decoded here (gzip with or without the header), never by libcurl.
   curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT,
-                   TempoTotal > 0 ? static_cast<long>(TempoTotal) : SegundosDoConf("tempo_total", kTempoTotalPadrao));
+  AplicarLimitesCurl(c, Tipo);
+  if (TempoTotal > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(TempoTotal));
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, AoProgredirRequisicao);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, Cancelar);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AoReceberCorpo);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &recebido);
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limite));
@@ -281,7 +347,12 @@ bool TRequisicao::EnviarUmaVez(bool parse, bool forcarGzip) {
   }
   curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, metodo.c_str());
 
-  CURLcode rc = curl_easy_perform(c);
+  CURLcode rc = ExecutarCurl(c, Cancelar);
+  if (rc == CURLE_ABORTED_BY_CALLBACK && !recebido.excedeu) {
+    // Stopped on purpose (the program closes, the sync stops): not a fault.
+    Cancelada = true;
+    return false;
+  }
   if (recebido.excedeu || rc == CURLE_FILESIZE_EXCEEDED) {
     GravarLog("====================================");
     GravarLog("host " + MascararRequisicao(url));

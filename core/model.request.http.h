@@ -16,7 +16,12 @@
 //   arquivo_ca                CA bundle (PEM) to verify the server with;
 //                             empty: the system's store
 //   tempo_conexao             connect timeout in seconds (default 10)
-//   tempo_total               whole-request timeout in seconds (default 60)
+//   tempo_total               whole-request limit of an interactive request
+//                             in seconds (default 30)
+//   tempo_parado              a transfer (package, first-load script, file)
+//                             has no total limit: it is given up only when
+//                             nothing arrives for this many seconds
+//                             (default 30)
 //   limite_resposta_mb, limite_pacote_mb, limite_apoio_mb, limite_imagem_mb,
 //   limite_atualizacao_mb     size caps of what the server sends (TLimite)
 // [geral] teste = "true" picks the development hosts (ModoTeste of funcoes).
@@ -24,6 +29,7 @@
 #ifndef CORE_MODEL_REQUEST_HTTP_H
 #define CORE_MODEL_REQUEST_HTTP_H
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -72,6 +78,11 @@ class THeader {
   std::vector<THeaderItens> itens_;
 };
 
+// What a request is for, which sets its time limits: an interactive one
+// (token, checks, releases, lookups) has a short total limit; a transfer
+// only a stall limit, so a large body over a slow but live link arrives.
+enum class TTipoRequisicao { Interativa, Transferencia };
+
 class TRequisicao {
  public:
   // Sets SincronizacaoPendente.
@@ -97,6 +108,11 @@ class TRequisicao {
   // Most bytes the reply may bring, before and after gzip decoding; past it
   // the request fails and nothing of the body is kept. 0: TLimite::Resposta.
   int64_t LimiteResposta = 0;
+  TTipoRequisicao Tipo = TTipoRequisicao::Interativa;
+  // Stops the request in flight when it turns true (besides the calling
+  // thread's stop flag and EncerrandoPrograma).
+  const std::atomic<bool>* Cancelar = nullptr;
+  bool Cancelada = false;       // the last Executar was stopped by a flag
 
   void AdicionarHeader(const std::string& campo, const std::string& valor);
 
@@ -158,5 +174,31 @@ std::string TextoUtf8(std::string_view texto);
 // timeout of [servidor] tempo_conexao (10 s when unset).
 void IniciarCurl();
 void PrepararConexaoCurl(CURL* c, const std::string& url, char* erroCurl);
+// The time limits of that kind of request (conf.ini, above).
+void AplicarLimitesCurl(CURL* c, TTipoRequisicao tipo);
+// Performs the transfer of c, looking at the stop flags at least every
+// 100 ms (libcurl's own wait can last a second): a stop ends it at once
+// with CURLE_ABORTED_BY_CALLBACK.
+CURLcode ExecutarCurl(CURL* c, const std::atomic<bool>* cancelar = nullptr);
+
+// ------------------------------------------------------------- stopping
+// Set when the program closes: every request and download in flight stops.
+extern std::atomic<bool> EncerrandoPrograma;
+// The stop flag of the requests made by the calling thread while the object
+// lives (the sync thread's stop, a form's worker); the previous one comes
+// back at its end.
+class TCancelamentoDaThread {
+ public:
+  explicit TCancelamentoDaThread(const std::atomic<bool>* flag);
+  ~TCancelamentoDaThread();
+  TCancelamentoDaThread(const TCancelamentoDaThread&) = delete;
+  TCancelamentoDaThread& operator=(const TCancelamentoDaThread&) = delete;
+
+ private:
+  const std::atomic<bool>* anterior_;
+};
+// True when a request of this thread must stop now: the program closes, the
+// thread's flag or the one given is set.
+bool RequisicaoCancelada(const std::atomic<bool>* proprio = nullptr);
 
 #endif

@@ -91,6 +91,7 @@ bool BaixarParaPasta(const std::string& url, const std::string& pasta, const std
   r.UrlBase = url;
   r.Metodo = "get";
   r.LimiteResposta = LimiteBytes(TLimite::Imagem);
+  r.Tipo = TTipoRequisicao::Transferencia;
   if (!r.Executar(false)) {
     erro = "status " + std::to_string(r.Status);
     return false;
@@ -488,6 +489,7 @@ void TSincDownload::Dormir(std::chrono::milliseconds tempo) {
 
 void TSincDownload::Executar() {
   TMarcaThread marca;
+  TCancelamentoDaThread cancelamento(&parar_);  // Parar() aborts a request in flight
   while (executando_ && !Parando()) {
     std::chrono::milliseconds espera{0};
     if (!Volta(espera)) break;
@@ -504,6 +506,7 @@ void TSincDownload::Executar() {
 
 void TSincDownload::ExecutarPasso() {
   TMarcaThread marca;
+  TCancelamentoDaThread cancelamento(&parar_);
   std::chrono::milliseconds espera{0};
   Volta(espera);
 }
@@ -543,6 +546,10 @@ void TSincDownload::Passo() {
     inicio_ = std::chrono::steady_clock::now();
     Mostrar("Conectando ao Servidor");
     const bool recebido = Baixar();
+    if (Parando()) {
+      conexao_.reset();
+      return;  // stopped while downloading: nothing more of this pass
+    }
     if (logadoNoPasso_) {
       if (!tabelasRecriadas_) RecriarTabelas();
       Mostrar("Iniciando Importacao");
@@ -599,6 +606,7 @@ bool TSincDownload::Baixar() {
   r.Endpoint = "general/pdv/" + CodificarSegmento(UpperCase(token_)) + "/download";
   r.Complemento = "";
   r.LimiteResposta = LimiteBytes(TLimite::Pacote);
+  r.Tipo = TTipoRequisicao::Transferencia;  // a large first load over a slow link still arrives
   const bool ok = r.Executar(false, true);
   Mostrar("Download Realizado(" + Duracao(std::chrono::steady_clock::now() - inicio_) + ")");
   auto falhar = [this](const std::string& msg) {

@@ -184,6 +184,8 @@ TFalha FalhaDeJson(const json& j) {
   f.corpoNaoJson = j.value("corpo_nao_json", false);
   f.corpoContem = j.value("corpo_contem", std::string());
   f.vezes = j.value("vezes", -1);
+  f.bytesPorSegundo = j.value("bytes_por_segundo", 0);
+  f.gravarEFechar = j.value("gravar_e_fechar", false);
   return f;
 }
 
@@ -380,6 +382,8 @@ struct TServidor::TEstado {
     cvParada.wait_for(t, std::chrono::milliseconds(ms), [this] { return parando; });
   }
   void PrepararArquivos();
+  // The reply's body sent at that rate.
+  void Estrangular(httplib::Response& res, int bytesPorSegundo);
 };
 
 void TServidor::TEstado::PrepararArquivos() {
@@ -454,7 +458,7 @@ void TServidor::TEstado::Tratar(const httplib::Request& req, httplib::Response& 
 
   if (falha && falha->atrasoMs > 0) Esperar(falha->atrasoMs);
 
-  if (falha && falha->fecharConexao) {
+  if (falha && falha->fecharConexao && !falha->gravarEFechar) {
     res.status = 200;
     res.set_content_provider(
         4096, kTipoJson, [](size_t, size_t, httplib::DataSink&) { return false; });
@@ -485,13 +489,38 @@ void TServidor::TEstado::Tratar(const httplib::Request& req, httplib::Response& 
                       "text/html");
       if (falha->status) res.status = falha->status;
     }
+    if (falha && falha->gravarEFechar) {
+      // Done and stored, but the reply never arrives.
+      res.status = 200;
+      res.set_content_provider(4096, kTipoJson, [](size_t, size_t, httplib::DataSink&) { return false; });
+    }
   }
+  const int taxa = falha && falha->bytesPorSegundo > 0 ? falha->bytesPorSegundo : opcoes.bytesPorSegundo;
+  if (taxa > 0 && !res.body.empty()) Estrangular(res, taxa);
 
   std::lock_guard<std::mutex> t(m);
   recebidas[indice].status = res.status;
   if (opcoes.registrarRequisicoes) {
     std::cout << req.method << " " << Mascarar(req.path) << " " << res.status << std::endl;
   }
+}
+
+void TServidor::TEstado::Estrangular(httplib::Response& res, int bytesPorSegundo) {
+  auto corpo = std::make_shared<std::string>(std::move(res.body));
+  res.body.clear();
+  std::string tipo = res.get_header_value("Content-Type");
+  res.headers.erase("Content-Type");
+  // Tenths of a second, each with its share of the rate.
+  const size_t bloco = std::max<size_t>(1, static_cast<size_t>(bytesPorSegundo) / 10);
+  res.set_content_provider(corpo->size(), tipo.empty() ? kTipoJson : tipo.c_str(),
+                           [this, corpo, bloco](size_t inicio, size_t tamanho, httplib::DataSink& sink) {
+                             Esperar(100);
+                             {
+                               std::lock_guard<std::mutex> t(mParada);
+                               if (parando) return false;
+                             }
+                             return sink.write(corpo->data() + inicio, std::min(tamanho, bloco));
+                           });
 }
 
 void TServidor::TEstado::Atender(const TRota& rota, const std::map<std::string, std::string>& p,
@@ -568,7 +597,7 @@ void TServidor::TEstado::Atender(const TRota& rota, const std::map<std::string, 
     if (!u || !u->ativo) return Erro(res, 403, "Usuário não autorizado (usuario-id)");
     json corpo = json::parse(req.body, nullptr, false);
     if (corpo.is_discarded()) return Erro(res, 400, "Registro inválido: JSON mal formado");
-    TResultadoEnvio r = loja->ReceberRegistro(*pdv, usuario, corpo);
+    TResultadoEnvio r = loja->ReceberRegistro(*pdv, usuario, corpo, Aparar(req.get_header_value("chave-envio")));
     if (r.status >= 300) return Erro(res, r.status, r.msg);
     json resp = {{"msg", r.msg}};
     if (r.id) resp["id"] = r.id;

@@ -20,7 +20,8 @@
 //        "protocolo", "resultado"}, or 204 when nothing is new
 //   PUT  general/pdv/<token>/confirm-download/<protocolo>
 //                                                     [general/pdv/{token}/confirm-download/{protocolo}] Bearer
-//   POST hibrido/send-json  (headers token-pdv, empresa-id, usuario-id)
+//   POST hibrido/send-json  (headers token-pdv, empresa-id, usuario-id, chave-envio:
+//        a record sent again under a key already received is stored once)
 //                                                     [hibrido/send-json]
 //   PUT  financeiro/checkout/<id>/fechar, GET financeiro/checkout/<id>,
 //   PUT  financeiro/checkout/<id>/dadosadicionais,
@@ -37,7 +38,8 @@
 //   GET    /__controle/recebidas[?rota=...]   DELETE /__controle/recebidas
 //   POST   /__controle/falhas  {rota, metodo, status, corpo, tipo_conteudo,
 //          atraso_ms, fechar_conexao, gzip_truncado, corpo_nao_json,
-//          corpo_contem, vezes}                        DELETE /__controle/falhas
+//          corpo_contem, vezes, bytes_por_segundo, gravar_e_fechar}
+//                                                     DELETE /__controle/falhas
 //   POST   /__controle/tokens/expirar
 //   POST   /__controle/versao {versao}
 //   GET    /__controle/liberacoes
@@ -69,6 +71,7 @@ struct TOpcoes {
   int porta = 0;                     // 0: any free port
   bool registrarRequisicoes = false; // one line per request on stdout (terminal token masked)
   int validadeTokenSegundos = 12 * 3600;
+  int bytesPorSegundo = 0;           // every reply's body at this rate (a slow link); 0: full speed
 };
 
 // One request as the server received it.
@@ -97,6 +100,8 @@ struct TFalha {
   bool corpoNaoJson = false;         // the route's status with an HTML body
   std::string corpoContem;           // only requests whose body contains this text
   int vezes = -1;                    // how many requests it hits; -1 every one
+  int bytesPorSegundo = 0;           // the reply's body sent at this rate
+  bool gravarEFechar = false;        // the route does its work (stores), then the connection drops
 };
 
 class TServidor {

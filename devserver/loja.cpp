@@ -240,6 +240,8 @@ void TLoja::CriarEstrutura() {
       " seq_ate INTEGER, registros INTEGER, corpo TEXT);"
       "CREATE TABLE IF NOT EXISTS srv_recebidos (id INTEGER PRIMARY KEY AUTOINCREMENT,"
       " pdv_id INTEGER, usuario_id INTEGER, tipo TEXT, json TEXT, id_servidor INTEGER, recebido_em TEXT);"
+      "CREATE TABLE IF NOT EXISTS srv_chaves_envio (pdv_id INTEGER, chave TEXT, recebido_id INTEGER,"
+      " id_servidor INTEGER, PRIMARY KEY (pdv_id, chave));"
       "CREATE TABLE IF NOT EXISTS srv_liberacoes (id INTEGER PRIMARY KEY AUTOINCREMENT,"
       " pdv_id INTEGER, corpo TEXT, status TEXT, autorizador TEXT, meio TEXT,"
       " cancelamentos INTEGER NOT NULL DEFAULT 0, motivo TEXT, criado_em TEXT);");
@@ -803,7 +805,8 @@ int64_t TLoja::GravarCliente(const TTerminal& pdv, const json& cliente) {
   return id;
 }
 
-TResultadoEnvio TLoja::ReceberRegistro(const TTerminal& pdv, int64_t usuarioId, const json& corpo) {
+TResultadoEnvio TLoja::ReceberRegistro(const TTerminal& pdv, int64_t usuarioId, const json& corpo,
+                                       const std::string& chave) {
   if (!corpo.is_object() || corpo.size() != 1)
     return {400, "Registro inválido: esperado um objeto com uma única chave", 0};
   std::string tipo;
@@ -817,6 +820,14 @@ TResultadoEnvio TLoja::ReceberRegistro(const TTerminal& pdv, int64_t usuarioId, 
   TResultadoEnvio r;
   Executar("BEGIN");
   try {
+    if (!chave.empty()) {
+      // A record sent again under its key (its reply was lost) is stored once.
+      auto visto = Linhas("SELECT id_servidor FROM srv_chaves_envio WHERE pdv_id = ? AND chave = ?", {pdv.id, chave});
+      if (!visto.empty()) {
+        Executar("ROLLBACK");
+        return {200, "Registro já recebido", Inteiro(visto.front()["id_servidor"])};
+      }
+    }
     if (tipo == "caixa") {
       if (Inteiro(conteudo.value("id", json())) <= 0 && Inteiro(conteudo.value("hibrido_id", json())) <= 0) {
         Executar("ROLLBACK");
@@ -833,6 +844,10 @@ TResultadoEnvio TLoja::ReceberRegistro(const TTerminal& pdv, int64_t usuarioId, 
     Executar("INSERT INTO srv_recebidos (pdv_id, usuario_id, tipo, json, id_servidor, recebido_em)"
              " VALUES (?, ?, ?, ?, ?, ?)",
              {pdv.id, usuarioId, tipo, conteudo.dump(), r.id, AgoraIso()});
+    if (!chave.empty())
+      Executar("INSERT INTO srv_chaves_envio (pdv_id, chave, recebido_id, id_servidor)"
+               " VALUES (?, ?, last_insert_rowid(), ?)",
+               {pdv.id, chave, r.id});
     Executar("COMMIT");
   } catch (...) {
     Executar("ROLLBACK");

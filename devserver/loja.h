@@ -111,7 +111,10 @@ class TLoja {
   void AdicionarLinhas(const std::string& tabela, const json& linhas, int64_t pdvId = 0);
 
   // --- upload queue
-  TResultadoEnvio ReceberRegistro(const TTerminal& pdv, int64_t usuarioId, const json& corpo);
+  // chave (header chave-envio): a record already received under the same
+  // key of that terminal is answered again and not stored twice.
+  TResultadoEnvio ReceberRegistro(const TTerminal& pdv, int64_t usuarioId, const json& corpo,
+                                  const std::string& chave = "");
   std::vector<TRegistroRecebido> Registros(const std::string& tipo = "") const;
 
   // --- remote releases

@@ -1,4 +1,4 @@
-// pdv-devserver --porta N --dados DIR [--estado DIR] [--controle]
+// pdv-devserver --porta N --dados DIR [--estado DIR] [--controle] [--banda N]
 //
 // Serves the demo store on 127.0.0.1 until SIGINT or SIGTERM. The first
 // line on stdout is "porta=N"; the lines after it give the base URL, the
@@ -15,12 +15,13 @@
 namespace {
 
 void Uso() {
-  std::cerr << "uso: pdv-devserver --porta N --dados PASTA [--estado PASTA] [--controle] [--silencioso]\n"
+  std::cerr << "uso: pdv-devserver --porta N --dados PASTA [--estado PASTA] [--controle] [--silencioso] [--banda N]\n"
                "  --porta N        porta em 127.0.0.1 (0: qualquer porta livre)\n"
                "  --dados PASTA    pasta da loja de demonstração (padrão: " PDV_DEVSERVER_DADOS ")\n"
                "  --estado PASTA   pasta do banco do servidor (padrão: uma pasta temporária)\n"
                "  --controle       liga as rotas /__controle/ usadas pelos testes\n"
-               "  --silencioso     não mostra uma linha por requisição\n";
+               "  --silencioso     não mostra uma linha por requisição\n"
+               "  --banda N        envia as respostas a N bytes por segundo (um link lento)\n";
 }
 
 }  // namespace
@@ -54,6 +55,15 @@ int main(int argc, char** argv) {
       opcoes.controle = true;
     } else if (a == "--silencioso") {
       opcoes.registrarRequisicoes = false;
+    } else if (a == "--banda") {
+      std::string v = valor();
+      char* fim = nullptr;
+      long b = std::strtol(v.c_str(), &fim, 10);
+      if (v.empty() || *fim || b < 0 || b > 1000000000) {
+        std::cerr << "banda inválida: " << v << "\n";
+        return 2;
+      }
+      opcoes.bytesPorSegundo = int(b);
     } else {
       Uso();
       return a == "--ajuda" || a == "-h" || a == "--help" ? 0 : 2;
