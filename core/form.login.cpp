@@ -216,7 +216,12 @@ void Tfrm_login::TrabalhoDeInicio(const std::vector<TArquivoApoio>& plano) {
     QMetaObject::invokeMethod(this, [this, servidor] { VersaoConsultada(servidor); }, Qt::QueuedConnection);
   if (!plano.empty()) BaixarArquivosApoio(plano, &cancelar_);
   QMetaObject::invokeMethod(
-      this, [this] { pronto_ = !encerrando_; }, Qt::QueuedConnection);
+      this,
+      [this] {
+        inicioConcluido_ = true;
+        pronto_ = !encerrando_ && !atualizando_;
+      },
+      Qt::QueuedConnection);
 }
 
 void Tfrm_login::VersaoConsultada(const std::string& versaoServidor) {
@@ -233,12 +238,17 @@ void Tfrm_login::VersaoConsultada(const std::string& versaoServidor) {
     return true;
   };
   std::string nova = VersaoAtual;
+  bool atualizado = false;
+  atualizando_ = true;  // the update window's own loop may see the start end
   try {
-    if (!VerificarVersao(nova, atualizar, consultado)) return;
+    atualizado = VerificarVersao(nova, atualizar, consultado);
   } catch (const EAbortar&) {
-    return;
   } catch (const std::exception& e) {
     ApplicationProperties1Exception(e);
+  }
+  atualizando_ = false;
+  if (!atualizado) {
+    pronto_ = inicioConcluido_ && !encerrando_;
     return;
   }
   encerrando_ = true;

@@ -119,6 +119,8 @@ class Tfrm_login : public QWidget {
   bool logando_ = false;
   bool loginIniciado_ = false;
   bool encerrando_ = false;
+  bool atualizando_ = false;     // the version check's update window is open
+  bool inicioConcluido_ = false; // the start's background work has ended
 };
 
 #endif
