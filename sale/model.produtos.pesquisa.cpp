@@ -17,12 +17,44 @@ void Preparar(TSQLQuery& q) {
   q.LimparParametros();
 }
 
+bool SomenteAscii(const std::string& texto) {
+  for (char c : texto)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// The pattern with every letter beyond ASCII turned into "_" (any one
+// character): it matches at least what the folded pattern matches.
+std::string PadraoAscii(const std::string& padrao) {
+  std::string r;
+  for (char c : padrao) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x80)
+      r += c;
+    else if (b >= 0xC0)
+      r += '_';
+  }
+  return r;
+}
+
 // A LIKE filter on a text column that also matches the accented capitals
-// of the catalogue ("açúcar" finds "AÇÚCAR"): both sides go through
-// ansi_lower, which SQLite's own LIKE lacks for letters beyond ASCII.
-void FiltroTexto(TSQLQuery& q, const char* coluna, const char* parametro, const std::string& texto) {
-  q.SQL.Add(std::string(" and ansi_lower(") + coluna + ") like :" + parametro + " escape '\\'");
-  q.ParamByName(parametro) = AnsiLowerCase(PadraoPesquisa(texto));
+// of the catalogue ("açúcar" finds "AÇÚCAR"): SQLite's LIKE ignores case
+// for ASCII letters only, so a text with other letters compares both sides
+// through ansi_lower. An ASCII text gives the same matches with the plain
+// LIKE (its letters never match an accented one, and the folding keeps
+// every character a character). For the others a plain LIKE with "_" in
+// place of each accented letter goes first, so that ansi_lower runs only
+// on the rows that can match.
+void FiltroTexto(TSQLQuery& q, const char* coluna, const std::string& parametro, const std::string& texto) {
+  std::string padrao = AnsiLowerCase(PadraoPesquisa(texto));
+  std::string col(coluna);
+  if (!SomenteAscii(texto)) {
+    q.SQL.Add(" and " + col + " like :" + parametro + "_ascii escape '\\'");
+    q.ParamByName(parametro + "_ascii") = PadraoAscii(padrao);
+    col = "ansi_lower(" + col + ")";
+  }
+  q.SQL.Add(" and " + col + " like :" + parametro + " escape '\\'");
+  q.ParamByName(parametro) = padrao;
 }
 
 }  // namespace

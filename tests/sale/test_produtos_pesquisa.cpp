@@ -76,6 +76,13 @@ TEST_F(PesquisaProdutos, FiltrosDeTexto) {
   for (auto& c : casos) EXPECT_EQ(Pesquisar(c.filtro), c.esperado) << c.filtro.Descricao;
   // A blank filter is no filter.
   EXPECT_EQ(Pesquisar(Descricao("   ")).size(), 14u);
+
+  // Accents are letters of their own: only the case is ignored.
+  banco.Executar("insert into produtos (id, descricao, ativo) values (112, 'ACUCAR MASCAVO', 'true');"
+                 "insert into produtos_preco_venda (produto_id, tabela_id, valor) values (112, 1, 9)");
+  EXPECT_EQ(Pesquisar(Descricao("açúcar")), (Linhas{"101 AÇÚCAR CRISTAL 1KG"}));
+  EXPECT_EQ(Pesquisar(Descricao("acucar")), (Linhas{"112 ACUCAR MASCAVO"}));
+  EXPECT_EQ(Pesquisar(Descricao("açúcar 1kg")), (Linhas{"101 AÇÚCAR CRISTAL 1KG"}));
 }
 
 TEST_F(PesquisaProdutos, MarcaReferenciaGtinECodigo) {
