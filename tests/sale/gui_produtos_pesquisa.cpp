@@ -6,39 +6,18 @@
 #include <QTableView>
 #include <QTest>
 
-#include "banco_teste.h"
-#include "dialogos_roteiro.h"
 #include "gui.modelo.consulta.h"
 #include "gui.timer.digitacao.h"
 #include "gui_base.h"
-#include "loja_produtos.h"
+#include "loja_produtos_teste.h"
 #include "model.produtos.pesquisa.h"
+#include "telas_produtos.h"
 #include "view.filtros.produtos.h"
 #include "view.filtros.produtos.selecao.h"
-#include "zub.conexao.h"
 
 namespace {
 
-class TelaProdutos : public ::testing::Test {
- protected:
-  TBancoTeste banco;
-  TDialogosRoteiro dialogos;
-  void SetUp() override {
-    TConexao c;
-    CriarLojaProdutos(c);
-  }
-
-  static void Mostrar(QWidget& w) {
-    w.show();
-    w.activateWindow();
-    (void)ProcessarAte([&] { return w.isActiveWindow(); }, std::chrono::seconds(2));
-  }
-  // With PDV_IMAGENS_GUI set to a folder the form is saved there as a PNG.
-  static void Imagem(QWidget& w, const char* nome) {
-    QString pasta = qEnvironmentVariable("PDV_IMAGENS_GUI");
-    if (!pasta.isEmpty()) SalvarImagem(&w, pasta + "/" + nome);
-  }
-};
+using TelaProdutos = LojaProdutosTeste;
 
 int Linhas(QObject* form) { return Achar<QTableView>(form, "DBGrid1")->model()->rowCount(); }
 QString Contagem(QObject* form) { return Achar<QLabel>(form, "lblRegistros")->text(); }

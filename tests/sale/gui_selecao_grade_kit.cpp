@@ -7,29 +7,24 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "banco_teste.h"
-#include "dialogos_roteiro.h"
 #include "gui.modelo.consulta.h"
 #include "gui_base.h"
-#include "loja_produtos.h"
+#include "loja_produtos_teste.h"
 #include "model.selecao.grade.kit.h"
+#include "telas_produtos.h"
 #include "uFrmSelecaoGradeKit.h"
 #include "ufrmSelecaoGradeKitItens.h"
-#include "zub.conexao.h"
 
 namespace {
 
-class TelaGradeKit : public ::testing::Test {
+class TelaGradeKit : public LojaProdutosTeste {
  protected:
-  TBancoTeste banco;
-  TDialogosRoteiro dialogos;
   // Keys typed into each variant dialog that opens, one list per opening.
   std::vector<std::vector<Qt::Key>> teclasVariante;
   int variantesAbertas = 0;
 
   void SetUp() override {
-    TConexao c;
-    CriarLojaProdutos(c);
+    LojaProdutosTeste::SetUp();
     // The real variant dialog, answered with the keys the test lists.
     dialogos.AoAbrir("TfrmSelecaoGradeKitItens", [this](const auto& a) {
       TfrmSelecaoGradeKitItens form(a.at("produto_id"));
@@ -47,36 +42,16 @@ class TelaGradeKit : public ::testing::Test {
     });
   }
 
-  static void Mostrar(QWidget& w) {
-    w.show();
-    w.activateWindow();
-    (void)ProcessarAte([&] { return w.isActiveWindow(); }, std::chrono::seconds(2));
-  }
-  // With PDV_IMAGENS_GUI set to a folder the form is saved there as a PNG.
-  static void Imagem(QWidget& w, const char* nome) {
-    QString pasta = qEnvironmentVariable("PDV_IMAGENS_GUI");
-    if (!pasta.isEmpty()) SalvarImagem(&w, pasta + "/" + nome);
-  }
 };
-
-TJsonObject Componente(int64_t produtoId, const std::string& descricao, int64_t gradeamentoId) {
-  TJsonObject c;
-  c.Put("produto_id", produtoId);
-  c.Put("descricao", descricao);
-  c.Put("n_unidade", "UN");
-  c.Put("n_marca", "MARCA X");
-  c.Put("gradeamento_id", gradeamentoId);
-  return c;
-}
 
 // Kit 200 sold twice: camisa (grade), bone (no grade) and bermuda (grade).
 TJsonArray KitVerao(double valorBone = 15) {
   TJsonArray itens;
   for (int kit = 1; kit <= 2; ++kit) {
     std::string hash = "kit-" + std::to_string(kit);
-    AdicionarLinhaKit(itens, kit, hash, Componente(100, "CAMISA POLO AZUL", 11), 50);
-    AdicionarLinhaKit(itens, kit, hash, Componente(110, "BONE BRANCO", 0), valorBone);
-    AdicionarLinhaKit(itens, kit, hash, Componente(109, "BERMUDA JEANS", 21), 40);
+    AdicionarLinhaKit(itens, kit, hash, ComponenteKit(100, "CAMISA POLO AZUL", 11), 50);
+    AdicionarLinhaKit(itens, kit, hash, ComponenteKit(110, "BONE BRANCO", 0), valorBone);
+    AdicionarLinhaKit(itens, kit, hash, ComponenteKit(109, "BERMUDA JEANS", 21), 40);
   }
   return itens;
 }

@@ -2,9 +2,7 @@
 // row limit, bound values, missing settings and the pick protocol.
 #include <gtest/gtest.h>
 
-#include "banco_teste.h"
-#include "dialogos_roteiro.h"
-#include "loja_produtos.h"
+#include "loja_produtos_teste.h"
 #include "model.produtos.pesquisa.h"
 #include "sqlquery.h"
 #include "talmera_pdv.sessao.h"
@@ -12,14 +10,12 @@
 
 namespace {
 
-class PesquisaProdutos : public ::testing::Test {
+class PesquisaProdutos : public LojaProdutosTeste {
  protected:
-  TBancoTeste banco;
-  TDialogosRoteiro dialogos;
   std::unique_ptr<TConexao> conexao;
   void SetUp() override {
+    LojaProdutosTeste::SetUp();
     conexao = std::make_unique<TConexao>();
-    CriarLojaProdutos(*conexao);
   }
 
   // "id descricao [grade]" of each row listed.

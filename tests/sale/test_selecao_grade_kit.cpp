@@ -2,44 +2,23 @@
 // gives, the choose-grade gesture and the check before confirming.
 #include <gtest/gtest.h>
 
-#include "banco_teste.h"
-#include "dialogos_roteiro.h"
-#include "loja_produtos.h"
+#include "loja_produtos_teste.h"
 #include "model.produtos.pesquisa.h"
 #include "model.selecao.grade.kit.h"
 #include "talmera_pdv.sessao.h"
-#include "zub.conexao.h"
 
 namespace {
 
-class GradeKit : public ::testing::Test {
- protected:
-  TBancoTeste banco;
-  TDialogosRoteiro dialogos;
-  void SetUp() override {
-    TConexao c;
-    CriarLojaProdutos(c);
-  }
-};
-
-TJsonObject Componente(int64_t produtoId, const std::string& descricao, int64_t gradeamentoId) {
-  TJsonObject c;
-  c.Put("produto_id", produtoId);
-  c.Put("descricao", descricao);
-  c.Put("n_unidade", "UN");
-  c.Put("n_marca", "MARCA X");
-  c.Put("gradeamento_id", gradeamentoId);
-  return c;
-}
+using GradeKit = LojaProdutosTeste;
 
 // Kit 200 sold twice: camisa and bermuda (grades) and bone (none) per unit.
 TJsonArray KitVeraoDuasUnidades() {
   TJsonArray itens;
   for (int kit = 1; kit <= 2; ++kit) {
     std::string hash = "kit-" + std::to_string(kit);
-    AdicionarLinhaKit(itens, kit, hash, Componente(100, "CAMISA POLO AZUL", 11), 50);
-    AdicionarLinhaKit(itens, kit, hash, Componente(109, "BERMUDA JEANS", 21), 40);
-    AdicionarLinhaKit(itens, kit, hash, Componente(110, "BONE BRANCO", 0), 15);
+    AdicionarLinhaKit(itens, kit, hash, ComponenteKit(100, "CAMISA POLO AZUL", 11), 50);
+    AdicionarLinhaKit(itens, kit, hash, ComponenteKit(109, "BERMUDA JEANS", 21), 40);
+    AdicionarLinhaKit(itens, kit, hash, ComponenteKit(110, "BONE BRANCO", 0), 15);
   }
   return itens;
 }
