@@ -15,6 +15,7 @@
 #include "view.filtros.produtos.h"
 #include "view.filtros.produtos.selecao.h"
 #include "view.frmVendedorListar.h"
+#include "uf_venda.fechamento.h"
 #include "view.liberacao.h"
 #include "viw.confirmaCliente.h"
 
@@ -48,6 +49,8 @@ void RegistrarFormularios() {
   });
   // The request being executed is LiberacaoEmExibicao().
   TDialogosQt::Registrar("TfrmLiberacao", TfrmLiberacao::AbrirModal);
+  // Arguments VendaId, TotalSemPromocao, TotalPromocao; "true" in RetornoId when concluded.
+  TDialogosQt::Registrar("Tf_fechamento", Tf_fechamento::AbrirModal);
   // Argument TabelaPrecoId (0: the terminal's table); the pick goes back in
   // TSessao.RetornoId and, for a grade variant, RetornoComplemento.
   TDialogosQt::Registrar("Tf_produtosPesquisa", [](const std::map<std::string, std::string>& a) {

@@ -1,0 +1,180 @@
+// The closing wizard offscreen, driven by the keyboard as a cashier does:
+// F6 through the steps, arrows through the terms, Enter through the fields
+// and the payment frame, Esc out. With PDV_IMAGENS_GUI set to a folder,
+// each step is saved there as a PNG.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "frame.pagamento.h"
+#include "gui_base.h"
+#include "uf_venda.fechamento.h"
+#include "venda_fixture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void Guardar(QWidget* w, const char* nome) {
+  QString pasta = qEnvironmentVariable("PDV_IMAGENS_GUI");
+  if (!pasta.isEmpty()) SalvarImagem(w, pasta + "/" + nome + ".png");
+}
+
+// A key where the focus is, through the shortcut map.
+void Chave(int tecla) {
+  QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+  ASSERT_NE(alvo, nullptr);
+  QTest::keyClick(alvo, static_cast<Qt::Key>(tecla));
+  Processar(20ms);
+}
+
+void Escrever(const QString& texto) {
+  QWidget* alvo = QApplication::focusWidget();
+  ASSERT_NE(alvo, nullptr);
+  QTest::keyClicks(alvo, texto);
+}
+
+class GuiFechamento : public TVendaTeste {
+ protected:
+  void SetUp() override {
+    TVendaTeste::SetUp();
+    Sessao->SetLogado(true);
+    AbrirCaixa();
+  }
+
+  // Shows the wizard modally and runs the script once it is on screen.
+  void Executar(Tf_fechamento& f, std::function<void(Tf_fechamento&)> roteiro) {
+    bool rodou = false;
+    QTimer::singleShot(0, [&] {
+      f.activateWindow();
+      ProcessarAte([&] { return f.isActiveWindow(); }, 2s);
+      rodou = true;
+      roteiro(f);
+      if (f.isVisible()) QTimer::singleShot(0, [&f] { f.done(QDialog::Rejected); });
+    });
+    f.exec();
+    EXPECT_TRUE(rodou);
+  }
+
+  static int Pagina(Tf_fechamento& f) { return Achar<QStackedWidget>(&f, "PageControl1")->currentIndex(); }
+  static QString Texto(QObject* raiz, const char* nome) { return Achar<QLabel>(raiz, nome)->text(); }
+};
+
+}  // namespace
+
+TEST_F(GuiFechamento, VendaEmDinheiroComTrocoPeloTeclado) {
+  std::string h = NovaVenda({60, 40});
+  Tf_fechamento f(h, 100, 0);
+  Executar(f, [&](Tf_fechamento& f) {
+    EXPECT_EQ(Texto(&f, "lEtapa"), "Etapa 1/3");
+    EXPECT_EQ(QApplication::focusWidget(), Achar<QWidget>(&f, "gridPrazo"));
+    EXPECT_EQ(Texto(&f, "lTotalPagar"), "R$ 100,00");
+    Guardar(&f, "fechamento_1_prazos");
+
+    Chave(Qt::Key_F6);
+    ASSERT_EQ(Pagina(f), 1);
+    EXPECT_EQ(Texto(&f, "lEtapa"), "Etapa 2/3");
+    auto* formas = Achar<QListWidget>(&f, "ListBox1");
+    EXPECT_EQ(QApplication::focusWidget(), formas);
+    EXPECT_EQ(formas->currentRow(), 0);
+    EXPECT_EQ(Texto(&f, "pnlDisplay"), "Falta pagar R$ 100,00");
+    Chave(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Achar<QWidget>(&f, "ed_valorDinheiro"));
+    Escrever("50");
+    Chave(Qt::Key_Return);
+    EXPECT_EQ(Texto(&f, "pnlDisplay"), "Falta pagar R$ 50,00");
+    EXPECT_EQ(QApplication::focusWidget(), formas);
+    Chave(Qt::Key_Return);
+    Escrever("70");
+    Chave(Qt::Key_Return);
+    EXPECT_EQ(Texto(&f, "pnlDisplay"), "Troco R$ 20,00");
+    EXPECT_EQ(Achar<QTableWidget>(&f, "gridValores")->rowCount(), 2);
+    Guardar(&f, "fechamento_2_pagamento");
+
+    Chave(Qt::Key_F6);
+    ASSERT_EQ(Pagina(f), 2);
+    EXPECT_EQ(Texto(&f, "lEtapa"), "Etapa 3/3");
+    EXPECT_EQ(Achar<QPushButton>(&f, "btFechar")->text(), "Concluir (F6)");
+    EXPECT_EQ(Texto(&f, "lTotalVenda"), "R$ 100,00");
+    EXPECT_EQ(Texto(&f, "lCliente"), "João da Silva");
+    EXPECT_FALSE(Achar<QWidget>(&f, "gridCrediario")->isVisible());
+    Guardar(&f, "fechamento_3_resumo");
+    Chave(Qt::Key_F6);
+  });
+  EXPECT_TRUE(f.Concluida());
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+  ASSERT_EQ(VendasNaFila(), 1);
+  TJsonArray pag = UltimaNaFila().A("pagamento");
+  ASSERT_EQ(pag.Count(), 3);
+  EXPECT_DOUBLE_EQ(pag.O(2).F("valor"), -20);
+  EXPECT_EQ(banco->Contar("vendas"), 0);
+}
+
+TEST_F(GuiFechamento, PrazosPelasSetasEDescontoPeloEnter) {
+  std::string h = NovaVenda({100});
+  Tf_fechamento f(h, 100, 0);
+  Executar(f, [&](Tf_fechamento& f) {
+    auto* grid = Achar<QTableWidget>(&f, "gridPrazo");
+    Chave(Qt::Key_Down);  // "À Vista com 5% de desconto"
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(Texto(&f, "lTotalPagar"), "R$ 95,00");
+    EXPECT_EQ(Texto(&f, "lDescontoPadrao"), "5,00");
+    Chave(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Achar<QWidget>(&f, "ed_AliqDesconto"));
+    Escrever("10");
+    Chave(Qt::Key_Return);  // leaves the rate: 10 % of 95,00
+    EXPECT_EQ(QApplication::focusWidget(), Achar<QWidget>(&f, "ed_valorDesconto"));
+    EXPECT_EQ(Achar<QLineEdit>(&f, "ed_valorDesconto")->text(), "9,50");
+    EXPECT_EQ(Texto(&f, "lTotalPagar"), "R$ 85,50");
+    Escrever("200");
+    Chave(Qt::Key_Return);
+    EXPECT_TRUE(dlg.Mostrou("Valor Desconto Invalido"));
+    EXPECT_EQ(Achar<QLineEdit>(&f, "ed_valorDesconto")->text(), "0,00");
+    EXPECT_EQ(Texto(&f, "lTotalPagar"), "R$ 95,00");
+
+    // The store-credit term: its plan line, then the summary with the instalments.
+    grid->setFocus();
+    Chave(Qt::Key_Down);
+    Chave(Qt::Key_Down);
+    Chave(Qt::Key_Down);
+    ASSERT_EQ(grid->currentRow(), 4);
+    EXPECT_EQ(grid->item(4, 0)->text(), "Crediário 30/60/90     (03 x R$ 34,17)  Acresc: 2,50%");
+    EXPECT_FALSE(Achar<QWidget>(&f, "ed_acrescimo")->isEnabled());
+    Chave(Qt::Key_F6);
+    ASSERT_EQ(Pagina(f), 2);  // no down payment: nothing to pay now
+    auto* parcelas = Achar<QTableWidget>(&f, "gridCrediario");
+    EXPECT_TRUE(parcelas->isVisible());
+    ASSERT_EQ(parcelas->rowCount(), 3);
+    EXPECT_EQ(parcelas->item(0, 3)->text(), "R$ 34,16");
+    Guardar(&f, "fechamento_4_crediario");
+    Chave(Qt::Key_Escape);
+  });
+  EXPECT_FALSE(f.Concluida());
+  EXPECT_EQ(VendasNaFila(), 0);
+  EXPECT_EQ(Valor("select status from vendas where hibrido_id = " + h), "rascunho");
+}
+
+TEST_F(GuiFechamento, AbertoPeloNomeDevolveConclusao) {
+  std::string h = NovaVenda({30});
+  QTimer::singleShot(0, [&] {
+    auto* f = qobject_cast<Tf_fechamento*>(QApplication::activeModalWidget());
+    ASSERT_NE(f, nullptr);
+    ProcessarAte([&] { return f->isActiveWindow(); }, 2s);
+    Chave(Qt::Key_F6);
+    Chave(Qt::Key_Return);
+    Escrever("30");
+    Chave(Qt::Key_Return);
+    Chave(Qt::Key_F6);
+    Chave(Qt::Key_F6);
+    if (f->isVisible()) f->done(QDialog::Rejected);
+  });
+  Tf_fechamento::AbrirModal({{"VendaId", h}, {"TotalSemPromocao", "30.00"}, {"TotalPromocao", "0"}});
+  EXPECT_EQ(Sessao->Ler(Sessao->RetornoId), "true");
+  EXPECT_EQ(VendasNaFila(), 1);
+}
