@@ -5,12 +5,16 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
+#include "dialogos.qt.h"
 #include "gui.modelo.consulta.h"
+#include "gui.registro.h"
 #include "gui.timer.digitacao.h"
 #include "gui_base.h"
 #include "loja_produtos_teste.h"
 #include "model.produtos.pesquisa.h"
+#include "model.selecao.grade.kit.h"
 #include "telas_produtos.h"
 #include "view.filtros.produtos.h"
 #include "view.filtros.produtos.selecao.h"
@@ -188,4 +192,58 @@ TEST_F(TelaProdutos, SelecaoVaziaNaoEscolheEscFecha) {
   QTest::keyClick(Achar<QTableView>(&form, "DBGrid1"), Qt::Key_Escape);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(Sessao->RetornoId, "");
+}
+
+// The screens as the logic opens them, by name through the program's
+// registry: arguments read, choices handed back.
+TEST_F(TelaProdutos, AbertasPeloNomeDevolvemAEscolha) {
+  RegistrarFormularios();
+  TDialogosQt qt;
+  // Runs the keys in the modal screen once it is up and active.
+  auto Responder = [](std::vector<Qt::Key> teclas) {
+    QTimer::singleShot(0, [teclas] {
+      QWidget* tela = nullptr;
+      (void)ProcessarAte([&] { return (tela = QApplication::activeModalWidget()) != nullptr; });
+      ASSERT_NE(tela, nullptr);
+      tela->activateWindow();
+      (void)ProcessarAte([&] { return tela->isActiveWindow(); }, std::chrono::seconds(2));
+      auto* grid = Achar<QTableView>(tela, "DBGrid1");
+      // The search lists after its first pause.
+      (void)ProcessarAte([&] { return grid->model()->rowCount() > 0; }, std::chrono::seconds(2));
+      for (Qt::Key t : teclas) QTest::keyClick(grid, t);
+    });
+  };
+
+  InstalarDialogos(&qt);
+  Responder({Qt::Key_Return});
+  TEscolhaProduto e = AbrirPesquisaProdutos(2);
+  EXPECT_EQ(e.Id, "107");  // first of the ATACADO list
+  EXPECT_EQ(e.Complemento, "");
+
+  Responder({Qt::Key_Down, Qt::Key_Return});
+  e = EscolherVarianteProduto(TJsonArray::Parse(
+      R"([{"produto_id":109,"gradeamento_id":21,"descricao":"BERMUDA JEANS"},
+          {"produto_id":109,"gradeamento_id":22,"descricao":"BERMUDA JEANS"}])"));
+  EXPECT_EQ(e.Id, "109");
+  EXPECT_EQ(e.Complemento, "22");
+
+  // The kit: Enter opens the variant screen of the camisa, whose Enter
+  // picks G (the first of G, M, P); F6 then confirms.
+  TJsonArray itens;
+  AdicionarLinhaKit(itens, 1, "k1", ComponenteKit(100, "CAMISA POLO AZUL", 11), 50);
+  QTimer::singleShot(0, [&] {
+    QWidget* kit = QApplication::activeModalWidget();
+    ASSERT_NE(kit, nullptr);
+    Responder({Qt::Key_Return});
+    QTest::keyClick(Achar<QTableView>(kit, "DBGrid1"), Qt::Key_Return);
+    kit->activateWindow();
+    (void)ProcessarAte([&] { return kit->isActiveWindow(); }, std::chrono::seconds(2));
+    QTest::keyClick(Achar<QTableView>(kit, "DBGrid1"), Qt::Key_F6);
+  });
+  bool confirmado = SelecionarGradesKit(itens);
+  InstalarDialogos(&dialogos);
+  EXPECT_TRUE(confirmado);
+  EXPECT_EQ(itens.O(0).I("gradeamento_id"), 13);
+  EXPECT_EQ(itens.O(0).S("descricao"), "CAMISA POLO AZUL TAM G COR AZUL");
+  EXPECT_TRUE(dialogos.Textos().empty());
 }
