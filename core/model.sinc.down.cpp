@@ -158,6 +158,8 @@ std::string ParaLog(std::string s) {
   return s;
 }
 
+std::string ParaLogTexto(const std::string& s) { return ParaLog(s.size() > 40 ? s.substr(0, 40) + "..." : s); }
+
 // ------------------------------------------------------------ row writer
 
 // Stores the rows of one table as the check of TConexao::ChecaSQL, then
@@ -362,8 +364,9 @@ class TGravadorTabela {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
       std::string msg = sqlite3_errmsg(db_);
+      const int codigo = sqlite3_errcode(db_);
       sqlite3_finalize(st);
-      throw ESQL(msg + "\n" + sql);
+      throw ESQL(msg + "\n" + sql, codigo);
     }
     preparados_.emplace(chave, st);
     return st;
@@ -380,7 +383,7 @@ class TGravadorTabela {
     std::string msg = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    if (rc != SQLITE_DONE) throw ESQL(msg + " (" + oque + ")");
+    if (rc != SQLITE_DONE) throw ESQL(msg + " (" + oque + ")", rc);
   }
 
   sqlite3* db_;
@@ -396,6 +399,49 @@ class TGravadorTabela {
   std::vector<std::pair<int, const jsonpack::Valor*>> escolhidas_;
   std::vector<char> vistas_;
 };
+
+// Failures of the disk or of the database file, which another try may not
+// meet (full disk, I/O error, busy database); and an error without a code,
+// to be safe. Anything else (a constraint, a type) is the row's own and
+// fails again every time.
+bool FalhaTransitoria(int codigo) {
+  switch (codigo & 0xFF) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+    case SQLITE_ERROR:
+      return false;
+    default:
+      return true;
+  }
+}
+
+std::string CausaDaFalha(int codigo) {
+  switch (codigo & 0xFF) {
+    case SQLITE_FULL: return "disco cheio";
+    case SQLITE_IOERR: return "erro de leitura ou gravação no disco";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "banco de dados ocupado";
+    case SQLITE_NOMEM: return "memória insuficiente";
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM: return "banco de dados sem permissão de gravação";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return "banco de dados danificado";
+    default: return "falha do banco de dados";
+  }
+}
+
+// The row's key as the log shows it.
+std::string ChaveDaLinha(const TJsonObject& linha) {
+  std::string chave;
+  for (const char* c : {"id", "gradeamento_id", "hibrido_id"}) {
+    std::string v = ParaLogTexto(linha.Ler(c).AsString());
+    if (!v.empty()) chave += std::string(chave.empty() ? "" : ", ") + c + " " + v;
+  }
+  return chave.empty() ? "sem chave" : chave;
+}
 
 bool LimpaCacheDaSessao(const std::string& tabela) {
   for (const char* t : {"parametros_venda", "parametros_produto", "parametros_fiscal", "parametros_geral", "zub_pdv"})
@@ -554,6 +600,7 @@ void TSincDownload::Passo() {
       if (!tabelasRecriadas_) RecriarTabelas();
       Mostrar("Iniciando Importacao");
       bool falha = !recebido;
+      std::string motivo;
       if (recebido && pacote_.GetRegistro() > 0) {
         // Confirmed only when every row of it is stored: otherwise the
         // server sends it again.
@@ -565,14 +612,23 @@ void TSincDownload::Passo() {
             falha = true;
         } else {
           falha = true;
-          // The table it lacked exists now: the next pass takes the package again.
-          if (tabelaFaltando_) SincronizacaoPendente = true;
+          // The table it lacked exists now, or the disk may have room again:
+          // the next pass takes the package again.
+          if (tabelaFaltando_ || !causaTransitoria_.empty()) SincronizacaoPendente = true;
+          if (!causaTransitoria_.empty())
+            motivo = "Dados não gravados (" + causaTransitoria_ + "): serão recebidos de novo; detalhes em log.txt";
+        }
+        if (motivo.empty() && linhasRecusadas_ > 0) {
+          falha = true;
+          motivo = std::to_string(linhasRecusadas_) +
+                   " registro(s) recusado(s) pelo banco local, os demais gravados; detalhes em log.txt";
         }
       }
       if (recebido)
         Mostrar("Download Concluido", falha);
       else
         Mostrar(falhaDownload_, true);  // the pass ends on the download's failure, in red
+      if (!motivo.empty()) Mostrar(motivo, true);  // what kept it from being whole
       // A failure stays on the status until a pass that succeeds.
       if (!falha) Mostrar("Ultima Sicronização " + FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()));
     } else {
@@ -669,6 +725,8 @@ bool TSincDownload::ConfirmarDownload() {
 
 bool TSincDownload::ImportarPacote() {
   tabelaFaltando_ = false;
+  linhasRecusadas_ = 0;
+  causaTransitoria_.clear();
   bool completo = true;
   for (int i = 0; i < pacote_.Count(); ++i) {
     if (Parando()) return false;
@@ -696,8 +754,8 @@ bool TSincDownload::ImportarPacote() {
         TJsonArray uma;
         uma.Add(linhas.Item(j));
         BaixarImagem(uma);
+        pacote_.Processado = true;
       }
-      pacote_.Processado = true;
       continue;
     }
     for (int inicio = 0; inicio < n; inicio += kLinhasPorBloco) {
@@ -712,8 +770,8 @@ bool TSincDownload::ImportarPacote() {
         completo = false;  // the rest of this table waits for the package to come again
         break;
       }
+      pacote_.Processado = true;  // a table without rows imports nothing
     }
-    pacote_.Processado = true;
   }
   return completo && !tabelaFaltando_;
 }
@@ -729,13 +787,43 @@ bool TSincDownload::GravarRegistro(const std::string& tabelaRecebida, TJsonArray
     return false;
   }
   if (EhTabela(tabela, "financeiro_caixa")) return GravarCaixas(linhas);
+  int codigo = 0;
+  std::string erro;
+  bool ok = GravarBloco(tabela, linhas, false, codigo, erro);
+  // A row of the block that can never be stored: row by row, so that the
+  // others are kept and only that one is left out (and logged).
+  if (!ok && !FalhaTransitoria(codigo)) ok = GravarBloco(tabela, linhas, true, codigo, erro);
+  if (!ok) {
+    causaTransitoria_ = CausaDaFalha(codigo);
+    GravarLog(" ExecutaSQL : GravarRegistro " + tabela + " (" + causaTransitoria_ + ") " + erro);
+    return false;
+  }
+  if (LimpaCacheDaSessao(tabela) && Sessao) Sessao->LimparCache();
+  return true;
+}
+
+bool TSincDownload::GravarBloco(const std::string& tabela, TJsonArray& linhas, bool linhaALinha, int& codigo,
+                                std::string& erro) {
   try {
     TTransacaoSQL transacao(dm->Conector());
     {
       TGravadorTabela gravador(dm->Conector(), tabela);
       for (int i = 0; i < linhas.Count(); ++i) {
         TJsonValor v = linhas.Item(i);
-        if (v.IsObject()) gravador.Gravar(v.AsObject());
+        if (!v.IsObject()) continue;
+        if (!linhaALinha) {
+          gravador.Gravar(v.AsObject());
+          continue;
+        }
+        try {
+          TTransacaoSQL ponto(dm->Conector());
+          gravador.Gravar(v.AsObject());
+          ponto.Confirmar();
+        } catch (const ESQL& e) {
+          if (FalhaTransitoria(e.Codigo)) throw;
+          ++linhasRecusadas_;
+          GravarLog("Registro recusado: tabela " + tabela + ", " + ChaveDaLinha(v.AsObject()) + ": " + e.what());
+        }
       }
       if (EhTabela(tabela, "pessoas")) {
         // A customer first registered here comes back from the server: its
@@ -754,12 +842,15 @@ bool TSincDownload::GravarRegistro(const std::string& tabelaRecebida, TJsonArray
       }
     }
     transacao.Confirmar();
+    return true;
+  } catch (const ESQL& e) {
+    codigo = e.Codigo;
+    erro = e.what();
   } catch (const std::exception& e) {
-    GravarLog(" ExecutaSQL : GravarRegistro " + tabela + " " + e.what());
-    return false;
+    codigo = 0;
+    erro = e.what();
   }
-  if (LimpaCacheDaSessao(tabela) && Sessao) Sessao->LimparCache();
-  return true;
+  return false;
 }
 
 bool TSincDownload::GravarCaixas(TJsonArray linhas) {
@@ -815,16 +906,27 @@ void TSincDownload::EnviarFila() {
   struct TItem {
     std::string id;
     std::string json;
+    std::string chave;
   };
   std::vector<TItem> fila;
   {
-    // Read first: no lock is held while a row is posted.
-    TSQLQuery q(dm->Conector());
-    q.SQL.Add("select * from sincronizacao ").Add("order by id ");
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next())
-      fila.push_back({q.FieldByName("id").AsString(), q.FieldByName("json").AsString()});
-    q.Close();
+    // Read first: no lock is held while a row is posted. Each row gets its
+    // key before its first post; the server stores a record once per key,
+    // so a row whose reply was lost can be sent again.
+    ComTransacao(dm->Conector(), [&] {
+      TConexao::GarantirChaveFila();
+      TSQLQuery u(dm->Conector());
+      u.SQL.Add("update sincronizacao set chave = lower(hex(randomblob(16))) ")
+          .Add(" where chave is null or trim(chave) = ''");
+      u.ExecSQL();
+      TSQLQuery q(dm->Conector());
+      q.SQL.Add("select * from sincronizacao ").Add("order by id ");
+      q.Open();
+      for (q.First(); !q.Eof(); q.Next())
+        fila.push_back(
+            {q.FieldByName("id").AsString(), q.FieldByName("json").AsString(), q.FieldByName("chave").AsString()});
+      q.Close();
+    });
   }
   if (fila.empty()) return;
   const int empresa = Sessao ? Sessao->GetEmpresaId() : 0;
@@ -840,6 +942,7 @@ void TSincDownload::EnviarFila() {
       r.AdicionarHeader("token-pdv", token_);
       r.AdicionarHeader("empresa-id", std::to_string(empresa));
       r.AdicionarHeader("usuario-id", std::to_string(usuario));
+      r.AdicionarHeader("chave-envio", item.chave);
       r.Corpo.SetText(item.json);
       TJsonObject objeto;
       std::string erro;

@@ -80,8 +80,15 @@ class TSincDownload {
   // Confirms Protocolo() ("first" before login); false on failure.
   bool ConfirmarDownload();
   // Stores rows of one table as the check/insert/update of TConexao would,
-  // in one transaction; false (nothing of them stored) on any failure.
+  // in one transaction. A row that can never be stored (a constraint or a
+  // type the table refuses) is left out and logged to log.txt with its
+  // table, key and error, and the others are stored: true. A failure of
+  // the disk or the database (full, I/O, busy) stores nothing of them:
+  // false, with CausaTransitoria() saying which, and the package is not
+  // confirmed.
   bool GravarRegistro(const std::string& tabela, TJsonArray linhas);
+  std::string CausaTransitoria() const { return causaTransitoria_; }
+  int LinhasRecusadas() const { return linhasRecusadas_; }
   // Imports every table of the package, in blocks of rows with the
   // database lock released between blocks; true when every row was stored
   // and no table was missing.
@@ -114,6 +121,7 @@ class TSincDownload {
   void Dormir(std::chrono::milliseconds tempo);
   bool Parando() const { return parar_.load(); }
   bool GravarCaixas(TJsonArray linhas);
+  bool GravarBloco(const std::string& tabela, TJsonArray& linhas, bool linhaALinha, int& codigo, std::string& erro);
 
   std::string token_;
   TAoStatus aoStatus_;
@@ -123,6 +131,8 @@ class TSincDownload {
   bool executando_ = true;
   std::string protocolo_;
   bool tabelaFaltando_ = false;
+  int linhasRecusadas_ = 0;        // rows of the last package left out
+  std::string causaTransitoria_;   // why the last package could not be stored
   bool recebeuConteudo_ = false;  // the last download brought a body (not 204)
   bool logadoNoPasso_ = false;
   bool pedidoNoPasso_ = false;     // this pass took SincronizacaoPendente

@@ -432,11 +432,22 @@ void TConexao::CriarTabelaPdv() {
       "zub_pdv");
 }
 
+void TConexao::GarantirChaveFila() {
+  TSQLQuery q(dm->Conector());
+  q.SQL.Add("select count(*) as n from pragma_table_info('sincronizacao') where lower(name) = 'chave'");
+  q.Open();
+  if (q.FieldByName("n").AsInteger() > 0) return;
+  TSQLQuery a(dm->Conector());
+  a.SQL.Add("alter table sincronizacao add chave text");
+  a.ExecSQL();
+}
+
 void TConexao::CriarTabelasPrograma() {
   // The queue and the closed-conditional list exist from the start, so a
   // sale can be queued before the first synchronisation pass.
   ExecutaSQL("create table if not exists sincronizacao( id integer PRIMARY KEY AUTOINCREMENT ,json text)",
              "sincronizacao");
+  GarantirChaveFila();
   ExecutaSQL(
       "create table if not exists condicional_close( hibrido_id integer PRIMARY KEY AUTOINCREMENT "
       ",hibrido_venda_id integer,pdv_id integer)",

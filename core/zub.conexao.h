@@ -68,6 +68,9 @@ class TConexao {
   // The terminal's own tables.
   void CriarTabelaPdv();
   void CriarTabelasPrograma();  // sincronizacao and condicional_close when missing
+  // The queue's chave column (the upload's key of each row), added to a
+  // queue made before it existed.
+  static void GarantirChaveFila();
 
   // ---------------------------------------------- schema from the server
   // Tables come from the server's definitions: an array of

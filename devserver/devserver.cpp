@@ -492,6 +492,8 @@ void TServidor::TEstado::Tratar(const httplib::Request& req, httplib::Response& 
     if (falha && falha->gravarEFechar) {
       // Done and stored, but the reply never arrives.
       res.status = 200;
+      res.body.clear();
+      res.headers.erase("Content-Type");
       res.set_content_provider(4096, kTipoJson, [](size_t, size_t, httplib::DataSink&) { return false; });
     }
   }

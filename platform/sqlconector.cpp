@@ -66,7 +66,8 @@ void TConectorSQLite::Executar(std::string_view sql) {
   TOpcoesScript opcoes;
   opcoes.PararNoErro = true;
   if (!ExecutarScript(*this, sql, &falhas, opcoes))
-    throw ESQL(falhas.empty() ? "Falha ao executar" : falhas.front().Mensagem);
+    throw ESQL(falhas.empty() ? "Falha ao executar" : falhas.front().Mensagem,
+               falhas.empty() ? 0 : falhas.front().Codigo);
 }
 
 // ----------------------------------------------------------- transactions
@@ -270,7 +271,7 @@ bool ExecutarScript(TConectorSQLite& c, std::string_view sql, std::vector<TFalha
     if (rc != SQLITE_OK) {
       std::string mensagem = sqlite3_errmsg(db);
       if (!autorizacao.recusa.empty()) mensagem = "comando recusado: " + autorizacao.recusa + " (" + mensagem + ")";
-      if (falhas) falhas->push_back({mensagem, comando});
+      if (falhas) falhas->push_back({mensagem, comando, rc});
       ok = false;
     }
     sqlite3_finalize(st);

@@ -96,6 +96,7 @@ struct TOpcoesScript {
 struct TFalhaScript {
   std::string Mensagem;
   std::string Comando;
+  int Codigo = 0;  // SQLite's result code, 0 when the statement did not run
 };
 
 // Script runner: statements separated by ";" outside quotes and comments,

@@ -200,7 +200,12 @@ TEST_F(Sinc, TabelaDesconhecidaECriadaEOPacoteConfirmadoNoPassoSeguinte) {
   EXPECT_TRUE(s->TabelaFaltando());
   EXPECT_NE(Log("log_request").find("Tabela inexistente cupons"), std::string::npos);
   EXPECT_FALSE(status.ComecaCom("Ultima Sicronização"));
-  EXPECT_EQ(status.Ultima(), std::make_pair(std::string("Download Concluido"), true));
+  EXPECT_EQ(status.Ultima(), std::make_pair(std::string("Download Concluido"), true))
+      << [&] {
+           std::string t;
+           for (auto& [l, f] : status.Todas()) t += l + (f ? " *\n" : "\n");
+           return t;
+         }();
   // The next pass takes the package again without waiting for local work.
   EXPECT_TRUE(SincronizacaoPendente.load());
 
@@ -212,19 +217,109 @@ TEST_F(Sinc, TabelaDesconhecidaECriadaEOPacoteConfirmadoNoPassoSeguinte) {
   EXPECT_EQ(status.Ultima().first.rfind("Ultima Sicronização ", 0), 0u);
 }
 
-TEST_F(Sinc, LinhaQueNaoGravaDeixaOPacoteSemConfirmar) {
+// Rows that can never be stored (a local key the table already uses, a
+// text where the table wants an integer key) are left out and logged with
+// table, key and error; the rest of the package is stored and confirmed,
+// so it does not come again.
+TEST_F(Sinc, LinhaQueNuncaGravaFicaNoLogEOPacoteEConfirmado) {
   auto s = Pronta();
-  // A local key the table already uses: that block of rows cannot be stored.
   std::string hibrido = Valor("select max(hibrido_id) from produtos_marcas");
-  ResponderDownload(R"({"registro":2,"protocolo":"p1","resultado":{)"
-                    R"("produtos_marcas":[{"id":801,"hibrido_id":)" + hibrido + R"(,"descricao":"Repetida"}],)"
+  ResponderDownload(R"({"registro":4,"protocolo":"p1","resultado":{)"
+                    R"("produtos_marcas":[{"id":801,"hibrido_id":)" + hibrido + R"(,"descricao":"Repetida"},)"
+                    R"({"id":803,"descricao":"Marca Boa"},{"id":804,"hibrido_id":"x","descricao":"Chave Texto"}],)"
                     R"("produtos_grupos":[{"id":802,"descricao":"Grupo Bom"}]}})");
   Passo(*s);
-  EXPECT_EQ(servidor->Contar(kConfirmar), 0);
-  EXPECT_EQ(Valor("select count(*) from produtos_marcas where id = 801"), "0");
+  EXPECT_EQ(servidor->Contar(kConfirmar), 1);
+  EXPECT_EQ(s->LinhasRecusadas(), 2);
+  EXPECT_EQ(Valor("select count(*) from produtos_marcas where id in (801, 804)"), "0");
+  EXPECT_EQ(Valor("select descricao from produtos_marcas where id = 803"), "Marca Boa");
   EXPECT_EQ(Valor("select descricao from produtos_grupos where id = 802"), "Grupo Bom");
-  EXPECT_EQ(status.Ultima(), std::make_pair(std::string("Download Concluido"), true));
-  EXPECT_NE(Log().find("GravarRegistro produtos_marcas"), std::string::npos);
+  const std::string log = Log();
+  EXPECT_NE(log.find("Registro recusado: tabela produtos_marcas, id 801, hibrido_id " + hibrido + ": UNIQUE"),
+            std::string::npos) << log;
+  EXPECT_NE(log.find("Registro recusado: tabela produtos_marcas, id 804, hibrido_id x: datatype mismatch"),
+            std::string::npos) << log;
+  EXPECT_EQ(status.Ultima(),
+            std::make_pair(std::string("2 registro(s) recusado(s) pelo banco local, os demais gravados; detalhes em "
+                                       "log.txt"),
+                           true));
+  // Nothing of it comes again.
+  Passo(*s);
+  EXPECT_EQ(servidor->Contar(kConfirmar), 1);
+}
+
+// A full disk stores nothing of the table and confirms nothing; the status
+// and log.txt say why; once there is room the package comes again and is
+// stored whole. (The database's page limit gives SQLite's own "disk full".)
+TEST_F(Sinc, DiscoCheioNaoConfirmaEOPacoteVoltaInteiro) {
+  auto s = Pronta();
+  json linhas = json::array();
+  for (int i = 0; i < 1500; ++i)
+    linhas.push_back({{"id", 700000 + i}, {"descricao", "Marca " + std::to_string(i) + std::string(300, 'x')}});
+  servidor->AdicionarLinhas("produtos_marcas", linhas);
+  const std::string paginas = Valor("pragma page_count");
+  banco->Executar("pragma max_page_count = " + std::to_string(std::stoll(paginas) + 20));
+  Passo(*s);
+  EXPECT_EQ(servidor->Contar(kConfirmar), 0);
+  EXPECT_EQ(s->CausaTransitoria(), "disco cheio");
+  const std::string esperado = "Dados não gravados (disco cheio): serão recebidos de novo; detalhes em log.txt";
+  EXPECT_EQ(status.Ultima(), std::make_pair(esperado, true));
+  EXPECT_NE(Log().find("GravarRegistro produtos_marcas (disco cheio)"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("Registro recusado"), std::string::npos);  // no row was blamed
+  EXPECT_TRUE(SincronizacaoPendente.load());                      // the next pass asks again
+
+  banco->Executar("pragma max_page_count = 1073741823");
+  s->ExecutarPasso();
+  EXPECT_EQ(servidor->Contar(kConfirmar), 1);
+  EXPECT_EQ(Valor("select count(*) from produtos_marcas where id >= 700000"), "1500");
+  EXPECT_TRUE(s->CausaTransitoria().empty());
+}
+
+// A package whose tables hold no rows imports nothing and is not counted
+// as processed.
+TEST_F(Sinc, PacoteSoComTabelasVaziasNaoEProcessado) {
+  auto s = Pronta();
+  std::string erro;
+  ASSERT_TRUE(s->Pacote().Carregar(R"({"registro":1,"protocolo":"p9","resultado":{"produtos_marcas":[]}})", &erro));
+  EXPECT_TRUE(s->ImportarPacote());
+  EXPECT_FALSE(s->Pacote().Processado);
+  ASSERT_TRUE(s->Pacote().Carregar(
+      R"({"registro":1,"protocolo":"p9","resultado":{"produtos_marcas":[],"produtos_grupos":[{"id":901,"descricao":"G"}]}})",
+      &erro));
+  EXPECT_TRUE(s->ImportarPacote());
+  EXPECT_TRUE(s->Pacote().Processado);
+}
+
+// The reply to an upload is lost after the server stored the record: the
+// row is sent again under the same key and the server keeps one record. A
+// queue made before rows had keys gets its column and keys first.
+TEST_F(Sinc, RespostaPerdidaNoEnvioNaoDuplicaORegistro) {
+  auto s = Pronta();
+  banco->Executar("drop table sincronizacao;"
+                  "create table sincronizacao( id integer PRIMARY KEY AUTOINCREMENT ,json text)");
+  Enfileirar(R"({"venda":{"hibrido_id":41,"total":10}})");
+  Enfileirar(R"({"venda":{"hibrido_id":42,"total":20}})");
+  devserver::TFalha f;
+  f.rota = kEnviar;
+  f.gravarEFechar = true;
+  f.corpoContem = "\"hibrido_id\":41";
+  f.vezes = 1;
+  servidor->DefinirFalha(f);
+
+  s->ExecutarPasso();
+  EXPECT_EQ(servidor->Registros("venda").size(), 2u);  // both stored, the first reply lost
+  EXPECT_EQ(Valor("select count(*) from sincronizacao"), "1");
+  s->ExecutarPasso();
+  EXPECT_EQ(Valor("select count(*) from sincronizacao"), "0");
+  EXPECT_EQ(servidor->Registros("venda").size(), 2u);
+
+  auto envios = servidor->Recebidas(kEnviar);
+  ASSERT_EQ(envios.size(), 3u);
+  const std::string chave = envios[0].Cabecalho("chave-envio");
+  EXPECT_EQ(chave.size(), 32u);
+  EXPECT_EQ(envios[2].Cabecalho("chave-envio"), chave);
+  EXPECT_NE(envios[1].Cabecalho("chave-envio"), chave);
+  EXPECT_EQ(envios[2].status, 200);
 }
 
 TEST_F(Sinc, FalhasDoDownloadNaoImportamNemConfirmam) {
