@@ -4,6 +4,8 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +14,9 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <vector>
+
+#include "model.login.h"
 
 #include "formatacao.h"
 #include "funcoes.h"
@@ -216,16 +221,46 @@ std::string FormatarProgresso(const TProgressoDownload& p) {
 
 // -------------------------------------------------------------- signature
 
+bool LerManifestoAtualizacao(std::string_view texto, TManifestoAtualizacao& manifesto) {
+  TManifestoAtualizacao m;
+  size_t i = 0;
+  while (i < texto.size()) {
+    size_t f = texto.find('\n', i);
+    if (f == std::string_view::npos) f = texto.size();
+    std::string linha = Trim(std::string(texto.substr(i, f - i)));
+    i = f + 1;
+    size_t igual = linha.find('=');
+    if (igual == std::string::npos) continue;
+    const std::string chave = Trim(linha.substr(0, igual)), valor = Trim(linha.substr(igual + 1));
+    if (chave == "versao") m.Versao = valor;
+    if (chave == "assinatura") m.Assinatura = valor;
+  }
+  if (m.Versao.empty() || m.Assinatura.empty()) return false;
+  manifesto = m;
+  return true;
+}
 
-bool VerificarAssinaturaArquivo(const std::string& arquivo, std::string_view assinaturaBase64,
-                                std::string_view chavePublicaBase64) {
+std::string TextoAssinadoAtualizacao(const std::string& versao, const std::string& sha256Hex) {
+  return "pdv-atualizacao\n" + versao + "\n" + sha256Hex + "\n";
+}
+
+std::string Sha256Hex(std::string_view dados) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  if (EVP_Digest(dados.data(), dados.size(), md, &n, EVP_sha256(), nullptr) != 1) return "";
+  static const char* hex = "0123456789abcdef";
+  std::string s;
+  for (unsigned int i = 0; i < n; ++i) {
+    s += hex[md[i] >> 4];
+    s += hex[md[i] & 15];
+  }
+  return s;
+}
+
+bool VerificarAssinatura(std::string_view dados, std::string_view assinaturaBase64,
+                         std::string_view chavePublicaBase64) {
   std::string der, assinatura;
   if (!DecodificarBase64(chavePublicaBase64, der) || !DecodificarBase64(assinaturaBase64, assinatura)) return false;
-  std::ifstream f(arquivo, std::ios::binary);
-  if (!f) return false;
-  std::string dados((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) return false;
-
   const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> chave(d2i_PUBKEY(nullptr, &p, static_cast<long>(der.size())),
                                                              EVP_PKEY_free);
@@ -234,6 +269,54 @@ bool VerificarAssinaturaArquivo(const std::string& arquivo, std::string_view ass
   if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, chave.get()) != 1) return false;
   return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(assinatura.data()), assinatura.size(),
                           reinterpret_cast<const unsigned char*>(dados.data()), dados.size()) == 1;
+}
+
+namespace {
+
+bool PartesDaVersao(const std::string& v, std::vector<uint64_t>& partes) {
+  partes.clear();
+  std::string t = Trim(v);
+  if (t.empty()) return false;
+  size_t i = 0;
+  while (i <= t.size()) {
+    size_t f = t.find('.', i);
+    if (f == std::string::npos) f = t.size();
+    const std::string parte = t.substr(i, f - i);
+    if (parte.empty() || parte.size() > 9) return false;
+    for (char c : parte)
+      if (c < '0' || c > '9') return false;
+    partes.push_back(std::stoull(parte));
+    i = f + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CompararVersoes(const std::string& a, const std::string& b, int& resultado) {
+  std::vector<uint64_t> pa, pb;
+  if (!PartesDaVersao(a, pa) || !PartesDaVersao(b, pb)) return false;
+  pa.resize(std::max(pa.size(), pb.size()), 0);
+  pb.resize(pa.size(), 0);
+  resultado = pa < pb ? -1 : pa > pb ? 1 : 0;
+  return true;
+}
+
+std::string VersaoInstalada() {
+  const std::string v = Trim(LerConfIni("geral", "versao"));
+  return v.empty() ? kVersaoPrograma : v;
+}
+
+TVerificacaoAtualizacao VerificarAtualizacao(std::string_view conteudo, std::string_view manifestoTexto,
+                                             std::string_view chavePublicaBase64, const std::string& versaoInstalada) {
+  TManifestoAtualizacao m;
+  if (!LerManifestoAtualizacao(manifestoTexto, m) ||
+      !VerificarAssinatura(TextoAssinadoAtualizacao(m.Versao, Sha256Hex(conteudo)), m.Assinatura, chavePublicaBase64))
+    return TVerificacaoAtualizacao::AssinaturaInvalida;
+  int comparacao = 0;
+  if (!CompararVersoes(m.Versao, versaoInstalada, comparacao) || comparacao <= 0)
+    return TVerificacaoAtualizacao::VersaoNaoNova;
+  return TVerificacaoAtualizacao::Aceita;
 }
 
 std::string GetChaveAtualizacao() { return Trim(LerConfIni("servidor", "chave_atualizacao")); }
@@ -254,14 +337,55 @@ std::string NomeExecutavelEmExecucao() {
 
 std::string UrlAtualizacao() { return GetURLArquivos() + "/atualizacao/new_pdv.exe"; }
 
+namespace {
+
+// The whole content of a regular file, read through a descriptor that never
+// follows a link. False for anything else, or past the update's cap.
+bool LerArquivoRegular(const std::string& caminho, std::string& dados) {
+  int fd = ::open(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= LimiteBytes(TLimite::Atualizacao);
+  dados.clear();
+  char buf[64 * 1024];
+  while (ok) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    dados.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ok;
+}
+
+// The checked bytes in a new file of the folder, with the given mode.
+std::string GravarCopiaVerificada(const std::string& pasta, const std::string& dados, mode_t modo) {
+  std::string caminho = (fs::path(pasta) / ".atualizacao-XXXXXX").string();
+  int fd = mkstemp(caminho.data());
+  if (fd < 0) return "";
+  size_t escrito = 0;
+  while (escrito < dados.size()) {
+    ssize_t n = ::write(fd, dados.data() + escrito, dados.size() - escrito);
+    if (n <= 0) break;
+    escrito += static_cast<size_t>(n);
+  }
+  bool ok = escrito == dados.size() && ::fchmod(fd, modo) == 0 && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    ::unlink(caminho.c_str());
+    return "";
+  }
+  return caminho;
+}
+
+}  // namespace
+
 TResultadoInstalacao InstalarAtualizacao(const std::string& pasta, const TNomesExecutavel& nomes,
-                                         std::string_view assinaturaBase64, std::string_view chavePublicaBase64,
-                                         const TRenomear& renomear) {
+                                         std::string_view manifestoTexto, std::string_view chavePublicaBase64,
+                                         const std::string& versaoInstalada, const TRenomear& renomear) {
   auto renomearArquivo = [&renomear](const std::string& de, const std::string& para) {
     if (renomear) return renomear(de, para);
-    std::error_code ec;
-    fs::rename(de, para, ec);
-    return !ec;
+    return ::rename(de.c_str(), para.c_str()) == 0;
   };
   const fs::path dir(pasta);
   const std::string atual = (dir / nomes.Atual).string();
@@ -269,30 +393,48 @@ TResultadoInstalacao InstalarAtualizacao(const std::string& pasta, const TNomesE
   const std::string antigo = (dir / nomes.Antigo).string();
   std::error_code ec;
 
-  if (!fs::is_regular_file(novo, ec)) return TResultadoInstalacao::SemArquivo;
-  if (!VerificarAssinaturaArquivo(novo, assinaturaBase64, chavePublicaBase64)) {
-    fs::remove(novo, ec);
-    GravarLog("Atualização recusada: a assinatura de " + nomes.Novo + " não confere");
-    return TResultadoInstalacao::AssinaturaInvalida;
+  const fs::file_status tipo = fs::symlink_status(novo, ec);
+  if (fs::is_symlink(tipo)) {
+    fs::remove(novo, ec);  // the link itself, never what it points at
+    GravarLog("Atualização recusada: " + nomes.Novo + " não é um arquivo comum");
+    return TResultadoInstalacao::SemArquivo;
+  }
+  std::string dados;
+  if (!fs::is_regular_file(tipo) || !LerArquivoRegular(novo, dados)) return TResultadoInstalacao::SemArquivo;
+  switch (VerificarAtualizacao(dados, manifestoTexto, chavePublicaBase64, versaoInstalada)) {
+    case TVerificacaoAtualizacao::Aceita: break;
+    case TVerificacaoAtualizacao::AssinaturaInvalida:
+      fs::remove(novo, ec);
+      GravarLog("Atualização recusada: a assinatura de " + nomes.Novo + " não confere");
+      return TResultadoInstalacao::AssinaturaInvalida;
+    case TVerificacaoAtualizacao::VersaoNaoNova:
+      fs::remove(novo, ec);
+      GravarLog("Atualização recusada: a versão assinada de " + nomes.Novo + " não é mais nova que " + versaoInstalada);
+      return TResultadoInstalacao::VersaoNaoNova;
   }
 
   // The new program runs with the old one's permissions (at least u+x).
-  fs::perms permissoes = fs::status(atual, ec).permissions();
-  if (ec || permissoes == fs::perms::unknown) permissoes = fs::perms::owner_all | fs::perms::group_read |
-                                                            fs::perms::group_exec | fs::perms::others_read |
-                                                            fs::perms::others_exec;
-  fs::permissions(novo, permissoes | fs::perms::owner_exec, ec);
+  struct stat st;
+  mode_t modo = ::stat(atual.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0755;
+  const std::string copia = GravarCopiaVerificada(pasta, dados, modo | S_IXUSR);
+  if (copia.empty()) {
+    GravarLog("Atualização não instalada: não foi possível gravar a cópia verificada de " + nomes.Novo);
+    return TResultadoInstalacao::FalhaRenomear;
+  }
 
-  if (fs::exists(antigo, ec)) fs::remove(antigo, ec);
+  if (fs::exists(fs::symlink_status(antigo, ec))) fs::remove(antigo, ec);
   if (!fs::exists(atual, ec) || !renomearArquivo(atual, antigo)) {
+    ::unlink(copia.c_str());
     GravarLog("Atualização não instalada: não foi possível renomear " + nomes.Atual);
     return TResultadoInstalacao::FalhaRenomear;
   }
-  if (!renomearArquivo(novo, atual)) {
+  if (!renomearArquivo(copia, atual)) {
+    ::unlink(copia.c_str());
     bool devolvido = renomearArquivo(antigo, atual);
     GravarLog("Atualização não instalada: não foi possível renomear " + nomes.Novo +
               (devolvido ? "; o programa anterior foi mantido" : "; o programa anterior ficou como " + nomes.Antigo));
     return TResultadoInstalacao::FalhaInstalar;
   }
+  fs::remove(novo, ec);
   return TResultadoInstalacao::Instalado;
 }

@@ -1,6 +1,7 @@
 // The self-update's logic, apart from its window: the file download over
 // HTTP(S) with progress, the progress caption, the Ed25519 check of the
-// downloaded program and its installation in place of the running one.
+// downloaded program with the version it names, and its installation in
+// place of the running one.
 //
 // Installation settings (conf.ini [servidor]):
 //   url_arquivos        host of the support files and the update (funcoes.h)
@@ -55,11 +56,36 @@ TResultadoDownload BaixarTexto(const std::string& url, std::string& texto, const
 std::string FormatarProgresso(const TProgressoDownload& p);
 
 // -------------------------------------------------------------- signature
-// True only when the signature (base64 of the raw 64 bytes) of the file's
-// whole content verifies against the public key (base64 DER
-// SubjectPublicKeyInfo of an Ed25519 key). Any unreadable part gives false.
-bool VerificarAssinaturaArquivo(const std::string& arquivo, std::string_view assinaturaBase64,
-                                std::string_view chavePublicaBase64);
+// The update's signature file (new_pdv.exe.sig) names the version it
+// installs and signs it together with the file's content:
+//   versao=<version>
+//   assinatura=<base64 of the raw 64-byte Ed25519 signature of
+//               TextoAssinadoAtualizacao(version, SHA-256 hex of the file)>
+struct TManifestoAtualizacao {
+  std::string Versao;
+  std::string Assinatura;
+};
+bool LerManifestoAtualizacao(std::string_view texto, TManifestoAtualizacao& manifesto);
+// "pdv-atualizacao\n" + versao + "\n" + sha256Hex + "\n".
+std::string TextoAssinadoAtualizacao(const std::string& versao, const std::string& sha256Hex);
+std::string Sha256Hex(std::string_view dados);
+// True only when the signature (base64 of the raw 64 bytes) of dados
+// verifies against the public key (base64 DER SubjectPublicKeyInfo of an
+// Ed25519 key). Any unreadable part gives false.
+bool VerificarAssinatura(std::string_view dados, std::string_view assinaturaBase64,
+                         std::string_view chavePublicaBase64);
+// Dotted version numbers compared part by part as numbers ("1.22.10" is
+// newer than "1.22.9"); a missing part counts as 0. False (and resultado
+// untouched) when either is not made of numbers and dots.
+bool CompararVersoes(const std::string& a, const std::string& b, int& resultado);
+// The running version: conf.ini [geral] versao, else this build's.
+std::string VersaoInstalada();
+
+enum class TVerificacaoAtualizacao { Aceita, AssinaturaInvalida, VersaoNaoNova };
+// The content against the signature file: signed by the key, and naming a
+// version newer than the installed one.
+TVerificacaoAtualizacao VerificarAtualizacao(std::string_view conteudo, std::string_view manifestoTexto,
+                                             std::string_view chavePublicaBase64, const std::string& versaoInstalada);
 // [servidor] chave_atualizacao.
 std::string GetChaveAtualizacao();
 
@@ -80,20 +106,24 @@ std::string UrlAtualizacao();
 
 enum class TResultadoInstalacao {
   Instalado,
-  SemArquivo,          // the new program is not in the folder
+  SemArquivo,          // no regular file of the new program (a link is removed)
   AssinaturaInvalida,  // the file failed the check and was deleted
+  VersaoNaoNova,       // signed, but not newer than the installed one; deleted
   FalhaRenomear,       // the old program could not be set aside; nothing changed
   FalhaInstalar,       // the new one could not take its place; the old one is back
 };
 
-// Installs <pasta>/<Novo> in place of <pasta>/<Atual> when its signature
-// verifies: the previous <Antigo> is removed, <Atual> becomes <Antigo>, and
-// <Novo> becomes <Atual> (made executable like the old one). A failed second
-// rename puts the old program back. A file that fails the check is deleted.
-// renomear replaces std::filesystem::rename (a seam for tests); true when done.
+// Installs <pasta>/<Novo> in place of <pasta>/<Atual> when it is a regular
+// file (never followed through a link) whose content VerificarAtualizacao
+// accepts: the bytes that were checked are written to a new file beside it,
+// the previous <Antigo> is removed, <Atual> becomes <Antigo>, and the checked
+// copy becomes <Atual> (made executable like the old one); <Novo> is then
+// removed. A failed second rename puts the old program back. A file that
+// fails the check is deleted. renomear replaces rename(2) (a seam for
+// tests); true when done.
 using TRenomear = std::function<bool(const std::string& de, const std::string& para)>;
 TResultadoInstalacao InstalarAtualizacao(const std::string& pasta, const TNomesExecutavel& nomes,
-                                         std::string_view assinaturaBase64, std::string_view chavePublicaBase64,
-                                         const TRenomear& renomear = {});
+                                         std::string_view manifestoTexto, std::string_view chavePublicaBase64,
+                                         const std::string& versaoInstalada, const TRenomear& renomear = {});
 
 #endif

@@ -104,7 +104,8 @@ void Tf_download::fACBrDownloadAfterDownload(const TResultadoDownload& r, const 
   ui->ProgressBar1->setValue(ui->ProgressBar1->maximum());
   if (!rAssinatura.Ok) GravarLog("Atualização: assinatura não obtida: " + rAssinatura.Erro);
   TResultadoInstalacao i =
-      InstalarAtualizacao(pasta_, nomes_, rAssinatura.Ok ? assinatura : std::string(), GetChaveAtualizacao());
+      InstalarAtualizacao(pasta_, nomes_, rAssinatura.Ok ? assinatura : std::string(), GetChaveAtualizacao(),
+                          VersaoInstalada());
   Baixado = i == TResultadoInstalacao::Instalado;
   close();
 }

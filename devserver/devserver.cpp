@@ -246,7 +246,7 @@ struct TServidor::TEstado {
   int64_t geracaoToken = 1;
   TChaveAssinatura chaveAtualizacao;
   std::string atualizacao;
-  std::string assinaturaAtualizacao;  // base64
+  std::string assinaturaAtualizacao;  // the signature file as set by a test; "" signs the current one
   std::map<std::string, std::pair<std::string, std::string>> arquivos;  // name -> (type, bytes)
 
   std::mutex mParada;
@@ -663,7 +663,9 @@ void TServidor::TEstado::Atender(const TRota& rota, const std::map<std::string, 
 
   if (n == "atualizacao/new_pdv.exe.sig") {
     res.status = 200;
-    res.set_content(assinaturaAtualizacao, "text/plain");
+    res.set_content(assinaturaAtualizacao.empty() ? ManifestoAtualizacao(chaveAtualizacao, loja->Versao(), atualizacao)
+                                                  : assinaturaAtualizacao,
+                    "text/plain");
     return;
   }
 
@@ -795,7 +797,6 @@ int TServidor::Iniciar() {
     e.chaveAtualizacao.Gravar(chaveEstado);
   }
   e.atualizacao = "pdv-devserver: pacote de atualização de demonstração, versão " + e.loja->Versao() + "\n";
-  e.assinaturaAtualizacao = Base64(e.chaveAtualizacao.Assinar(e.atualizacao));
   e.PrepararArquivos();
 
   e.http = std::make_unique<httplib::Server>();
@@ -909,8 +910,7 @@ void TServidor::DefinirVersao(const std::string& versao) {
 void TServidor::DefinirAtualizacao(const std::string& conteudo, const std::string& assinaturaBase64) {
   std::lock_guard<std::mutex> t(e_->m);
   e_->atualizacao = conteudo;
-  e_->assinaturaAtualizacao =
-      assinaturaBase64.empty() ? Base64(e_->chaveAtualizacao.Assinar(conteudo)) : assinaturaBase64;
+  e_->assinaturaAtualizacao = assinaturaBase64;
 }
 
 std::string TServidor::Atualizacao() const {

@@ -30,7 +30,8 @@
 //   GET /download/<default.jpg|talmera.bmp|biblioteca.zip|schemas.zip|logos.zip|bg.png>
 //                                                     [download/{arquivo}]
 //   GET /atualizacao/new_pdv.exe                      [atualizacao/new_pdv.exe]
-//   GET /atualizacao/new_pdv.exe.sig  (base64 Ed25519 signature of the file)
+//   GET /atualizacao/new_pdv.exe.sig  (versao= and assinatura= lines: the
+//        published version and the file's SHA-256 signed together, Ed25519)
 //                                                     [atualizacao/new_pdv.exe.sig]
 //   GET /imagens/<produto_id>/<filename>              [imagens/{produto_id}/{arquivo}]
 // Store credit and credit vouchers: rotas.financeiro.h
@@ -136,7 +137,9 @@ class TServidor {
   void ExpirarTokens();                      // every token issued so far is refused
   std::string EmitirToken(int64_t usuarioId, int64_t pdvId);  // a valid token, no request
   void DefinirVersao(const std::string& versao);
-  // Replaces the update file; it is signed again unless a signature is given.
+  // Replaces the update file. Its signature file (ManifestoAtualizacao) is
+  // made at each request with the published version, unless a whole
+  // signature file is given here.
   void DefinirAtualizacao(const std::string& conteudo, const std::string& assinaturaBase64 = "");
   std::string Atualizacao() const;
 

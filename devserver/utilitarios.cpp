@@ -121,6 +121,25 @@ std::string HmacSha256(std::string_view chave, std::string_view dados) {
   return std::string(reinterpret_cast<char*>(md), n);
 }
 
+std::string Sha256Hex(std::string_view dados) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(dados.data(), dados.size(), md, &n, EVP_sha256(), nullptr);
+  static const char* hex = "0123456789abcdef";
+  std::string s;
+  for (unsigned int i = 0; i < n; ++i) {
+    s += hex[md[i] >> 4];
+    s += hex[md[i] & 15];
+  }
+  return s;
+}
+
+std::string ManifestoAtualizacao(const TChaveAssinatura& chave, const std::string& versao,
+                                 std::string_view conteudo) {
+  const std::string assinado = "pdv-atualizacao\n" + versao + "\n" + Sha256Hex(conteudo) + "\n";
+  return "versao=" + versao + "\nassinatura=" + Base64(chave.Assinar(assinado)) + "\n";
+}
+
 std::string BytesAleatorios(size_t n) {
   std::string s(n, '\0');
   if (RAND_bytes(reinterpret_cast<unsigned char*>(s.data()), int(n)) != 1)

@@ -52,6 +52,13 @@ class TChaveAssinatura {
   std::shared_ptr<void> chave_;  // EVP_PKEY
 };
 
+// The update's signature file: "versao=<v>\nassinatura=<base64>\n", the
+// signature over "pdv-atualizacao\n" + v + "\n" + SHA-256 hex of the file +
+// "\n", so that the version and the content are signed together.
+std::string Sha256Hex(std::string_view dados);
+std::string ManifestoAtualizacao(const TChaveAssinatura& chave, const std::string& versao,
+                                 std::string_view conteudo);
+
 // Generated files: a PNG of one colour with a darker border, a 24-bit BMP,
 // a baseline JPEG, a zip archive of stored entries.
 std::string GerarPng(int largura, int altura, uint32_t rgb);

@@ -57,7 +57,8 @@ TEST_F(AtualizacaoGui, AssinaturaRuimNaoMudaNada) {
          // What a tampered mirror would serve: a program signed by someone else.
          devserver::TChaveAssinatura outra;
          outra.Gerar();
-         t.servidor->DefinirAtualizacao("programa adulterado", devserver::Base64(outra.Assinar("programa adulterado")));
+         t.servidor->DefinirAtualizacao("programa adulterado",
+                                        devserver::ManifestoAtualizacao(outra, "1.23.01.15", "programa adulterado"));
        }},
       {"assinatura de outro conteúdo",
        [](AtualizacaoGui& t) {
@@ -71,6 +72,12 @@ TEST_F(AtualizacaoGui, AssinaturaRuimNaoMudaNada) {
        [](AtualizacaoGui& t) {
          t.servidor->DefinirAtualizacao("programa sem chave");
          t.EscreverConf("", true, false);
+       }},
+      {"build mais antigo, bem assinado",
+       [](AtualizacaoGui& t) {
+         // A server that offers an older, properly signed build: a downgrade.
+         t.servidor->DefinirVersao("1.20.01.01");
+         t.servidor->DefinirAtualizacao("programa 1.20.01.01");
        }},
       {"download com erro", [](AtualizacaoGui& t) {
          t.Falhar("atualizacao/new_pdv.exe", 500, "erro");
@@ -89,6 +96,7 @@ TEST_F(AtualizacaoGui, AssinaturaRuimNaoMudaNada) {
     EXPECT_FALSE(dlg.Mostrou("Feche a Aplicação e Abra novamente"));
     form.reset();
     servidor->LimparFalhas();
+    servidor->DefinirVersao("1.23.01.15");
     EscreverConf();
   }
 }

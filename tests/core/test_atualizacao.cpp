@@ -69,13 +69,14 @@ class InstalacaoTeste : public ::testing::Test {
     fs::permissions(pasta.Arquivo("pdv"), fs::perms::owner_all);
     NovoPrograma("programa novo");
   }
-  void NovoPrograma(const std::string& conteudo) {
+  void NovoPrograma(const std::string& conteudo, const std::string& versao = "1.23.01.15") {
     pasta.Escrever("new_pdv", conteudo);
-    assinatura = devserver::Base64(chave.Assinar(conteudo));
+    assinatura = devserver::ManifestoAtualizacao(chave, versao, conteudo);
   }
   TResultadoInstalacao Instalar(const TRenomear& renomear = {}) {
-    return InstalarAtualizacao(pasta.Caminho(), NomesExecutavel("pdv"), assinatura, publica, renomear);
+    return InstalarAtualizacao(pasta.Caminho(), NomesExecutavel("pdv"), assinatura, publica, kInstalada, renomear);
   }
+  static constexpr const char* kInstalada = "1.22.09.11";
 
   TPastaTemporaria pasta;
   devserver::TChaveAssinatura chave, outra;
@@ -84,22 +85,46 @@ class InstalacaoTeste : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(InstalacaoTeste, AssinaturaConfereComAChaveDoConf) {
-  EXPECT_TRUE(VerificarAssinaturaArquivo(pasta.Arquivo("new_pdv"), assinatura, publica));
-  // Another file, another key, a damaged signature, no key, no file.
-  pasta.Escrever("outro", "programa novo!");
-  EXPECT_FALSE(VerificarAssinaturaArquivo(pasta.Arquivo("outro"), assinatura, publica));
-  EXPECT_FALSE(
-      VerificarAssinaturaArquivo(pasta.Arquivo("new_pdv"), assinatura, devserver::Base64(outra.ChavePublicaDer())));
+TEST_F(InstalacaoTeste, AssinaturaConfereComVersaoEConteudoJuntos) {
+  const std::string conteudo = "programa novo";
+  auto manifesto = [&](const devserver::TChaveAssinatura& k, const std::string& versao, const std::string& c) {
+    return devserver::ManifestoAtualizacao(k, versao, c);
+  };
+  std::string trocada = manifesto(chave, "1.23.01.15", conteudo);
+  trocada.replace(trocada.find("1.23.01.15"), 10, "9.99.99.99");  // a newer version named over the old signature
   std::string estragada = assinatura;
-  estragada[3] = estragada[3] == 'A' ? 'B' : 'A';
-  EXPECT_FALSE(VerificarAssinaturaArquivo(pasta.Arquivo("new_pdv"), estragada, publica));
-  EXPECT_FALSE(VerificarAssinaturaArquivo(pasta.Arquivo("new_pdv"), assinatura, ""));
-  EXPECT_FALSE(VerificarAssinaturaArquivo(pasta.Arquivo("new_pdv"), "", publica));
-  EXPECT_FALSE(VerificarAssinaturaArquivo(pasta.Arquivo("falta"), assinatura, publica));
+  estragada[estragada.find("assinatura=") + 14] ^= 1;
+  struct Caso {
+    const char* nome;
+    std::string conteudo, manifesto, chave;
+    TVerificacaoAtualizacao esperado;
+  } casos[] = {
+      {"boa", conteudo, assinatura, publica, TVerificacaoAtualizacao::Aceita},
+      {"parte que muda por número", conteudo, manifesto(chave, "1.22.10", conteudo), publica, TVerificacaoAtualizacao::Aceita},
+      {"outro conteúdo", "programa novo!", assinatura, publica, TVerificacaoAtualizacao::AssinaturaInvalida},
+      {"outra chave", conteudo, manifesto(outra, "1.23.01.15", conteudo), publica, TVerificacaoAtualizacao::AssinaturaInvalida},
+      {"versão trocada no texto", conteudo, trocada, publica, TVerificacaoAtualizacao::AssinaturaInvalida},
+      {"assinatura estragada", conteudo, estragada, publica, TVerificacaoAtualizacao::AssinaturaInvalida},
+      {"sem chave", conteudo, assinatura, "", TVerificacaoAtualizacao::AssinaturaInvalida},
+      {"sem manifesto", conteudo, "", publica, TVerificacaoAtualizacao::AssinaturaInvalida},
+      {"só a assinatura antiga", conteudo, devserver::Base64(chave.Assinar(conteudo)), publica,
+       TVerificacaoAtualizacao::AssinaturaInvalida},
+      {"versão mais antiga assinada", conteudo, manifesto(chave, "1.21.12.31", conteudo), publica,
+       TVerificacaoAtualizacao::VersaoNaoNova},
+      {"mesma versão", conteudo, manifesto(chave, kInstalada, conteudo), publica, TVerificacaoAtualizacao::VersaoNaoNova},
+      {"1.22.9 é mais antiga que 1.22.09.11", conteudo, manifesto(chave, "1.22.9", conteudo), publica,
+       TVerificacaoAtualizacao::VersaoNaoNova},
+      {"versão que não é número", conteudo, manifesto(chave, "1.23.beta", conteudo), publica,
+       TVerificacaoAtualizacao::VersaoNaoNova},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(VerificarAtualizacao(c.conteudo, c.manifesto, c.chave, kInstalada), c.esperado) << c.nome;
 
   pasta.Escrever("conf.ini", "[servidor]\nchave_atualizacao=" + publica + "\n");
   EXPECT_EQ(GetChaveAtualizacao(), publica);
+  EXPECT_EQ(VersaoInstalada(), "1.22.09.11");
+  pasta.Escrever("conf.ini", "[geral]\nversao=1.23.02.01\n");
+  EXPECT_EQ(VersaoInstalada(), "1.23.02.01");
 }
 
 TEST_F(InstalacaoTeste, NovoProgramaNoLugarDoAntigo) {
@@ -129,6 +154,15 @@ TEST_F(InstalacaoTeste, FalhasNaoDeixamOProgramaPelaMetade) {
        TResultadoInstalacao::AssinaturaInvalida, "programa antigo", false},
       {"sem arquivo novo", [](InstalacaoTeste& t) { fs::remove(t.pasta.Arquivo("new_pdv")); }, 0,
        TResultadoInstalacao::SemArquivo, "programa antigo", false},
+      {"build antigo bem assinado", [](InstalacaoTeste& t) { t.NovoPrograma("programa velho", "1.20.01.01"); }, 0,
+       TResultadoInstalacao::VersaoNaoNova, "programa antigo", false},
+      {"link para um programa assinado",
+       [](InstalacaoTeste& t) {
+         // A signed file elsewhere, reached through a link planted as the new program.
+         fs::rename(t.pasta.Arquivo("new_pdv"), t.pasta.Arquivo("assinado"));
+         fs::create_symlink(t.pasta.Arquivo("assinado"), t.pasta.Arquivo("new_pdv"));
+       },
+       0, TResultadoInstalacao::SemArquivo, "programa antigo", false},
       {"programa travado", [](InstalacaoTeste&) {}, 1, TResultadoInstalacao::FalhaRenomear, "programa antigo", true},
       {"novo não entra", [](InstalacaoTeste&) {}, 2, TResultadoInstalacao::FalhaInstalar, "programa antigo", true},
   };
@@ -145,7 +179,11 @@ TEST_F(InstalacaoTeste, FalhasNaoDeixamOProgramaPelaMetade) {
     };
     EXPECT_EQ(Instalar(renomear), c.esperado);
     EXPECT_EQ(pasta.Ler("pdv"), c.pdv);
-    EXPECT_EQ(fs::exists(pasta.Arquivo("new_pdv")), c.novoFica);
+    EXPECT_EQ(fs::exists(fs::symlink_status(pasta.Arquivo("new_pdv"))), c.novoFica);
+    if (fs::exists(pasta.Arquivo("assinado"))) {
+      EXPECT_EQ(pasta.Ler("assinado"), "programa novo");  // a link is removed, never what it points at
+      fs::remove(pasta.Arquivo("assinado"));
+    }
     EXPECT_FALSE(fs::exists(pasta.Arquivo("old_pdv")) && pasta.Ler("old_pdv") == "programa novo");
   }
 }
@@ -189,7 +227,8 @@ TEST_F(DownloadTeste, ArquivoInteiroComProgresso) {
 
   std::string sig;
   ASSERT_TRUE(BaixarTexto(url + ".sig", sig).Ok);
-  EXPECT_TRUE(VerificarAssinaturaArquivo(pasta.Arquivo("new_pdv"), sig, servidor->ChavePublicaAtualizacao()));
+  EXPECT_EQ(VerificarAtualizacao(pasta.Ler("new_pdv"), sig, servidor->ChavePublicaAtualizacao(), "1.0"),
+            TVerificacaoAtualizacao::Aceita);
 }
 
 TEST_F(DownloadTeste, FalhaNaoSubstituiOArquivo) {

@@ -32,13 +32,19 @@ TEST_F(Arquivos, ArquivosDeApoio) {
 TEST_F(Arquivos, AtualizacaoAssinada) {
   std::string der;
   ASSERT_TRUE(devserver::Base64Decodificar(Srv().ChavePublicaAtualizacao(), der));
-  auto verificar = [&](const std::string& arquivo) {
+  // The signature file: the published version and the file's digest, signed together.
+  auto verificar = [&](const std::string& arquivo, const std::string& versao = "1.22.09.11") {
     auto sig = Cli().Get("/atualizacao/new_pdv.exe.sig");
     EXPECT_EQ(sig->status, 200);
+    const std::string& corpo = sig->body;
+    EXPECT_EQ(corpo.rfind("versao=" + versao + "\nassinatura=", 0), 0u) << corpo;
     std::string assinatura;
-    EXPECT_TRUE(devserver::Base64Decodificar(devserver::Aparar(sig->body), assinatura));
+    size_t p = corpo.find("assinatura=");
+    if (p == std::string::npos) return false;
+    EXPECT_TRUE(devserver::Base64Decodificar(devserver::Aparar(corpo.substr(p + 11)), assinatura));
     EXPECT_EQ(assinatura.size(), 64u);
-    return devserver::TChaveAssinatura::Verificar(der, arquivo, assinatura);
+    return devserver::TChaveAssinatura::Verificar(
+        der, "pdv-atualizacao\n" + versao + "\n" + devserver::Sha256Hex(arquivo) + "\n", assinatura);
   };
   auto exe = Cli().Get("/atualizacao/new_pdv.exe");
   ASSERT_TRUE(exe);
@@ -50,9 +56,12 @@ TEST_F(Arquivos, AtualizacaoAssinada) {
   Srv().DefinirAtualizacao("outro programa");
   EXPECT_EQ(Cli().Get("/atualizacao/new_pdv.exe")->body, "outro programa");
   EXPECT_TRUE(verificar("outro programa"));
+  Srv().DefinirVersao("1.30.00.01");
+  EXPECT_TRUE(verificar("outro programa", "1.30.00.01"));
   // A signature that does not match the file, for the terminal's refusal.
-  Srv().DefinirAtualizacao("programa adulterado", devserver::Base64(std::string(64, 'x')));
-  EXPECT_FALSE(verificar("programa adulterado"));
+  Srv().DefinirAtualizacao("programa adulterado",
+                           "versao=1.30.00.01\nassinatura=" + devserver::Base64(std::string(64, 'x')) + "\n");
+  EXPECT_FALSE(verificar("programa adulterado", "1.30.00.01"));
 }
 
 TEST(EstadoDoServidor, PastaDeEstadoGuardaChaveESincronizacao) {
