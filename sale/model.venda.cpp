@@ -1,6 +1,309 @@
 #include "model.venda.h"
 
+#include <cmath>
+#include <vector>
+
+#include "formatacao.h"
+#include "funcoes.h"
+#include "model.fiscal.h"
+#include "sqlconector.h"
+#include "sqlquery.h"
+#include "talmera_pdv.sessao.h"
+#include "udm.h"
+#include "zub.conexao.h"
+
 // ------------------------------------------------------------ price rules
+
+namespace {
+
+// The conditions the rules append to their statements.
+const char* const kLinhasAbertas = " and (status is null  or status = 'rascunho' )";
+const char* const kCampanha =
+    " and (ignorar_campanha = 'false' or ignorar_campanha = '' or ignorar_campanha is null)";
+const char* const kSemKit = " and (trim(hash_kit) = '' or hash_kit is null)";
+const char* const kDaVenda = " where hibrido_venda_id = :hibrido_venda_id";
+const char* const kDoProduto = " and produto_id = :produto_id";
+
+void PrepararConsulta(TSQLQuery& q) {
+  q.Close();
+  q.SQL.Clear();
+  q.LimparParametros();
+}
+
+double PrecoUnitario(double valor) { return Arredondar(Sessao ? Sessao->GetCasasDecimaisUnitario() : 2, valor); }
+
+// A bulk price change: the new list price, final price and flags from one
+// column of the row, the discount dropped.
+std::string TrocaDePreco(const std::string& coluna, const std::string& marca, bool aplicado) {
+  std::string v = aplicado ? "'true'" : "'false'";
+  return " update venda_itens set \n valor_unitario = " + coluna + " \n, " + marca + " = " + v +
+         " \n, promocional = " + v + " \n, valor = " + coluna + " \n, valor_final = " + coluna +
+         " \n, aliq_desconto = 0 \n, vl_desconto = 0 \n, vl_produtos = " + coluna + " * quantidade \n";
+}
+
+// tributavel_valor follows the final price unless the item is taxed in a
+// unit of its own with a price of its own.
+void AjustarValorTributavel(TJsonObject item) {
+  bool unidadePropria = item.Ler("tributavel_valor").AsNumber() != 0 &&
+                        item.Ler("tributavel_unidade").AsString() != item.Ler("medida_descricao").AsString();
+  if (!unidadePropria) item.Put("tributavel_valor", item.Ler("valor_final").AsNumber());
+}
+
+// The derived values of the rows whose prices a bulk update changed, so that
+// totals, receipts and the fiscal document agree with the new prices. The
+// taxes themselves stay as item entry left them.
+void RecalcularLinhas(TConexao& c, const std::vector<int64_t>& ids) {
+  static const char* const kDerivados[] = {"vl_produtos", "sub_total", "vl_custo",  "lucro",
+                                           "custo_f",     "subcustof", "lucro_f",   "vl_outras_despesas",
+                                           "bc_icms",     "bc_icms_st", "tributavel_valor"};
+  for (int64_t id : ids) {
+    TSQLQuery& q = c.Query;
+    PrepararConsulta(q);
+    q.SQL.Add("select * from venda_itens where hibrido_id = :hibrido_id");
+    q.ParamByName("hibrido_id") = id;
+    q.Open();
+    if (q.IsEmpty()) continue;
+    TJsonObject item = c.ResultadoJsonObject();
+    CalcularItem(item);
+    AjustarValorTributavel(item);
+
+    TSQLQuery& u = c.Query_exec;
+    PrepararConsulta(u);
+    std::string atribuicoes;
+    for (const char* coluna : kDerivados) {
+      atribuicoes += std::string(atribuicoes.empty() ? "" : ", ") + coluna + " = :" + coluna;
+      u.ParamByName(coluna) = item.Ler(coluna).AsNumber();
+    }
+    u.SQL.Add("update venda_itens set " + atribuicoes + " where hibrido_id = :hibrido_id");
+    u.ParamByName("hibrido_id") = id;
+    u.ExecSQL();
+  }
+}
+
+// Runs a bulk price change on the rows the condition selects and
+// recomputes them, all in one transaction.
+void TrocarPrecos(const std::string& atualizacao, const std::string& condicao, const std::string& vendaId,
+                  const std::string& produtoId = "") {
+  TConexao c;
+  TTransacaoSQL transacao(dm->Conector());
+  auto vincular = [&](TSQLQuery& q) {
+    q.ParamByName("hibrido_venda_id") = vendaId;
+    if (!produtoId.empty()) q.ParamByName("produto_id") = produtoId;
+  };
+  TSQLQuery& q = c.Query;
+  PrepararConsulta(q);
+  q.SQL.Add("select hibrido_id from venda_itens " + condicao);
+  vincular(q);
+  q.Open();
+  std::vector<int64_t> ids;
+  for (q.First(); !q.Eof(); q.Next()) ids.push_back(q.FieldByName("hibrido_id").AsInteger());
+  if (ids.empty()) return;
+
+  TSQLQuery& u = c.Query_exec;
+  PrepararConsulta(u);
+  u.SQL.Add(atualizacao).Add(condicao);
+  vincular(u);
+  u.ExecSQL();
+  RecalcularLinhas(c, ids);
+  transacao.Confirmar();
+}
+
+std::string CondicaoDoProduto() { return std::string(kDaVenda) + kDoProduto + kLinhasAbertas + kCampanha + kSemKit; }
+
+bool IgnoraCampanha(const TJsonObject& item) { return item.Ler("ignorar_campanha").AsBoolean(); }
+bool DeKit(const TJsonObject& item) { return !Trim(item.Ler("hash_kit").AsString()).empty(); }
+
+}  // namespace
+
+void AplicarPromocao(TJsonObject item) {
+  item.Put("valor", PrecoUnitario(item.Ler("valor").AsNumber()));
+  item.Put("valor_unitario", item.Ler("valor").AsNumber());
+  if (!IgnoraCampanha(item) && !DeKit(item)) {
+    TConexao c;
+    TSQLQuery& q = c.Query;
+    PrepararConsulta(q);
+    q.SQL.Add("select pi.promocao_id , p.valor , p.fimindeterminado , p.datafim, p.aliquota ")
+        .Add("from promocao_itens pi ")
+        .Add("     join promocao p")
+        .Add("     on p.id = pi.promocao_id")
+        .Add("     and p.ativo = 'true' ")
+        .Add("     join promocao_tabelas pt")
+        .Add("     on pt.promocao_id  = p.id")
+        .Add("     and pt.ativo  = 'true' ")
+        .Add("     and pt.tabela_id = :tabela_id")
+        .Add("     join promocao_empresas pe ")
+        .Add("     on pe.promocao_id  = p.id ")
+        .Add("     and pe.empresa_id  = :empresa_id")
+        .Add("     and pe.ativo = 'true' ")
+        .Add("WHERE ")
+        .Add("    pi.produto_id  = :produto_id")
+        .Add("and pi.ativo = 'true' ")
+        // A start written with its time still starts on its day.
+        .Add("and substr(p.datainicio, 1, 10)  <= :hoje")
+        .Add("order by pi.id desc ")
+        .Add("limit 1 ");
+    q.ParamByName("tabela_id") = item.Ler("tabela_id").AsString();
+    q.ParamByName("empresa_id") = static_cast<int64_t>(Sessao ? Sessao->GetEmpresaId() : 0);
+    q.ParamByName("produto_id") = item.Ler("produto_id").AsString();
+    q.ParamByName("hoje") = FormatDateTime("yyyy-mm-dd", Date());
+    q.Open();
+    if (!q.IsEmpty()) {
+      TJsonObject promocao = c.ResultadoJsonObject();
+      bool valida = promocao.Ler("fimindeterminado").AsString() == "true" ||
+                    DateOf(TextoParaDataHora(promocao.Ler("datafim").AsString(), true)) >= Date();
+      if (valida) {
+        item.Put("promocao_id", promocao.Ler("promocao_id").AsInteger());
+        double preco = promocao.Ler("valor").AsNumber();
+        double final = item.Ler("valor_final").AsNumber();
+        final = preco > 0 ? preco : final - CalcularPercentual(final, promocao.Ler("aliquota").AsNumber());
+        item.Put("valor_final", final);
+        item.Put("vl_desconto", item.Ler("valor").AsNumber() - final);
+        item.Put("promocional", true);
+      }
+    }
+  }
+  item.Put("valor", PrecoUnitario(item.Ler("valor").AsNumber()));
+  item.Put("valor_unitario", item.Ler("valor").AsNumber());
+}
+
+void VerificarPrecoAcimaDe(TJsonObject item) {
+  double limite = item.Ler("quantidade_acima_de").AsInteger();
+  // Without a price above the threshold there is nothing to switch to.
+  if (limite == 0 || item.Ler("valor_acima_de").AsNumber() <= 0) return;
+  if (IgnoraCampanha(item) || DeKit(item)) return;
+  double quantidade = item.Ler("quantidade").AsNumber();
+  bool atingido = quantidade >= limite;
+  if (!atingido) {
+    TConexao c;
+    TSQLQuery& q = c.Query;
+    PrepararConsulta(q);
+    q.SQL.Add("select sum(coalesce(quantidade,0)) total from venda_itens" + CondicaoDoProduto());
+    q.ParamByName("hibrido_venda_id") = item.Ler("hibrido_venda_id").AsString();
+    q.ParamByName("produto_id") = item.Ler("produto_id").AsString();
+    q.Open();
+    atingido = q.FieldByName("total").AsFloat() + quantidade >= limite;
+  }
+  if (!atingido) return;
+  double preco = item.Ler("valor_acima_de").AsNumber();
+  item.Put("valor_unitario", preco);
+  item.Put("valor", preco);
+  item.Put("valor_final", preco);
+  item.Put("aplicado_acima_de", true);
+  item.Put("promocional", true);
+}
+
+void AplicarPrecoAcimaDe(TJsonObject item) {
+  TrocarPrecos(TrocaDePreco("valor_acima_de", "aplicado_acima_de", true),
+               CondicaoDoProduto() + " and valor_acima_de > 0", item.Ler("hibrido_venda_id").AsString(),
+               item.Ler("produto_id").AsString());
+}
+
+void RevisarPrecoAcimaDe(const std::string& vendaId, const std::string& produtoId) {
+  TJsonObject grupo;
+  {
+    TConexao c;
+    TSQLQuery& q = c.Query;
+    PrepararConsulta(q);
+    q.SQL.Add("select sum(coalesce(quantidade,0)) total, ")
+        .Add(" quantidade_acima_de ")
+        .Add(" from venda_itens")
+        .Add(kDaVenda)
+        .Add(kDoProduto)
+        .Add(kLinhasAbertas)
+        .Add(kCampanha)
+        .Add(kSemKit)
+        .Add(" group by quantidade_acima_de ");
+    q.ParamByName("hibrido_venda_id") = vendaId;
+    q.ParamByName("produto_id") = produtoId;
+    GravarLog(q.SQL.Text() + " -- venda " + vendaId + ", produto " + produtoId, "sqlAcima");
+    q.Open();
+    grupo = c.ResultadoJsonObject();
+  }
+  double total = grupo.Ler("total").AsNumber();
+  if (!(total > 0 && std::trunc(total) < std::trunc(grupo.Ler("quantidade_acima_de").AsNumber()))) return;
+  // Only the rows the rule itself changed go back: a promotion or a released
+  // price on another row stays.
+  TrocarPrecos(TrocaDePreco("valor_acima_de_default", "aplicado_acima_de", false),
+               CondicaoDoProduto() + " and aplicado_acima_de = 'true' and valor_acima_de_default > 0", vendaId,
+               produtoId);
+}
+
+void AplicarValorAlternativoPDV(const std::string& vendaId, bool revisao) {
+  double porValor = Sessao ? Sessao->Ler(Sessao->AcimaDeValor) : 0;
+  int porQuantidade = Sessao ? Sessao->Ler(Sessao->AcimaDeQuantidade) : 0;
+  if (porValor <= 0 && porQuantidade <= 0) return;  // the terminal has no threshold
+
+  TJsonObject somas;
+  {
+    TConexao c;
+    TSQLQuery& q = c.Query;
+    PrepararConsulta(q);
+    q.SQL.Add("select sum(quantidade) tquantidade, ")
+        .Add(" sum(pdv_valor_alternativo*quantidade) tvalor ")
+        .Add(" from venda_itens ")
+        .Add(kDaVenda)
+        .Add(kLinhasAbertas)
+        .Add(kCampanha)
+        .Add(kSemKit);
+    q.ParamByName("hibrido_venda_id") = vendaId;
+    q.Open();
+    somas = c.ResultadoJsonObject();
+  }
+  double quantidade = somas.Ler("tquantidade").AsNumber();
+  if (quantidade == 0) return;
+  bool atingido = porValor > 0 ? ParaCurrency(somas.Ler("tvalor").AsNumber()) >= ParaCurrency(porValor)
+                               : std::trunc(quantidade) >= porQuantidade;
+  std::string condicao = std::string(kDaVenda) + kLinhasAbertas + kCampanha + kSemKit;
+  if (atingido && !revisao) {
+    // A row without an alternative price keeps its price.
+    TrocarPrecos(TrocaDePreco("pdv_valor_alternativo", "pdv_alternativo_aplicado", true),
+                 condicao + " and pdv_valor_alternativo > 0", vendaId);
+  } else if (!atingido && revisao) {
+    TrocarPrecos(TrocaDePreco("pdv_valor_alternativo_default", "pdv_alternativo_aplicado", false),
+                 condicao + " and pdv_alternativo_aplicado = 'true' and pdv_valor_alternativo_default > 0", vendaId);
+  }
+}
+
+void RecalcularItens(const std::string& vendaId) {
+  TConexao c;
+  TTransacaoSQL transacao(dm->Conector());
+  TSQLQuery& q = c.Query;
+  PrepararConsulta(q);
+  q.SQL.Add("select hibrido_id, quantidade, valor, valor_final, custo_unitario from venda_itens")
+      .Add(kDaVenda);
+  q.ParamByName("hibrido_venda_id") = vendaId;
+  q.Open();
+  TJsonArray linhas = TConexao::DataSetParaJsonArray(q);
+  for (int i = 0; i < linhas.Count(); ++i) {
+    TJsonObject l = linhas.O(i);
+    double quantidade = l.Ler("quantidade").AsNumber();
+    double final = l.Ler("valor_final").AsNumber();
+    double valor = l.Ler("valor").AsNumber();
+    TSQLQuery& u = c.Query_exec;
+    PrepararConsulta(u);
+    std::string atribuicoes;
+    if (final > valor) {  // a final price above the list price raises the list price
+      valor = final;
+      atribuicoes = "valor = :valor, valor_unitario = :valor, aliq_desconto = 0, vl_desconto = 0, ";
+    } else if (final < valor) {
+      atribuicoes = "vl_desconto = :vl_desconto, aliq_desconto = :aliq_desconto, ";
+      u.ParamByName("vl_desconto") = Arredondar(-1, (valor - final) * quantidade);
+      u.ParamByName("aliq_desconto") = 100 - CalcularAliquota(final, valor);
+    }
+    double produtos = Arredondar(-1, quantidade * final);
+    double custo = Arredondar(-1, l.Ler("custo_unitario").AsNumber() * quantidade);
+    u.SQL.Add("update venda_itens set " + atribuicoes +
+              "vl_produtos = :vl_produtos, vl_custo = :vl_custo, lucro = :lucro, tributavel_valor = :valor "
+              "where hibrido_id = :hibrido_id");
+    u.ParamByName("valor") = valor;
+    u.ParamByName("vl_produtos") = produtos;
+    u.ParamByName("vl_custo") = custo;
+    u.ParamByName("lucro") = Arredondar(-1, produtos - custo);
+    u.ParamByName("hibrido_id") = l.Ler("hibrido_id").AsInteger();
+    u.ExecSQL();
+  }
+  transacao.Confirmar();
+}
 
 
 
