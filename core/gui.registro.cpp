@@ -11,6 +11,8 @@
 #include "talmera_pdv.sessao.h"
 #include "uFrmSelecaoGradeKit.h"
 #include "ufrmSelecaoGradeKitItens.h"
+#include "uf_fechamentoCaixa.h"
+#include "uf_saidaCaixa.h"
 #include "view.filtros.cliente.h"
 #include "view.filtros.produtos.h"
 #include "view.filtros.produtos.selecao.h"
@@ -51,6 +53,12 @@ void RegistrarFormularios() {
   TDialogosQt::Registrar("TfrmLiberacao", TfrmLiberacao::AbrirModal);
   // Arguments VendaId, TotalSemPromocao, TotalPromocao; "true" in RetornoId when concluded.
   TDialogosQt::Registrar("Tf_fechamento", Tf_fechamento::AbrirModal);
+  // Arguments Tipo ("sangria" or "suprimento") and CaixaId (the till's server id).
+  TDialogosQt::Registrar("Tf_saidaCaixa", [](const std::map<std::string, std::string>& a) {
+    AbrirFormModal<Tf_saidaCaixa>(Argumento(a, "Tipo"), Argumento(a, "CaixaId"));
+  });
+  TDialogosQt::Registrar("Tf_fechamentoCaixa",
+                         [](const std::map<std::string, std::string>&) { AbrirFormModal<Tf_fechamentoCaixa>(); });
   // Argument TabelaPrecoId (0: the terminal's table); the pick goes back in
   // TSessao.RetornoId and, for a grade variant, RetornoComplemento.
   TDialogosQt::Registrar("Tf_produtosPesquisa", [](const std::map<std::string, std::string>& a) {

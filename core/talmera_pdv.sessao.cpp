@@ -486,6 +486,61 @@ bool TSessao::PossuiCaixaAberto() {
   return true;
 }
 
+void TSessao::AbrirCaixa() {
+  std::optional<std::string> texto = dialogos().PedirTexto("Talmera", "Informe Saldo Abertura", "");
+  if (!texto) return;
+  double saldo;
+  try {
+    saldo = TextoParaFloat(*texto);
+  } catch (const EConversao&) {
+    dialogos().Erro("Saldo de abertura inválido: " + *texto);
+    return;
+  }
+  TJsonObject caixa;
+  caixa.Put("saldo_abertura", saldo);
+  caixa.Put("data_abertura", AgoraISO8601UTC());
+  caixa.Put("operador_id", GetUsuarioId());
+  caixa.Put("pdv_id", GetPdvId());
+  caixa.Put("empresa_id", GetEmpresaId());
+  caixa.Put("status", "A");
+  // The row and its queue record stand or fall together; the record is
+  // the row just written, found by its own key.
+  TConexao c;
+  TTransacaoSQL transacao(dm->Conector());
+  c.Inserir("financeiro_caixa", caixa, true);
+  TSQLQuery& q = c.Query;
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add("select * from financeiro_caixa fc where hibrido_id = :id");
+  q.LimparParametros();
+  q.ParamByName("id") = caixa.Ler("hibrido_id").AsInteger();
+  q.Open();
+  GravarFilaSincronizacao(c, "caixa", TConexao::RegistroParaJson(q));
+  transacao.Confirmar();
+}
+
+void TSessao::FecharCaixa() { dialogos().AbrirModal("Tf_fechamentoCaixa"); }
+
+namespace {
+
+void AbrirSaidaCaixa(TSessao& s, const std::string& tipo) {
+  int servidorId = s.GetCaixaAberto(true);
+  if (servidorId < 0) {
+    dialogos().Erro("Não possui caixa Aberto !!!!");
+    return;
+  }
+  if (servidorId == 0) {
+    dialogos().Aviso("Caixa Não sincronizado com servidor tente mais tarde...");
+    return;
+  }
+  dialogos().AbrirModal("Tf_saidaCaixa", {{"Tipo", tipo}, {"CaixaId", s.GetCaixaIdOperador()}});
+}
+
+}  // namespace
+
+void TSessao::SangriaCaixa() { AbrirSaidaCaixa(*this, "sangria"); }
+void TSessao::SuprimentoCaixa() { AbrirSaidaCaixa(*this, "suprimento"); }
+
 // -------------------------------------------------------- permissions
 
 bool TSessao::VerificarPermissao(const std::string& url, const std::string& metodo, std::string nivelId) {

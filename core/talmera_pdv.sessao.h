@@ -180,6 +180,13 @@ class TSessao {
   std::string GetCaixaIdOperador();
   bool ValidarCaixaOperador();
   bool PossuiCaixaAberto();
+  // The till actions. Opening asks the balance and records the till and
+  // its queue record together; withdrawal, supply and closing open their
+  // screens ("Tf_saidaCaixa" with Tipo and CaixaId, "Tf_fechamentoCaixa").
+  void AbrirCaixa();
+  void FecharCaixa();
+  void SangriaCaixa();
+  void SuprimentoCaixa();
 
   // ------------------------------------------------------- permissions
   bool VerificarPermissao(const std::string& url, const std::string& metodo, std::string nivelId);

@@ -186,7 +186,9 @@ inline void VerificarTranscricao(const std::vector<std::string>& t, int cols, co
       double largura = fonteB ? cols * 4 / 3 : cols;
       ocupado += (expandido ? 2.0 : 1.0) / largura;
     }
-    if (!livre) EXPECT_LE(ocupado, 1.0 + 1e-9) << "wider than the line at " << cols << " columns: " << l;
+    if (!livre) {
+      EXPECT_LE(ocupado, 1.0 + 1e-9) << "wider than the line at " << cols << " columns: " << l;
+    }
   }
 }
 
