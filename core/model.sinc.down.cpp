@@ -853,6 +853,20 @@ bool TSincDownload::GravarBloco(const std::string& tabela, TJsonArray& linhas, b
   return false;
 }
 
+namespace {
+
+// A till closed here (its closing possibly still in the queue) is never
+// reopened by an older copy of the server's; it only learns its id.
+bool CaixaFechadoLocal(const TJsonValor& hibridoId) {
+  TSQLQuery q(dm->Conector());
+  q.SQL.Add("select 1 from financeiro_caixa where hibrido_id = :id and trim(status) = 'F'");
+  q.ParamByName(":id") = hibridoId.AsInteger();
+  q.Open();
+  return !q.IsEmpty();
+}
+
+}  // namespace
+
 bool TSincDownload::GravarCaixas(TJsonArray linhas) {
   // Only this terminal's tills: another terminal's row must never become ours.
   const int64_t pdv = Sessao ? Sessao->GetPdvId() : 0;
@@ -864,6 +878,10 @@ bool TSincDownload::GravarCaixas(TJsonArray linhas) {
       if (!v.IsObject()) continue;
       TJsonObject caixa = v.AsObject();
       if (caixa.Ler("pdv_id").AsInteger() != pdv || pdv <= 0) continue;
+      if (Trim(caixa.Ler("status").AsString()) != "F" && CaixaFechadoLocal(caixa.Ler("hibrido_id"))) {
+        caixa = caixa.Clonar();  // its server id, not its state
+        caixa.Delete("status");
+      }
       gravador.Atualizar(caixa);
       if (Trim(caixa.Ler("status").AsString()) == "F") {
         jsonpack::Valor id = TConexao::TextoValor(caixa.Ler("id"));
