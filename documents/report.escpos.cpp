@@ -246,6 +246,23 @@ void BlocoMensagens(TLinhasCupom& l) {
   }
 }
 
+void TabelaParcelas(TLinhasCupom& l, TJsonArray parcelas) {
+  const int cols = ColunasCupom();
+  l.Add("</fn><ad>" +
+        Colunas({{"Documento", 10, false}, {" ", 1, false}, {"Parc.", 3, false}, {" ", 1, false},
+                 {"Vencimento", 10, false}, {" ", 1, false}, {"valor", cols - 26, false}}) +
+        "</ad>");
+  for (int i = 0; i < parcelas.Count(); ++i) {
+    TJsonValor v = parcelas.Item(i);
+    TJsonObject p = v.IsObject() ? v.AsObject() : TJsonObject();
+    l.Add("</fn><ad>" +
+          Colunas({{TextoDe(p, "documento"), 10}, {" ", 1, false}, {ComZeros(InteiroDe(p, "parcela"), 3), 3},
+                   {" ", 1, false}, {ComoVencimento(TextoDe(p, "vencimento")), 10}, {" ", 1, false},
+                   {ComoDinheiro(NumeroDe(p, "valor")), cols - 26}}) +
+          "</ad>");
+  }
+}
+
 void RodapeComum(TLinhasCupom& l) {
   l.Add("</linha_simples>");
   l.Add("</fb></ce>" + Trim(LerConfIni("geral", "rodape_fornecedor")));

@@ -91,6 +91,9 @@ enum class TVarianteCliente { Venda, Devolucao, Promissoria };
 void BlocoCliente(TLinhasCupom& l, TJsonObject cliente, TVarianteCliente v = TVarianteCliente::Venda);
 // The three parameter messages, each not empty one as its own line.
 void BlocoMensagens(TLinhasCupom& l);
+// The instalment table: a head line ("Documento", "Par", "Vencimento",
+// "valor") and one line per instalment of the array.
+void TabelaParcelas(TLinhasCupom& l, TJsonArray parcelas);
 // F1..F7. The vendor line F2 is conf.ini [geral] rodape_fornecedor.
 void RodapeComum(TLinhasCupom& l);
 
