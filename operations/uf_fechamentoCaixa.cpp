@@ -25,7 +25,7 @@ Tf_fechamentoCaixa::Tf_fechamentoCaixa(QWidget* parent)
   ui->setupUi(this);
   // Numbers with "," for decimals, up to 9999999999.
   for (QLineEdit* e : {ui->edt_efetivo, ui->edt_vale, ui->edt_debito, ui->edt_credito})
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression("^[0-9.]{0,13}(,[0-9]{0,2})?$"), e));
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression("^[0-9]{0,10}(,[0-9]{0,2})?$"), e));
   ui->paginas->setCurrentWidget(ui->pag_valores);
   ui->lbl_aguarde->setVisible(false);
   addAction(ui->ac_confirma);

@@ -22,7 +22,7 @@ Tf_saidaCaixa::Tf_saidaCaixa(const std::string& tipo, const std::string& caixaId
   ui->framePessoa->Rotulo()->setText("Relacionado");
   // A number with "," for decimals, up to 999999999999.
   ui->edt_valor->setValidator(
-      new QRegularExpressionValidator(QRegularExpression("^[0-9.]{0,15}(,[0-9]{0,2})?$"), ui->edt_valor));
+      new QRegularExpressionValidator(QRegularExpression("^[0-9]{0,12}(,[0-9]{0,2})?$"), ui->edt_valor));
   ui->lbl_aguarde->setVisible(false);
   addAction(ui->ac_confirma);
   new TEnterTab(this);

@@ -123,7 +123,8 @@ TEST_F(TelaCaixa, SuprimentoRecusado) {
   f.status = 500;
   f.corpo = "erro no banco";
   servidor->DefinirFalha(f);
-  Digitar(valor, "20,00");
+  Digitar(valor, "2x0.,005");  // only digits and two decimals take
+  EXPECT_EQ(valor->text(), "20,00");
   dialogos.Limpar();
   Tecla(valor, Qt::Key_F6);
   ASSERT_TRUE(ProcessarAte([&] { return !tela.Aguardando(); }, 10s));
