@@ -8,7 +8,12 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include <QTimer>
+#include <QtTest/QTest>
+
 #include "caixa_fixture.h"
+#include "dialogos.qt.h"
+#include "gui.registro.h"
 #include "controller.caixa.h"
 #include "frame.cliente.localiza.h"
 #include "gui.segundoplano.h"
@@ -227,4 +232,36 @@ TEST_F(TelaCaixa, FechamentoSemServidorERecusado) {
   EXPECT_EQ(dialogos.Ultimo(), "Caixa Fechado OFF Line Sem Conexão com servidor");
   EXPECT_EQ(banco->Valor("select status from financeiro_caixa"), "F");
   EXPECT_EQ(banco->Contar("sincronizacao"), 1);
+}
+
+// The session's till actions open the real screens by name, with the
+// caption of the kind and centred as the program's modal forms are.
+TEST_F(TelaCaixa, AbertasPeloNome) {
+  int64_t id = CaixaAberto("100,00");
+  RegistrarFormularios();
+  TDialogosQt qt;
+  InstalarDialogos(&qt);
+  std::vector<std::string> vistas;
+  auto Fechar = [&vistas] {
+    QTimer::singleShot(0, [&vistas] {
+      QWidget* tela = nullptr;
+      (void)ProcessarAte([&] { return (tela = QApplication::activeModalWidget()) != nullptr; });
+      ASSERT_NE(tela, nullptr);
+      vistas.push_back(tela->objectName().toStdString() + " " + tela->windowTitle().toStdString());
+      if (auto* s = qobject_cast<Tf_saidaCaixa*>(tela)) vistas.back() += " " + s->Tipo + " " + s->CaixaId;
+      EXPECT_FALSE(tela->windowFlags() & Qt::WindowMaximizeButtonHint);
+      tela->close();
+    });
+  };
+  Fechar();
+  Sessao->SangriaCaixa();
+  Fechar();
+  Sessao->SuprimentoCaixa();
+  Fechar();
+  Sessao->FecharCaixa();
+  InstalarDialogos(&dialogos);
+  std::string caixa = std::to_string(id);
+  EXPECT_EQ(vistas, (std::vector<std::string>{"Tf_saidaCaixa Sangria de Caixa sangria " + caixa,
+                                              "Tf_saidaCaixa Suprimento de Caixa suprimento " + caixa,
+                                              "Tf_fechamentoCaixa Talmera :: Fechamento de Caixa"}));
 }
