@@ -136,6 +136,15 @@ TEST_F(TelaCaixa, SuprimentoRecusado) {
   EXPECT_EQ(dialogos.Textos(), std::vector<std::string>{"#004 Verifique sua conexão com internet: erro no banco"});
   EXPECT_TRUE(tela.isVisible());
   EXPECT_TRUE(Achar<QPushButton>(&tela, "bt_confirma")->isEnabled());
+
+  // Esc in an empty code closes the dialog without opening the search.
+  Tf_saidaCaixa outra("suprimento", std::to_string(id));
+  Mostrar(&outra);
+  dialogos.Limpar();
+  Tecla(outra.findChild<TframePessoaGet*>("framePessoa")->CampoCodigo(), Qt::Key_Escape);
+  Processar();
+  EXPECT_FALSE(outra.isVisible());
+  EXPECT_TRUE(dialogos.ModaisAbertos().empty());
 }
 
 // The day of the issue: opening 100, a cash sale of 50, supply 20 and
