@@ -1,5 +1,6 @@
 #include "funcoes.h"
 
+#include "arquivoprivado.h"
 #include "zub.conexao.h"
 
 #include <openssl/evp.h>
@@ -47,9 +48,9 @@ std::mutex& TravaDoArquivo(const std::string& caminho) {
 
 void AcrescentarLinha(const std::string& caminho, const std::string& texto) {
   std::lock_guard l(TravaDoArquivo(caminho));
-  std::ofstream f(caminho, std::ios::app | std::ios::binary);
-  if (!f) return;  // a log that cannot be written must not stop the program
-  f << FormatDateTime("dd-mm-yyyy hh:nn:ss", Now()) << ' ' << texto << "\n";
+  // Owner-only, and never through a link planted where the log goes; a log
+  // that cannot be written must not stop the program.
+  AcrescentarArquivoPrivado(caminho, FormatDateTime("dd-mm-yyyy hh:nn:ss", Now()) + " " + texto + "\n");
 }
 
 }  // namespace

@@ -495,10 +495,12 @@ std::string CodificarSegmento(std::string_view texto) {
 std::string MascararSegredos(std::string_view texto) {
   static const std::regex jwt(R"(eyJ[A-Za-z0-9_-]*\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]*)");
   static const std::regex autorizacao(R"(((?:Bearer|Basic)\s+)[A-Za-z0-9._~+/=-]+)", std::regex::icase);
-  static const std::regex membro(R"re(("(?:jwt_token|token|senha|password)"\s*:\s*)"(?:[^"\\]|\\.)*")re",
-                                 std::regex::icase);
+  static const std::regex membro(
+      R"re(("(?:jwt_token|token|senha|password|canal[-_]token|pdv[-_]token|token[-_]pdv|token_remoto)"\s*:\s*)"(?:[^"\\]|\\.)*")re",
+      std::regex::icase);
   std::string s(texto);
   s = SubstituirSemCaixa(std::move(s), TokenDoTerminal());
+  s = SubstituirSemCaixa(std::move(s), Trim(GetCanalToken()));
   s = std::regex_replace(s, membro, "$1\"***\"");
   s = std::regex_replace(s, autorizacao, "$1***");
   s = std::regex_replace(s, jwt, "***");

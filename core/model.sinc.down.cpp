@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "arquivoprivado.h"
 #include "formatacao.h"
 #include "funcoes.h"
 #include "model.request.http.h"
@@ -65,23 +66,7 @@ std::string MensagemRequisicao(const TRequisicao& r) {
 // Written so that only this user can read it: the first-load script holds
 // the users' password hashes.
 bool GravarArquivoPrivado(const std::string& caminho, const std::string& texto) {
-  const std::string temporario = caminho + ".tmp";
-  int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  size_t escrito = 0;
-  while (escrito < texto.size()) {
-    ssize_t n = ::write(fd, texto.data() + escrito, texto.size() - escrito);
-    if (n <= 0) break;
-    escrito += static_cast<size_t>(n);
-  }
-  bool ok = escrito == texto.size() && ::close(fd) == 0;
-  std::error_code ec;
-  if (ok) fs::rename(temporario, caminho, ec);
-  if (!ok || ec) {
-    fs::remove(temporario, ec);
-    return false;
-  }
-  return true;
+  return GravarArquivoAtomico(caminho, texto, 0600);
 }
 
 // A file over HTTP(S) into pasta/nome: saved only from a 2xx reply, through
@@ -101,22 +86,9 @@ bool BaixarParaPasta(const std::string& url, const std::string& pasta, const std
     erro = "resposta vazia";
     return false;
   }
-  const std::string temporario = pasta + "." + nome + ".baixando";
-  {
-    std::ofstream f(temporario, std::ios::binary | std::ios::trunc);
-    f.write(corpo.data(), static_cast<std::streamsize>(corpo.size()));
-    if (!f) {
-      erro = "não foi possível gravar " + temporario;
-      std::error_code ec;
-      fs::remove(temporario, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporario, pasta + nome, ec);
-  if (ec) {
-    erro = ec.message();
-    fs::remove(temporario, ec);
+  std::string motivo;
+  if (!GravarArquivoAtomico(pasta + nome, corpo, 0644, &motivo)) {
+    erro = motivo;
     return false;
   }
   return true;
@@ -970,7 +942,7 @@ void TSincDownload::EnviarFila() {
       Mostrar("Analisando Retorno");
       if (!ok) {
         // The row stays for the next pass; the rows after it still go.
-        GravarLog(r.Resposta.Text() + "\r" + "status: " + std::to_string(r.Status), "log_falha_upload");
+        GravarLog(MascararSegredos(r.Resposta.Text()) + "\r" + "status: " + std::to_string(r.Status), "log_falha_upload");
         Mostrar("Falha Ao enviar Consulte log", true);
         continue;
       }

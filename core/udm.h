@@ -20,7 +20,8 @@ class Tdm {
   std::recursive_mutex& Trava() { return conector_->Trava(); }
   const std::string& CaminhoBanco() const { return conector_->Caminho(); }
 
-  // True while the database file did not exist when the module was created;
+  // True while the database file did not exist when the module was created
+  // (or was empty, or no SQLite file: that one is set aside);
   // the first TConexao of a new file gives it zub_pdv and clears it.
   std::atomic<bool> NovoBanco{false};
   // Set once the program's own tables have been checked in this run.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "arquivoprivado.h"
 #include "formatacao.h"
 
 namespace {
@@ -154,28 +155,8 @@ bool TIniFile::Gravar() {
   erro_.clear();
   std::string conteudo = bom_ ? "\xEF\xBB\xBF" : "";
   for (const auto& l : linhas_) conteudo += l.texto + quebra_;
-  std::string temp = caminho_ + ".tmp";
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (!f) {
-      erro_ = "não foi possível criar " + temp;
-      return false;
-    }
-    f << conteudo;
-    f.flush();
-    if (!f) {
-      erro_ = "não foi possível gravar " + temp;
-      f.close();
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, caminho_, ec);
-  if (ec) {
-    erro_ = "não foi possível substituir " + caminho_ + ": " + ec.message();
-    fs::remove(temp, ec);
-    return false;
-  }
+  // Owner-only (it holds the installation's keys), through a new temporary
+  // file: a link planted beside it is never followed.
+  if (!GravarArquivoAtomico(caminho_, conteudo, 0600, &erro_)) return false;
   return true;
 }
