@@ -395,10 +395,12 @@ TEST(ConfIni, RegravarMantemOutrasSecoes) {
 
 TEST(ConfIni, FalhaDeGravacaoVaiParaOLog) {
   TPastaTemporaria pasta;
-  fs::create_directories(pasta.Arquivo("conf.ini.tmp"));  // the temporary file cannot be made
+  fs::create_directories(pasta.Arquivo("conf.ini"));  // a folder in its place: it cannot be replaced
   GravarConfIni("geral", "versao", "1");
   EXPECT_EQ(LerConfIni("geral", "versao"), "");
   EXPECT_NE(pasta.Ler("log.txt").find("Falha ao gravar conf.ini"), std::string::npos);
+  for (const auto& e : fs::directory_iterator(pasta.Caminho()))  // no temporary file left behind
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 TEST(Log, LinhasCarimbadas) {
