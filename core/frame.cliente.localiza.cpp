@@ -30,8 +30,11 @@ bool TframePessoaGet::Localizar() {
   return ok;
 }
 
-int TframePessoaGet::GetPessoaId() const {
-  return static_cast<int>(StrToIntDef(ui->edt_codigo->text().toStdString(), 0));
+int64_t TframePessoaGet::GetPessoaId() const {
+  const std::string codigo = Trim(ui->edt_codigo->text().toStdString());
+  if (EhCodigoOffline(codigo)) return 0;  // a key of this terminal, not a server id
+  int64_t id = 0;
+  return TryStrToInt(codigo, id) && id > 0 ? id : 0;
 }
 
 QLineEdit* TframePessoaGet::CampoCodigo() const { return ui->edt_codigo; }

@@ -6,6 +6,7 @@
 #define CORE_FRAME_CLIENTE_LOCALIZA_H
 
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
 class QLabel;
@@ -25,7 +26,10 @@ class TframePessoaGet : public QWidget {
   // with the name cleared and the code selected otherwise.
   bool Localizar();
   // The code as an integer; 0 when empty or not a number.
-  int GetPessoaId() const;
+  // The server id of the code typed or picked; 0 for the 18-character key
+  // of a customer registered here and not yet synchronised, or for
+  // anything that is not a number.
+  int64_t GetPessoaId() const;
 
   // The search lists staff only (salesperson frames).
   void SetApenasColaboradores(bool v) { apenasColaboradores_ = v; }

@@ -46,7 +46,7 @@ void RegistrarFormularios() {
     TJsonArray::TentarParse(Argumento(a, "pessoas"), pessoas);
     if (AbrirFormModal<TfrmConfirmaCliente>(pessoas) == QDialog::Accepted) {
       std::lock_guard l(Sessao->Trava());
-      Sessao->RetornoId = kRetornoConfirmado;
+      Sessao->RetornoConfirmacao = kRetornoConfirmado;
     }
   });
   // The request being executed is LiberacaoEmExibicao().

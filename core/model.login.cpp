@@ -54,9 +54,11 @@ void TClassLogin::ConcluirPrimeiraSincronizacao(bool confirmada) {
   TSQLQuery& q = c.Query_exec;
   q.Close();
   q.SQL.Clear();
+  // Compared trimmed on both sides, as it was read: a token stored with
+  // blanks around it is still the same row.
   q.SQL.Add("update zub_pdv set primeira_sinc = 'N' ");
-  q.SQL.Add("where token_remoto = :token_remoto");
-  q.ParamByName(":token_remoto") = TokenRemoto;
+  q.SQL.Add("where trim(token_remoto) = :token_remoto");
+  q.ParamByName(":token_remoto") = Trim(TokenRemoto);
   q.ExecSQL();
 }
 

@@ -209,10 +209,10 @@ bool TPessoa::CadastroRapido() {
     if (duplicados.Count() > 0) {
       {
         std::lock_guard l(Sessao->Trava());
-        Sessao->RetornoId.clear();
+        Sessao->RetornoConfirmacao.clear();
       }
       bool aberto = dialogos().AbrirModal("TfrmConfirmaCliente", {{"pessoas", duplicados.Stringify()}});
-      if (!aberto || Sessao->Ler(Sessao->RetornoId) != kRetornoConfirmado) return false;
+      if (!aberto || Sessao->Ler(Sessao->RetornoConfirmacao) != kRetornoConfirmado) return false;
     } else {
       TConexao c;
       if (PendenteSincronizacao(c, fones, pais)) {

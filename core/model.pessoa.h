@@ -105,7 +105,7 @@ std::string CodigoPaisPorNome(const std::string& pais);  // "55" when unknown
 // The confirmation of a second registration for a phone: the typed text,
 // trimmed and in lower case, is "duplicar".
 bool ConfirmaDuplicar(const std::string& texto);
-// What TfrmConfirmaCliente leaves in TSessao.RetornoId when confirmed.
+// What TfrmConfirmaCliente leaves in TSessao.RetornoConfirmacao when confirmed.
 inline constexpr const char* kRetornoConfirmado = "true";
 
 // The pick of the people search: the server id, or the offline key of a

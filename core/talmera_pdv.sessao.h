@@ -65,6 +65,10 @@ class TSessao {
   std::string Cnpj;
   std::string RetornoId;
   std::string RetornoComplemento;
+  // The duplicate-registration confirmation ("true" when confirmed), apart
+  // from the picks' RetornoId so that a registration made inside a pick
+  // never hands the pick a result.
+  std::string RetornoConfirmacao;
   std::string Fantasia;
   std::string NomeResumido;
   std::string RazaoSocial;

@@ -269,9 +269,10 @@ struct TServidor::TEstado {
     size_t a = token.find('.'), b = token.rfind('.');
     if (a == std::string::npos || a == b) return "Token de acesso inválido";
     std::string corpo = token.substr(0, b);
-    std::string assinatura, textoCab, textoCarga;
-    if (!Base64Decodificar(token.substr(b + 1), assinatura) ||
-        !IguaisSeguro(assinatura, HmacSha256(chaveJwt, corpo)) ||
+    std::string textoCab, textoCarga;
+    // The signature's text is compared with its one canonical encoding: a
+    // changed padding bit or a trailing "=" decodes alike but is refused.
+    if (!IguaisSeguro(token.substr(b + 1), Base64Url(HmacSha256(chaveJwt, corpo))) ||
         !Base64Decodificar(token.substr(0, a), textoCab) ||
         !Base64Decodificar(token.substr(a + 1, b - a - 1), textoCarga))
       return "Token de acesso inválido";

@@ -222,8 +222,16 @@ TEST_F(TelaPessoa, QuadroDePessoa) {
   EXPECT_EQ(nome->text(), "BEATRIZ VENDEDORA");
   EXPECT_EQ(argumentos["ApenasColaboradores"], "true");
 
-  codigo->setText("abc");
-  EXPECT_EQ(quadro.GetPessoaId(), 0);
+  // A server id of any size; 0 for an offline key or anything else.
+  const std::pair<const char*, int64_t> casos[] = {
+      {"abc", 0}, {"", 0}, {"12a", 0}, {"-5", 0}, {" 42 ", 42}, {"5000000000", 5000000000LL},
+      {"000001261220241530", 0},  // this terminal's key, 18 digits
+      {"99999999999999999999", 0},  // does not fit
+  };
+  for (const auto& [texto, id] : casos) {
+    codigo->setText(texto);
+    EXPECT_EQ(quadro.GetPessoaId(), id) << texto;
+  }
 
   // The read-only name sends the focus back to the code.
   nome->setFocus();

@@ -138,6 +138,14 @@ TEST_F(LoginTeste, PrimeiraSincronizacaoPendenteEConcluida) {
   l.ConcluirPrimeiraSincronizacao(true);
   EXPECT_EQ(banco.Valor("select primeira_sinc from zub_pdv where token_remoto = 'tk-123'"), "N");
   EXPECT_EQ(banco.Valor("select primeira_sinc from zub_pdv where token_remoto = 'tk-outro'"), "S");
+
+  // A token stored with blanks: read trimmed, and the same row is marked.
+  banco.Executar("delete from zub_pdv; insert into zub_pdv (token_remoto, primeira_sinc) values ('  tk-9 ', 'S')");
+  TClassLogin b;
+  EXPECT_TRUE(b.PrimeiraSincronizacaoPendente());
+  EXPECT_EQ(b.TokenRemoto, "tk-9");
+  b.ConcluirPrimeiraSincronizacao(true);
+  EXPECT_FALSE(TClassLogin().PrimeiraSincronizacaoPendente());
 }
 
 TEST_F(LoginTeste, TerminalSemTokenDizOQueFalta) {

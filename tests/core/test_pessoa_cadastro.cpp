@@ -200,13 +200,32 @@ TEST_F(Cadastro, TelefoneDeDezDigitosAchaOCelularJaCadastrado) {
 
 TEST_F(Cadastro, DuplicadoConfirmadoGravaOTelefoneComoDigitado) {
   dialogos.AoAbrir("TfrmConfirmaCliente",
-                   [&](const std::map<std::string, std::string>&) { Sessao->RetornoId = kRetornoConfirmado; });
+                   [&](const std::map<std::string, std::string>&) { Sessao->RetornoConfirmacao = kRetornoConfirmado; });
   TPessoa p = Exemplo();
   p.Fone = "(45) 3333-4444";
   ASSERT_TRUE(p.CadastroRapido());
   EXPECT_EQ(dialogos.ModaisAbertos(), std::vector<std::string>{"TfrmConfirmaCliente"});
   EXPECT_EQ(Contar("pessoas_fone where codigooff = '000007050320241407' and fone = '4533334444'"), 1);
   EXPECT_EQ(Fila().Count(), 1);
+}
+
+// A registration confirmed inside the customer search, which the operator
+// then leaves with Esc: the search hands nothing back.
+TEST_F(Cadastro, CadastroConfirmadoDentroDaPesquisaNaoViraEscolha) {
+  dialogos.AoAbrir("TfrmConfirmaCliente",
+                   [&](const std::map<std::string, std::string>&) { Sessao->RetornoConfirmacao = kRetornoConfirmado; });
+  bool cadastrou = false;
+  dialogos.AoAbrir("TfrmFiltroCliente", [&](const std::map<std::string, std::string>&) {
+    TPessoa p = Exemplo();
+    p.Fone = "(45) 3333-4444";
+    cadastrou = p.CadastroRapido();
+    // Esc: no pick
+  });
+  std::string codigo, nome;
+  EXPECT_FALSE(LocalizarPessoa(codigo, nome, false));
+  EXPECT_TRUE(cadastrou);
+  EXPECT_EQ(codigo, "");
+  EXPECT_EQ(Sessao->Ler(Sessao->RetornoId), "");
 }
 
 TEST_F(Cadastro, CadastroPendenteDeSincronizacaoERecusado) {

@@ -72,6 +72,12 @@ TEST_F(Autenticacao, BearerRecusado) {
   std::string forjado = jwt.substr(0, jwt.find('.') + 1) +
                         devserver::Base64Url(R"({"usuario_id":1,"pdv_id":1,"exp":9999999999,"ger":1})") + "." +
                         devserver::Base64Url(devserver::HmacSha256("outra-chave", "x"));
+  // The same signature bytes in another spelling: a changed padding bit of
+  // the last character (43 characters carry 256 bits and 2 spare ones), and
+  // a trailing "=".
+  const std::string alfabeto = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string outroBit = jwt;
+  outroBit.back() = alfabeto[alfabeto.find(outroBit.back()) ^ 1];
   struct Caso {
     const char* nome;
     httplib::Headers cabecalhos;
@@ -79,6 +85,8 @@ TEST_F(Autenticacao, BearerRecusado) {
     const char* msg;
   };
   const std::vector<Caso> casos = {
+      {"bit de preenchimento mudado", ComBearer(outroBit), 401, "Token de acesso inválido"},
+      {"com '=' no fim", ComBearer(jwt + "="), 401, "Token de acesso inválido"},
       {"sem Authorization", {}, 401, "Token de acesso não informado"},
       {"só Basic", {{"Authorization", Basic("caixa", "caixa123")}}, 401, "Token de acesso não informado"},
       {"assinatura adulterada", ComBearer(adulterado), 401, "Token de acesso inválido"},

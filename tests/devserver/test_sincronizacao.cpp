@@ -230,6 +230,8 @@ TEST_F(Sincronizacao, CargaInicialRodaNumBancoNovo) {
       {"select group_concat(modelo_documento_id) from (select modelo_documento_id from serie_fiscal order by 1)",
        "1,2,3,4"},
       {"select count(*) from serie_fiscal where pdv_id <> 1", "0"},
+      // the series is text ("001" keeps its zeros)
+      {"select group_concat(distinct typeof(serie)) from serie_fiscal", "text"},
       {"select count(*) from produtos where id = 100", "4"},
       {"select count(distinct gradeamento_id) from produtos where id = 100", "4"},
       {"select count(*) from produtos where tipo_produto = 'K'", "2"},
