@@ -257,6 +257,21 @@ TEST_F(EsquemaServidor, CriarTabelasServidorFalha) {
   EXPECT_NE(banco->Pasta().Ler("log_request.txt").find("Erro:"), std::string::npos);
 }
 
+// The new index of a widening cannot be made (the database is full): the
+// caller learns it, with its message.
+TEST_F(EsquemaServidor, FalhaDoIndiceDoAlargamentoChegaAoChamador) {
+  ASSERT_TRUE(CriarTabelasServidor());
+  servidor->DefinirColunas("produtos_marcas", devserver::json{{"grupo_id", "integer"}});
+  banco->Executar("pragma max_page_count = " + banco->Valor("pragma page_count"));
+  dialogos.Limpar();
+  EXPECT_FALSE(CriarTabelasServidor());
+  banco->Executar("pragma max_page_count = 1073741823");
+  EXPECT_EQ(dialogos.Ultimo().rfind(kFalhaEstruturaLocal, 0), 0u) << dialogos.Ultimo();
+  std::string mensagem;
+  servidor->DefinirColunas("produtos_marcas", devserver::json{{"subgrupo_id", "integer"}});
+  EXPECT_TRUE(CriarTabelasServidor(&mensagem)) << mensagem;
+}
+
 TEST_F(EsquemaServidor, UmaTabelaPorDefinicao) {
   EXPECT_FALSE(CriarTabelaServidor("usuarios"));  // the answer is always false
   EXPECT_TRUE(ExisteTabelaLocal("usuarios"));

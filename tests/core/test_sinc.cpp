@@ -322,6 +322,46 @@ TEST_F(Sinc, RespostaPerdidaNoEnvioNaoDuplicaORegistro) {
   EXPECT_EQ(envios[2].status, 200);
 }
 
+// After login: a confirmation the server refuses is logged and shown, the
+// package comes again and is stored once more without duplicating rows,
+// and then confirmed.
+TEST_F(Sinc, ConfirmacaoRecusadaDepoisDoLoginTrazOPacoteDeNovo) {
+  auto s = Pronta();
+  servidor->AdicionarLinhas("produtos_marcas", json{{"id", 61}, {"descricao", "Marca Confirmar"}});
+  devserver::TFalha f;
+  f.rota = kConfirmar;
+  f.status = 500;
+  f.corpo = R"({"msg":"Confirmação indisponível"})";
+  f.vezes = 1;
+  servidor->DefinirFalha(f);
+  Passo(*s);
+  EXPECT_EQ(Confirmados(), 0);
+  EXPECT_TRUE(status.Contem("Confirmação indisponível"));
+  EXPECT_EQ(status.Ultima(), std::make_pair(std::string("Download Concluido"), true));
+  EXPECT_NE(Log().find("Concluir: Confirmação indisponível"), std::string::npos);
+  EXPECT_TRUE(s->Protocolo().empty());
+  Passo(*s);
+  EXPECT_EQ(Confirmados(), 1);
+  EXPECT_EQ(Valor("select count(*) from produtos_marcas where id = 61"), "1");
+}
+
+// New sale parameters arrive through the sync and the session's masks
+// follow them at the next read.
+TEST_F(Sinc, ParametrosDeVendaBaixadosMudamAsMascarasDaSessao) {
+  auto s = Pronta();
+  const std::string antes = Sessao->GetMascaraTotalizador(false);
+  EXPECT_EQ(Sessao->GetCasasDecimaisTotalizador(), 2);
+  EXPECT_EQ(Sessao->GetCasasDecimaisQuantidade(), 3);
+  servidor->AdicionarLinhas("parametros_venda",
+                            json{{"id", 1}, {"casadecimal_totalizador", 4}, {"casadecimal_quantidade", 1}});
+  Passo(*s);
+  EXPECT_EQ(Confirmados(), 1);
+  EXPECT_EQ(Sessao->GetCasasDecimaisTotalizador(), 4);
+  EXPECT_EQ(Sessao->GetCasasDecimaisQuantidade(), 1);
+  EXPECT_NE(Sessao->GetMascaraTotalizador(false), antes);
+  EXPECT_NE(Sessao->GetMascaraTotalizador(false).find("0000"), std::string::npos) << Sessao->GetMascaraTotalizador(false);
+}
+
 TEST_F(Sinc, FalhasDoDownloadNaoImportamNemConfirmam) {
   auto s = Pronta();
   struct Caso {
