@@ -112,6 +112,10 @@ TEST_F(LoginServidorMudoGui, PrimeiraSincronizacaoEsperandoPodeSerInterrompida) 
         vigia.stop();
         esperando = !Botao()->isEnabled() && Botao()->text() == "Aguarde…" && Memo()->isVisible();
         memo = Memo()->toPlainText();
+        // With PDV_IMAGENS_GUI set to a folder the waiting form is saved there.
+        QString pasta = qEnvironmentVariable("PDV_IMAGENS_GUI");
+        if (!pasta.isEmpty() && como == Como::Esc)
+          SalvarImagem(form.get(), pasta + QString("/login_aguardando_%1.png").arg(static_cast<int>(onde)));
         pedido = Relogio::now();
         if (como == Como::Esc)
           QTest::keyClick(Senha(), Qt::Key_Escape);
