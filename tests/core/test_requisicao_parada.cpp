@@ -154,3 +154,35 @@ TEST_F(SincParada, PararInterrompeODownloadEmCurso) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first-load script over a link slower than the interactive limit: a
+// transfer that keeps arriving has no total limit, so the first
+// synchronisation completes.
+TEST_F(SincParada, PrimeiraSincronizacaoPorLinkLentoCompleta) {
+  ASSERT_TRUE(CriarTabelasServidor());
+  TRequisicao medida;  // the script as sent (gzip), to size the link by it
+  medida.UrlBase = GetURLBase(5);
+  medida.Token = ObterTokenJWT();
+  medida.Metodo = "get";
+  medida.Endpoint = "general/pdv/" + UpperCase(terminal.token) + "/download";
+  ASSERT_TRUE(medida.Executar(false, false));
+  const size_t tamanho = medida.Resposta.Text().size();
+  ASSERT_GT(tamanho, 1000u);
+
+  devserver::TFalha lenta;
+  lenta.rota = "general/pdv/{token}/download";
+  lenta.bytesPorSegundo = static_cast<int>(tamanho / 3);  // about three seconds
+  servidor->DefinirFalha(lenta);
+  banco->Pasta().Escrever("conf.ini", "[servidor]\ntempo_total=1\ntempo_parado=2\n" +
+                                          LinhasServidorLocal(*servidor) + SecaoTerminal(terminal));
+  const auto inicio = Relogio::now();
+  auto s = NovaSinc();
+  s->ExecutarPasso();
+  EXPECT_GT(Relogio::now() - inicio, std::chrono::seconds(1));  // slower than the interactive limit
+  EXPECT_TRUE(PrimeiraSincronizacaoConfirmada.load()) << Log("log_request");
+  EXPECT_GT(banco->Contar("produtos"), 0);
+}
+
+}  // namespace
