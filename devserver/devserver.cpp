@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "catalogo.h"
 #include "rotas.caixa.h"
 #include "utilitarios.h"
 
@@ -787,6 +788,7 @@ int TServidor::Iniciar() {
     fs::create_directories(e.pastaEstado);
   }
   e.loja = std::make_unique<TLoja>(e.opcoes.pastaDados, (fs::path(e.pastaEstado) / "devserver.db").string());
+  if (e.opcoes.produtosCatalogo > 0) AdicionarCatalogo(*e.loja, e.opcoes.produtosCatalogo);
 
   e.chaveJwt = BytesAleatorios(32);
   // The update key: the data folder's, else the one kept in the state

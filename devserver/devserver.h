@@ -73,6 +73,7 @@ struct TOpcoes {
   bool registrarRequisicoes = false; // one line per request on stdout (terminal token masked)
   int validadeTokenSegundos = 12 * 3600;
   int bytesPorSegundo = 0;           // every reply's body at this rate (a slow link); 0: full speed
+  int produtosCatalogo = 0;          // generated products added to the store at the start
 };
 
 // One request as the server received it.

@@ -1,4 +1,4 @@
-// pdv-devserver --porta N --dados DIR [--estado DIR] [--controle] [--banda N]
+// pdv-devserver --porta N --dados DIR [--estado DIR] [--controle] [--banda N] [--catalogo N]
 //
 // Serves the demo store on 127.0.0.1 until SIGINT or SIGTERM. The first
 // line on stdout is "porta=N"; the lines after it give the base URL, the
@@ -15,13 +15,14 @@
 namespace {
 
 void Uso() {
-  std::cerr << "uso: pdv-devserver --porta N --dados PASTA [--estado PASTA] [--controle] [--silencioso] [--banda N]\n"
+  std::cerr << "uso: pdv-devserver --porta N --dados PASTA [--estado PASTA] [--controle] [--silencioso] [--banda N] [--catalogo N]\n"
                "  --porta N        porta em 127.0.0.1 (0: qualquer porta livre)\n"
                "  --dados PASTA    pasta da loja de demonstração (padrão: " PDV_DEVSERVER_DADOS ")\n"
                "  --estado PASTA   pasta do banco do servidor (padrão: uma pasta temporária)\n"
                "  --controle       liga as rotas /__controle/ usadas pelos testes\n"
                "  --silencioso     não mostra uma linha por requisição\n"
-               "  --banda N        envia as respostas a N bytes por segundo (um link lento)\n";
+               "  --banda N        envia as respostas a N bytes por segundo (um link lento)\n"
+               "  --catalogo N     acrescenta N produtos gerados (com grades, preços e GTIN) à loja\n";
 }
 
 }  // namespace
@@ -55,6 +56,15 @@ int main(int argc, char** argv) {
       opcoes.controle = true;
     } else if (a == "--silencioso") {
       opcoes.registrarRequisicoes = false;
+    } else if (a == "--catalogo") {
+      std::string v = valor();
+      char* fim = nullptr;
+      long n = std::strtol(v.c_str(), &fim, 10);
+      if (v.empty() || *fim || n < 0 || n > 1000000) {
+        std::cerr << "catálogo inválido: " << v << "\n";
+        return 2;
+      }
+      opcoes.produtosCatalogo = int(n);
     } else if (a == "--banda") {
       std::string v = valor();
       char* fim = nullptr;
