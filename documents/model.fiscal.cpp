@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "funcoes.h"
+#include "sqlconector.h"
 #include "sqlquery.h"
+#include "udm.h"
 #include "zub.conexao.h"
 
 namespace {
@@ -170,6 +172,36 @@ void MontarConsultaTotais(TSQLQuery& q, const std::string& vendaId) {
   q.ParamByName("hibrido_venda_id") = vendaId;
 }
 
+// The columns the spread writes, by the row's local key, in one
+// transaction: a row rewritten whole would turn its empty columns (a draft
+// row's server id among them) into empty texts.
+const char* const kColunasRateio[] = {"quantidade",  "valor_final",        "vl_desconto", "vl_produtos",
+                                      "aliq_desconto", "vl_outras_despesas", "vl_frete",   "vl_custo",
+                                      "lucro",       "aliq_frete",         "aliq_outras_despesas"};
+
+void GravarRateio(TConexao& c, TJsonArray itens) {
+  TTransacaoSQL transacao(dm->Conector());
+  std::string atribuicoes;
+  for (const char* coluna : kColunasRateio)
+    atribuicoes += std::string(atribuicoes.empty() ? "" : ", ") + coluna + " = :" + coluna;
+  for (int i = 0; i < itens.Count(); ++i) {
+    TJsonObject item = itens.O(i);
+    TSQLQuery& u = c.Query_exec;
+    Preparar(u);
+    u.SQL.Add("update venda_itens set " + atribuicoes + " where hibrido_id = :hibrido_id");
+    for (const char* coluna : kColunasRateio) {
+      TJsonValor v = item.Ler(coluna);
+      if (v.IsNull())
+        u.ParamByName(coluna) = nullptr;
+      else
+        u.ParamByName(coluna) = v.AsNumber();
+    }
+    u.ParamByName("hibrido_id") = item.Ler("hibrido_id").AsInteger();
+    u.ExecSQL();
+  }
+  transacao.Confirmar();
+}
+
 int64_t IdVenda(const std::string& vendaId) {
   try {
     size_t usados = 0;
@@ -299,8 +331,7 @@ void RatearValoresVenda(const std::string& vendaId, double desconto, double fret
   q.Open();
   TJsonArray itens = c.ResultadoJsonArray();
   RatearItens(itens, desconto, frete, outrasDespesas);
-  if (!c.AtualizarLote("venda_itens", itens, true))
-    throw ESQL("Falha ao gravar o rateio dos itens da venda " + vendaId);
+  GravarRateio(c, itens);
 }
 
 // --------------------------------------------------------------- totals

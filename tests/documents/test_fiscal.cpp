@@ -329,6 +329,8 @@ TEST_F(FiscalBanco, RateioGravaSoOsItensAbertos) {
   EXPECT_EQ(banco.Valor("select group_concat(vl_desconto || '/' || coalesce(vl_frete, 'null') || '/' || coalesce(aliq_frete, 'null'), ' ') from "
                         "(select * from venda_itens where hibrido_venda_id = " + v + " order by hibrido_id)"),
             "6.0/5.4/10.0 4.0/3.6/10.0 0.0/null/null");
+  EXPECT_EQ(banco.Valor("select count(*) from venda_itens where id is not null or promocao_id is not null"), "0")
+      << "the spread writes its own columns only";
   EXPECT_EQ(banco.Valor("select vl_produtos || '/' || coalesce(aliq_frete, 'null') from venda_itens where "
                         "hibrido_venda_id = " + outra),
             "100.0/null");
