@@ -11,6 +11,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -78,9 +79,10 @@ TCert NovoCert(EVP_PKEY* chave, const std::string& cn, const std::string& org, X
   X509_gmtime_adj(X509_getm_notAfter(c.get()), 365L * 24 * 3600);
   X509_set_pubkey(c.get(), chave);
   X509_NAME* nome = X509_get_subject_name(c.get());
-  X509_NAME_add_entry_by_txt(nome, "C", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("BR"), -1, -1, 0);
-  X509_NAME_add_entry_by_txt(nome, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(org.c_str()), -1, -1, 0);
-  X509_NAME_add_entry_by_txt(nome, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(cn.c_str()), -1, -1, 0);
+  for (const auto& [campo, valor] : {std::pair<const char*, std::string>{"C", "BR"}, {"O", org}, {"CN", cn}})
+    if (!X509_NAME_add_entry_by_txt(nome, campo, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(valor.c_str()),
+                                    -1, -1, 0))
+      Falhar(std::string("campo ") + campo + " do certificado");
   X509* quem = emissor ? emissor : c.get();
   X509_set_issuer_name(c.get(), X509_get_subject_name(quem));
   Extensao(c.get(), quem, NID_basic_constraints, ca ? "critical,CA:TRUE" : "CA:FALSE");
@@ -114,7 +116,11 @@ TCertificadoEmpresa Empresa(const std::string& pasta, const std::string& nome, c
   r.cnpj = cnpj;
   r.senha = SenhaAleatoria();
   TChave chave = NovaChave();
-  TCert cert = NovoCert(chave.get(), razao + ":" + cnpj, razao, ca, chaveCa, false);
+  // A CN holds at most 64 characters: the name is cut, the CNPJ always fits.
+  std::string nome64 = razao.substr(0, std::min<size_t>(razao.size(), 40));
+  while (!nome64.empty() && (static_cast<unsigned char>(nome64.back()) & 0xC0) == 0x80) nome64.pop_back();
+  if (!nome64.empty() && (static_cast<unsigned char>(nome64.back()) & 0xC0) == 0xC0) nome64.pop_back();
+  TCert cert = NovoCert(chave.get(), nome64 + ":" + cnpj, nome64, ca, chaveCa, false);
   r.certPem = pasta + "/" + nome + ".pem";
   r.chavePem = pasta + "/" + nome + ".key";
   Gravar(r.certPem, [&](FILE* f) { return PEM_write_X509(f, cert.get()); });

@@ -237,6 +237,7 @@ struct TServidor::TEstado {
   std::unique_ptr<TLoja> loja;
   std::unique_ptr<httplib::Server> http;
   std::thread fio;
+  std::unique_ptr<TSefaz> sefaz;
   int porta = 0;
   std::vector<TRota> rotas = CriarRotas();
 
@@ -388,6 +389,21 @@ struct TServidor::TEstado {
   void Estrangular(httplib::Response& res, int bytesPorSegundo);
 };
 
+// The NF-e layout's schema files as schemas/NFe/<file>, from the folder
+// scripts/deps fills; without them the server does not start.
+std::vector<std::pair<std::string, std::string>> EsquemasNFe() {
+  std::vector<std::pair<std::string, std::string>> r = {{"schemas/", ""}, {"schemas/NFe/", ""}};
+  fs::path pasta = PDV_ESQUEMAS_NFE;
+  if (!fs::exists(pasta / "nfe_v4.00.xsd"))
+    throw std::runtime_error("esquemas da NF-e ausentes em " + pasta.string() + ": rode scripts/deps");
+  for (const auto& a : fs::directory_iterator(pasta)) {
+    if (a.path().extension() != ".xsd") continue;
+    std::ifstream f(a.path(), std::ios::binary);
+    r.emplace_back("schemas/NFe/" + a.path().filename().string(), std::string(std::istreambuf_iterator<char>(f), {}));
+  }
+  return r;
+}
+
 void TServidor::TEstado::PrepararArquivos() {
   auto png = [](uint32_t cor) { return std::make_pair(std::string("image/png"), GerarPng(64, 64, cor)); };
   arquivos["default.jpg"] = {"image/jpeg", JpegPadrao()};
@@ -397,10 +413,7 @@ void TServidor::TEstado::PrepararArquivos() {
       "application/zip",
       GerarZip({{"biblioteca/", ""},
                 {"biblioteca/leiame.txt", "Bibliotecas do PDV (pacote de demonstração do pdv-devserver).\n"}})};
-  arquivos["schemas.zip"] = {
-      "application/zip",
-      GerarZip({{"Schemas/", ""},
-                {"Schemas/leiame.txt", "Esquemas fiscais (pacote de demonstração do pdv-devserver).\n"}})};
+  arquivos["schemas.zip"] = {"application/zip", GerarZip(EsquemasNFe())};
   arquivos["logos.zip"] = {"application/zip",
                            GerarZip({{"logos/", ""}, {"logos/logo.png", GerarPng(32, 32, 0x005f8c)}})};
   // Files of the data folder take the place of the generated ones.
@@ -694,6 +707,7 @@ void TServidor::TEstado::Controle(const httplib::Request& req, httplib::Response
     return j;
   };
 
+  if (m0 == "sefaz" && sefaz) return Responder(res, 200, json::parse(sefaz->Controlar(req.method, req.body).dump()));
   if (m0 == "recebidas" && req.method == "GET") {
     std::string rota = req.get_param_value("rota");
     json r = json::array();
@@ -801,6 +815,15 @@ int TServidor::Iniciar() {
   }
   e.atualizacao = "pdv-devserver: pacote de atualização de demonstração, versão " + e.loja->Versao() + "\n";
   e.PrepararArquivos();
+  if (e.opcoes.sefaz) {
+    TOpcoesSefaz o{(fs::path(e.pastaEstado) / "sefaz").string(), PDV_ESQUEMAS_NFE,
+                   e.loja->Valor("select cnpj from empresa order by id limit 1"),
+                   e.loja->Valor("select empresa from empresa order by id limit 1"),
+                   e.loja->Valor("select nfc_token from parametros_fiscal order by id limit 1"),
+                   e.loja->Valor("select nfc_idtoken from parametros_fiscal order by id limit 1")};
+    e.sefaz = std::make_unique<TSefaz>(o);
+    e.sefaz->Iniciar();
+  }
 
   e.http = std::make_unique<httplib::Server>();
   auto tratar = [&e](const httplib::Request& req, httplib::Response& res) { e.Tratar(req, res); };
@@ -837,6 +860,7 @@ void TServidor::Parar() {
   e_->http->stop();
   if (e_->fio.joinable()) e_->fio.join();
   e_->http.reset();
+  if (e_->sefaz) e_->sefaz->Parar();
 }
 
 int TServidor::Porta() const { return e_->porta; }
@@ -956,6 +980,8 @@ void TServidor::RedefinirTerminal(int64_t pdvId) {
   std::lock_guard<std::mutex> t(e_->m);
   e_->loja->RedefinirTerminal(pdvId);
 }
+
+TSefaz* TServidor::Sefaz() const { return e_->sefaz.get(); }
 
 std::string TServidor::Consultar(const std::string& sql) const {
   std::lock_guard<std::mutex> t(e_->m);

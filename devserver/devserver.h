@@ -48,6 +48,7 @@
 //   POST   /__controle/linhas/<tabela>[?pdv_id=N]  [rows]
 //   POST   /__controle/terminais/<id>/redefinir
 //   GET    /__controle/registros[?tipo=...]
+//   GET|POST|DELETE /__controle/sefaz                 (sefaz.h)
 #ifndef DEVSERVER_DEVSERVER_H
 #define DEVSERVER_DEVSERVER_H
 
@@ -58,6 +59,7 @@
 #include <vector>
 
 #include "loja.h"
+#include "sefaz.h"
 
 #ifndef PDV_DEVSERVER_DADOS
 #define PDV_DEVSERVER_DADOS "dados"
@@ -72,6 +74,7 @@ struct TOpcoes {
   int porta = 0;                     // 0: any free port
   bool registrarRequisicoes = false; // one line per request on stdout (terminal token masked)
   int validadeTokenSegundos = 12 * 3600;
+  bool sefaz = false;                // the stand-in tax authority (sefaz.h), on its own TLS port
   int bytesPorSegundo = 0;           // every reply's body at this rate (a slow link); 0: full speed
   int produtosCatalogo = 0;          // generated products added to the store at the start
 };
@@ -163,6 +166,8 @@ class TServidor {
   void RedefinirTerminal(int64_t pdvId);
   // First column of the first row of a query on the server's store.
   std::string Consultar(const std::string& sql) const;
+  // The stand-in tax authority (TOpcoes::sefaz), null when off.
+  TSefaz* Sefaz() const;
 
  private:
   struct TEstado;

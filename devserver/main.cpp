@@ -30,6 +30,7 @@ void Uso() {
 int main(int argc, char** argv) {
   devserver::TOpcoes opcoes;
   opcoes.registrarRequisicoes = true;
+  opcoes.sefaz = true;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto valor = [&]() -> std::string {
@@ -106,6 +107,12 @@ int main(int argc, char** argv) {
     std::cout << "usuario=" << c.value("usuario", "") << " senha=" << c.value("senha", "")
               << " nivel=" << c.value("nivel", 0) << " cartao=" << c.value("cartao", "")
               << (c.value("inativo", false) ? " (inativo)" : "") << "\n";
+  if (devserver::TSefaz* sefaz = servidor.Sefaz())
+    std::cout << "sefaz_autorizacao=" << sefaz->Url("NFeAutorizacao4") << "\n"
+              << "sefaz_ret_autorizacao=" << sefaz->Url("NFeRetAutorizacao4") << "\n"
+              << "sefaz_status=" << sefaz->Url("NFeStatusServico4") << "\n"
+              << "sefaz_ca=" << sefaz->Certificados().caPem << "\n"
+              << "certificado_pfx=" << sefaz->Certificados().empresa.pfx << "\n";
   std::cout << "chave_publica_atualizacao=" << servidor.ChavePublicaAtualizacao() << "\n"
             << (opcoes.controle ? "controle=ligado\n" : "") << "pronto" << std::endl;
 

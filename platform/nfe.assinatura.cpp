@@ -9,7 +9,9 @@
 #include <openssl/x509.h>
 #include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
+#include <xmlsec/list.h>
 #include <xmlsec/templates.h>
+#include <xmlsec/transforms.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
@@ -44,6 +46,13 @@ void IniciarXmlsec() {
     OSSL_PROVIDER_load(nullptr, "default");
     if (!OSSL_PROVIDER_load(nullptr, "legacy")) ERR_clear_error();
     xmlInitParser();
+    // A program that also verifies (the stand-in authority in a test) may
+    // have set xmlsec up already.
+    if (xmlSecTransformIdsGet()->id == xmlSecTransformIdListId) {
+      xmlSecSetDefaultLineFeed(X(""));
+      xmlSecBase64SetDefaultLineSize(1 << 20);
+      return;
+    }
     if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1 || xmlSecCryptoAppInit(nullptr) < 0 || xmlSecCryptoInit() < 0) {
       erro = "Falha ao iniciar a biblioteca de assinatura";
       return;
@@ -145,6 +154,13 @@ struct TLiberaChave {
 };
 
 }  // namespace
+
+void CertificadoPem(const std::string& arquivo, const std::string& senha, std::string& chavePem, std::string& certPem) {
+  IniciarXmlsec();
+  TCertificado c = LerPfx(arquivo, senha);
+  chavePem = std::move(c.chavePem);
+  certPem = std::move(c.certPem);
+}
 
 std::string AssinarNFe(const std::string& texto, const std::string& arquivoPfx, const std::string& senha) {
   IniciarXmlsec();

@@ -310,7 +310,7 @@ TEST_F(LoginServidor, ArquivosDeApoioBaixadosUmaVez) {
   for (const char* zip : {"biblioteca.zip", "schemas.zip", "logos.zip"}) EXPECT_TRUE(fs::exists(Pasta() + zip));
   // The archives are unpacked into the program folder, and stay.
   EXPECT_TRUE(fs::exists(Pasta() + "biblioteca/leiame.txt"));
-  EXPECT_TRUE(fs::exists(Pasta() + "Schemas/leiame.txt"));
+  EXPECT_TRUE(fs::exists(Pasta() + "schemas/NFe/nfe_v4.00.xsd"));
   EXPECT_TRUE(fs::exists(Pasta() + "logos/logo.png"));
 
   EXPECT_TRUE(ArquivosApoioFaltando().empty());
