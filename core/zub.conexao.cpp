@@ -294,6 +294,13 @@ bool TConexao::InserirLote(const std::string& tabela, TJsonArray linhas, int64_t
   return ok;
 }
 
+namespace {
+thread_local bool falhasLevantam = false;
+}  // namespace
+
+TConexao::TFalhasLevantam::TFalhasLevantam() : antes_(falhasLevantam) { falhasLevantam = true; }
+TConexao::TFalhasLevantam::~TFalhasLevantam() { falhasLevantam = antes_; }
+
 void TConexao::Atualizar(const std::string& tabela, TJsonObject objeto) {
   CarregarColunas(tabela);
   objeto.Delete("datacriacao");
@@ -317,6 +324,7 @@ void TConexao::Atualizar(const std::string& tabela, TJsonObject objeto) {
   } catch (const std::exception& e) {
     GravarLog(e.what());
     GravarLog(texto);
+    if (falhasLevantam) throw;
     dialogos().Erro(std::string("Erro :") + e.what());
   }
 }

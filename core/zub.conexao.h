@@ -60,6 +60,19 @@ class TConexao {
   // Updates one row (vendas and venda_itens by hibrido_id, others by id);
   // a failure is logged and shown as "Erro :" + message.
   void Atualizar(const std::string& tabela, TJsonObject objeto);
+  // While one is alive on a thread, Atualizar on that thread raises its
+  // failure instead of showing it: for writes that stand or fall together
+  // (closing a sale).
+  class TFalhasLevantam {
+   public:
+    TFalhasLevantam();
+    ~TFalhasLevantam();
+    TFalhasLevantam(const TFalhasLevantam&) = delete;
+    TFalhasLevantam& operator=(const TFalhasLevantam&) = delete;
+
+   private:
+    bool antes_;
+  };
   // Updates the rows marked update = true (or every row), in batches.
   bool AtualizarLote(const std::string& tabela, TJsonArray linhas, bool todos = false);
   // Marks the rows that already exist locally with update = true.

@@ -5,6 +5,7 @@
 #include "controller.liberacao.h"
 #include "dialogos.h"
 #include "funcoes.h"
+#include "model.fiscal.h"
 #include "model.request.http.h"
 #include "sqlconector.h"
 #include "talmera_pdv.sessao.h"
@@ -87,7 +88,10 @@ TFechamento::TFechamento() {
 
 std::function<void(const std::string&, double, double, double, Currency)>& TFechamento::Totalizacao() {
   static std::function<void(const std::string&, double, double, double, Currency)> f =
-      [](const std::string&, double, double, double, Currency) {};
+      [](const std::string& venda, double desconto, double frete, double outras, Currency entrada) {
+        RatearValoresVenda(venda, desconto, frete, outras);
+        TotalizarVenda(venda, false, entrada);
+      };
   return f;
 }
 
@@ -552,6 +556,7 @@ void TFechamento::Concluir() {
   }
 
   TTransacaoSQL transacao(dm->Conector());
+  TConexao::TFalhasLevantam falhasLevantam;
   {
     TConexao c;
     c.Query_exec.SQL.Add("update venda_itens set status = 'cancelada'")

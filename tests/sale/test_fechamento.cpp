@@ -85,6 +85,7 @@ TEST_F(Fechamento, VendaAVistaComTrocoVaiParaAFilaEChegaAoServidor) {
   TJsonObject v = UltimaNaFila();
   EXPECT_EQ(v.S("status"), "salva");
   EXPECT_EQ(v.I("prazo_id"), 1);
+  EXPECT_DOUBLE_EQ(v.F("total_nota"), 100);
   EXPECT_EQ(v.I("caixa_id"), std::stoll(Valor("select hibrido_id from financeiro_caixa")));
   ASSERT_EQ(v.A("financeiro").Count(), 1);
   TJsonObject fin = v.A("financeiro").O(0);
@@ -370,4 +371,22 @@ TEST_F(Fechamento, EtapasEDia) {
   }
   EXPECT_THROW(f->AlterarDia("32"), EAbortar);
   EXPECT_EQ(dlg.Ultimo(), "Dia Invalido");
+}
+
+TEST_F(Fechamento, TotaisQueNaoGravamDesfazemOFechamento) {
+  std::string h = NovaVenda({45});
+  banco->Executar("create trigger recusa_totais before update of total_nota on vendas "
+                  "begin select raise(abort, 'disco cheio'); end");
+  auto f = Abrir(h, 45);
+  f->AvancarParaPagamento();
+  f->Pagamento.RegistrarDinheiro(50, 1, "Real");
+  f->ConfirmarPagamento();
+  EXPECT_THROW(f->Concluir(), ESQL);
+  EXPECT_FALSE(dlg.Mostrou("Erro :disco cheio"));  // raised to the wizard, not shown and passed over
+  EXPECT_EQ(Restos(h), "1/1/0/0/0");
+  EXPECT_EQ(VendasNaFila(), 0);
+  banco->Executar("drop trigger recusa_totais");
+  f->Concluir();
+  EXPECT_EQ(VendasNaFila(), 1);
+  EXPECT_DOUBLE_EQ(UltimaNaFila().F("total_nota"), 45);
 }
