@@ -31,10 +31,10 @@ std::string NovaVenda(TBancoTeste& banco, int documento) {
                  ", 1, 1, 1, 1, 1, '2026-03-01T12:00:00.000Z', 'rascunho', 'S', 0)");
   std::string h = banco.Valor("select max(hibrido_id) from vendas");
   std::string sql = "insert into venda_itens (hibrido_venda_id, produto_id, quantidade, valor_unitario, valor, "
-                    "vl_produtos, valor_final, status, promocional, descricao) values ";
+                    "vl_produtos, valor_final, vl_desconto, status, promocional, descricao) values ";
   for (int i = 0; i < kItens; ++i)
     sql += std::string(i ? "," : "") + "(" + h + ", " + std::to_string(1 + i % 7) +
-           ", 1, 2.5, 2.5, 2.5, 2.5, 'rascunho', 'false', 'ITEM DE TESTE " + std::to_string(i) + "')";
+           ", 1, 2.5, 2.5, 2.5, 2.5, 0, 'rascunho', 'false', 'ITEM DE TESTE " + std::to_string(i) + "')";
   banco.Executar(sql);
   return h;
 }

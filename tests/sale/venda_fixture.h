@@ -32,8 +32,8 @@ class TVendaTeste : public TSincTeste {
     auto item = [&](double v, bool promo) {
       std::string t = std::to_string(v);
       banco->Executar("insert into venda_itens (hibrido_venda_id, produto_id, quantidade, valor_unitario, valor, "
-                      "vl_produtos, valor_final, status, promocional) values (" + h + ", 1, 1, " + t + ", " + t +
-                      ", " + t + ", " + t + ", 'rascunho', '" + (promo ? "true" : "false") + "')");
+                      "vl_produtos, valor_final, vl_desconto, status, promocional) values (" + h + ", 1, 1, " + t + ", " + t +
+                      ", " + t + ", " + t + ", 0, 'rascunho', '" + (promo ? "true" : "false") + "')");
     };
     for (double v : valores) item(v, false);
     for (double v : promocionais) item(v, true);
