@@ -18,6 +18,7 @@
 
 #include "catalogo.h"
 #include "rotas.caixa.h"
+#include "rotas.prevenda.h"
 #include "utilitarios.h"
 
 namespace fs = std::filesystem;
@@ -90,6 +91,8 @@ std::vector<TRota> CriarRotas() {
       rota("GET", "imagens/{produto_id}/{arquivo}", false),
       rota("GET", "pessoa/{id}/crediario"),
       rota("GET", "financeiro/vale_credito/{numero}"),
+      rota("GET", "vendas/{id}"),
+      rota("POST", "vendas/pre-venda/listar"),
   };
 }
 
@@ -659,6 +662,13 @@ void TServidor::TEstado::Atender(const TRota& rota, const std::map<std::string, 
     json corpo;
     AtenderFinanceiro(*loja, opcoes.pastaDados, n, p, status, corpo);
     return Responder(res, status, corpo);
+  }
+
+  if (n == "vendas/{id}" || n == "vendas/pre-venda/listar") {
+    auto s = Bearer(req, res);
+    if (!s) return;
+    TRespostaPreVenda r = AtenderPreVenda(*loja, opcoes.pastaDados, n, p, req.body, s->pdvId);
+    return Responder(res, r.status, r.corpo);
   }
 
   if (n == "download/{arquivo}") {

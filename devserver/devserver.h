@@ -35,6 +35,8 @@
 //                                                     [atualizacao/new_pdv.exe.sig]
 //   GET /imagens/<produto_id>/<filename>              [imagens/{produto_id}/{arquivo}]
 // Store credit and credit vouchers: rotas.financeiro.h
+// The server's sales, pre-sales and budgets (GET vendas/<id>, POST
+// vendas/pre-venda/listar): rotas.prevenda.h
 // Control (only with TOpcoes::controle), the same as the helpers below:
 //   GET    /__controle/recebidas[?rota=...]   DELETE /__controle/recebidas
 //   POST   /__controle/falhas  {rota, metodo, status, corpo, tipo_conteudo,

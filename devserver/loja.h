@@ -134,6 +134,7 @@ class TLoja {
 
  private:
   friend class TCaixasLoja;  // the till routes (rotas.caixa.cpp)
+  friend class TPreVendasLoja;  // the server's sales (rotas.prevenda.cpp)
   void CriarEstrutura();
   void CarregarDados(const std::string& pastaDados);
   void LerConfiguracao(const std::string& pastaDados);

@@ -313,4 +313,194 @@ void RecalcularItens(const std::string& vendaId) {
 
 // ---------------------------------------------- importing a server sale
 
+#include <map>
+
+#include "dialogos.h"
+#include "funcoes.h"
+#include "model.request.http.h"
+#include "sqlconector.h"
+#include "talmera_pdv.sessao.h"
+#include "udm.h"
+#include "zub.conexao.h"
+
+namespace {
+
+// The wait cursor for the life of the object.
+class TCursorImportacao {
+ public:
+  TCursorImportacao() : anterior_(CursorAtual()) { DefinirCursorTela(-11); }
+  ~TCursorImportacao() { DefinirCursorTela(anterior_); }
+
+ private:
+  int anterior_;
+};
+
+int64_t InteiroVenda(const TJsonObject& o, const char* chave) {
+  return StrToIntDef(Trim(o.Ler(chave).AsString()), 0);
+}
+
+// An open local draft already holds this pre-sale.
+bool PreVendaEmAberto(int64_t preVendaId) {
+  TConexao c;
+  c.Query.SQL.Add("select hibrido_id from vendas where pre_venda_id = :id and status = 'rascunho'");
+  c.Query.ParamByName(":id") = preVendaId;
+  c.Query.Open();
+  return !c.Query.IsEmpty();
+}
+
+// What this terminal gives the copy, looked up before anything is written.
+struct TDestinoImportacao {
+  int SerieId = 0;
+  int SerieConversaoId = 0;  // a pre-sale's conversion model: this terminal's series of it
+  bool Conferencia = false;
+};
+
+void GravarImportacao(TJsonObject venda, const TDestinoImportacao& destino, bool preVenda);
+
+// The items with the draft's keys; each kit unit gets a hash of its own.
+TJsonArray ItensImportados(const TJsonObject& venda, bool preVenda, bool conferencia) {
+  TJsonArray origem = venda.Ler("itens").IsArray() ? venda.Ler("itens").AsArray() : TJsonArray();
+  TJsonArray itens;
+  std::map<std::string, std::string> kits;
+  for (int i = 0; i < origem.Count(); ++i) {
+    if (!origem.Item(i).IsObject()) continue;
+    TJsonObject item = origem.O(i).Clonar();
+    item.Put("id", nullptr);
+    item.Put("hibrido_id", nullptr);
+    item.Put("venda_id", nullptr);
+    item.Put("condicional_item_id", nullptr);
+    item.Put("status", "rascunho");
+    item.Put("pdv_id", venda.Ler("pdv_id"));
+    std::string kit = Trim(item.Ler("hash_kit").AsString());
+    if (!kit.empty()) {
+      auto [it, novo] = kits.try_emplace(kit, "");
+      if (novo) it->second = GerarGUID();
+      item.Put("hash_kit", it->second);
+    }
+    if (preVenda) {
+      item.Put("pre_venda", true);
+      item.Put("esperado", item.Ler("quantidade"));
+      if (conferencia) {
+        item.Put("quantidade", 0);
+        item.Put("vl_produtos", 0);
+      }
+    }
+    itens.Add(item);
+  }
+  return itens;
+}
+
+}  // namespace
+
+bool ImportarVendaServidor(int modelo, int64_t vendaId, bool importar, bool preVenda, const TExecutarRemoto& remoto) {
+  TCursorImportacao espera;
+  TRequisicao req;
+  req.AdicionarHeader("kind-report", "json");
+  req.Metodo = "get";
+  req.UrlBase = GetURLBase(4);
+  req.Endpoint = "vendas";
+  req.Complemento = std::to_string(vendaId);
+  bool ok = false;
+  auto pedir = [&] {
+    req.Token = ObterTokenJWT();
+    ok = req.Executar();
+  };
+  if (remoto)
+    remoto(pedir);
+  else
+    pedir();
+  if (!ok) {
+    req.MostrarMensagem();
+    return false;
+  }
+  TJsonValor resultado = req.Retorno.Ler("resultado");
+  if (!resultado.IsObject()) {
+    dialogos().Erro("Venda não encontrada no servidor");
+    return false;
+  }
+  return ImportarVenda(resultado.AsObject().Clonar(), modelo, importar, preVenda);
+}
+
+bool ImportarVenda(TJsonObject venda, int modelo, bool importar, bool preVenda) {
+  int64_t idServidor = InteiroVenda(venda, "id");
+  bool orcamento = importar && !preVenda;
+  preVenda = importar && preVenda;
+  if (orcamento && venda.Ler("orcamento_ganho").AsBoolean()) {
+    dialogos().Informacao("Orçamento ja convertido");
+    return false;
+  }
+  if (preVenda && PreVendaEmAberto(idServidor)) {
+    dialogos().Informacao("Pré-Venda ja importada");
+    return false;
+  }
+
+  TDestinoImportacao destino;
+  try {
+    destino.SerieId = Sessao->GetSerieFiscal(modelo, false);
+    int conversao = static_cast<int>(InteiroVenda(venda, "modelo_conversao_id"));
+    if (preVenda && conversao > 0) destino.SerieConversaoId = Sessao->GetSerieFiscal(conversao, false);
+  } catch (const EAbortar&) {
+    return false;  // the series' own message was shown
+  }
+  if (preVenda) destino.Conferencia = Sessao->GetConferenciaPreVenda();
+
+  venda.Put("modalidade_id", orcamento ? 5 : 1);
+  if (orcamento) venda.Put("orcamento_id", idServidor);
+  if (preVenda) venda.Put("pre_venda_id", idServidor);
+  if (!importar) {
+    venda.Put("orcamento_id", nullptr);
+    venda.Put("pre_venda_id", nullptr);
+  }
+  if (!preVenda || destino.SerieConversaoId == 0) {
+    venda.Put("modelo_conversao_id", nullptr);
+    venda.Put("serie_conversao_id", nullptr);
+  } else {
+    venda.Put("serie_conversao_id", destino.SerieConversaoId);
+  }
+  venda.Put("motivo_inativo", nullptr);
+  venda.Put("caixa_id", nullptr);
+  venda.Put("hibrido_id", nullptr);
+  venda.Put("operador_id", Sessao->GetUsuarioId());
+  venda.Put("serie_id", destino.SerieId);
+
+  try {
+    GravarImportacao(venda, destino, preVenda);
+  } catch (const EAbortar&) {
+    return false;
+  } catch (const std::exception& e) {
+    dialogos().Erro(std::string("Não foi possível importar a venda: ") + e.what());
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+void GravarImportacao(TJsonObject venda, const TDestinoImportacao& destino, bool preVenda) {
+  TTransacaoSQL transacao(dm->Conector());
+  int numero = Sessao->ProximoNumeroDocumento(destino.SerieId);
+  venda.Put("id", numero);
+  venda.Put("documento", numero);
+  venda.Put("data_emissao", AgoraISO8601UTC());
+  venda.Put("data_saida", AgoraISO8601UTC());
+  venda.Put("convertida", nullptr);
+  venda.Put("pdv_id", Sessao->GetPdvId());
+  venda.Put("status", "rascunho");
+  venda.Put("empresa_id", Sessao->GetEmpresaId());
+  venda.Put("sinc_pendente", "S");
+  venda.Put("armazenamento_id", Sessao->GetArmazenamentoId());
+  venda.Put("tipo_emissao", TSessao::GetTipoEmissao());
+  TJsonArray itens = ItensImportados(venda, preVenda, destino.Conferencia);
+  venda.Delete("itens");
+
+  TConexao c;
+  c.Inserir("vendas", venda, true);
+  int64_t hibrido = InteiroVenda(venda, "hibrido_id");
+  if (!c.InserirLote("venda_itens", itens, hibrido, "hibrido_venda_id"))
+    MostrarErroAbortar("Não foi possível importar os itens da venda");
+  transacao.Confirmar();
+}
+
+}  // namespace
+
 

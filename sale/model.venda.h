@@ -44,6 +44,30 @@ void RecalcularItens(const std::string& vendaId);
 
 
 // ---------------------------------------------- importing a server sale
+// A sale recorded on the server (a pre-sale of another terminal, a budget,
+// an earlier sale) copied into a new draft of this terminal: a new number
+// of this terminal's series (model 3 DAV, 4 budget), status rascunho, fresh
+// local keys.
+//   importar false                  a plain copy (reopening a sale)
+//   importar true, preVenda false   a budget: orcamento_id = its server id
+//   importar true, preVenda true    a pre-sale: pre_venda_id = its server id
+// The draft and its items are written in one transaction with the series
+// counter: a failure leaves neither the draft nor a used number. Refusals
+// are shown; both return whether the draft was written. Reloading the sale
+// screen's tabs is the caller's.
+#include <functional>
+
+#include "jsonpack.h"
+
+// Runs the piece of work that talks to the server; a form points it at a
+// worker so that the screen stays alive. Empty: inline.
+using TExecutarRemoto = std::function<void(const std::function<void()>&)>;
+
+// GET vendas/<id>, then ImportarVenda with its resultado; a refusal shows
+// the server's msg (or the reply text).
+bool ImportarVendaServidor(int modelo, int64_t vendaId, bool importar, bool preVenda,
+                           const TExecutarRemoto& remoto = {});
+bool ImportarVenda(TJsonObject venda, int modelo, bool importar, bool preVenda);
 
 
 

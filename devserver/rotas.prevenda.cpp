@@ -1,0 +1,157 @@
+#include "rotas.prevenda.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "utilitarios.h"
+
+namespace devserver {
+
+// The store's SQL helpers, for the sale routes.
+class TPreVendasLoja {
+ public:
+  TPreVendasLoja(TLoja& loja, const std::string& pastaDados) : loja_(loja) {
+    loja_.Executar(
+        "CREATE TABLE IF NOT EXISTS srv_vendas (id INTEGER PRIMARY KEY, tipo TEXT, status TEXT,"
+        " empresa_id INTEGER, registro TEXT, recebido_id INTEGER UNIQUE)");
+    if (loja_.Meta("vendas_servidor") != "S") {
+      Semear(pastaDados);
+      loja_.DefinirMeta("vendas_servidor", "S");
+    }
+    AbsorverEnvios();
+  }
+
+  std::vector<json> Linhas(const std::string& sql, const std::vector<json>& p = {}) { return loja_.Linhas(sql, p); }
+  std::optional<TTerminal> Terminal(int64_t id) { return loja_.TerminalPorId(id); }
+
+ private:
+  static int64_t Inteiro(const json& v) {
+    if (v.is_number_integer() || v.is_number_unsigned()) return v.get<int64_t>();
+    if (v.is_number_float()) return int64_t(v.get<double>());
+    if (v.is_string()) {
+      std::string t = Aparar(v.get<std::string>());
+      int64_t n = 0;
+      auto r = std::from_chars(t.data(), t.data() + t.size(), n);
+      if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return n;
+    }
+    return 0;
+  }
+
+  void Gravar(int64_t id, const std::string& tipo, json venda, int64_t recebidoId) {
+    venda["id"] = id;
+    if (!venda.contains("itens") || !venda["itens"].is_array()) venda["itens"] = json::array();
+    int64_t item = id * 1000;
+    for (auto& i : venda["itens"]) i["id"] = ++item;
+    std::string status = venda.value("status", json()).is_string() ? venda["status"].get<std::string>() : "";
+    loja_.Executar("INSERT INTO srv_vendas (id, tipo, status, empresa_id, registro, recebido_id) VALUES (?, ?, ?, ?, ?, ?)",
+                   {id, tipo, status, Inteiro(venda.value("empresa_id", json())), venda.dump(),
+                    recebidoId ? json(recebidoId) : json()});
+  }
+
+  void Semear(const std::string& pastaDados) {
+    std::ifstream f(pastaDados + "/vendas_servidor.json");
+    if (!f) return;
+    std::stringstream s;
+    s << f.rdbuf();
+    json dados = json::parse(s.str(), nullptr, false);
+    if (!dados.is_object()) throw std::runtime_error("vendas_servidor.json inválido");
+    for (const char* tipo : {"pre-venda", "orcamento", "venda"})
+      for (const auto& v : dados.value(tipo, json::array())) Gravar(Inteiro(v.value("id", json())), tipo, v, 0);
+  }
+
+  int64_t ProximoId() {
+    auto l = loja_.Linhas("SELECT coalesce(max(id), 0) + 1 AS n FROM srv_vendas");
+    return Inteiro(l.front()["n"]);
+  }
+
+  void Alterar(int64_t id, const std::string& tipo, const char* chave, const json& valor) {
+    auto l = loja_.Linhas("SELECT registro FROM srv_vendas WHERE id = ? AND tipo = ?", {id, tipo});
+    if (l.empty()) return;
+    json r = json::parse(l.front()["registro"].get<std::string>());
+    r[chave] = valor;
+    std::string status = r.value("status", json()).is_string() ? r["status"].get<std::string>() : "";
+    loja_.Executar("UPDATE srv_vendas SET registro = ?, status = ? WHERE id = ?", {r.dump(), status, id});
+  }
+
+  // The uploads not seen yet, in the order they arrived.
+  void AbsorverEnvios() {
+    for (const auto& r : loja_.Registros()) {
+      if (r.tipo != "preVenda" && r.tipo != "venda") continue;
+      if (!loja_.Linhas("SELECT 1 FROM srv_vendas WHERE recebido_id = ?", {r.id}).empty()) continue;
+      json venda = r.conteudo;
+      if (r.tipo == "preVenda") {
+        venda["status"] = "pre-venda";
+        Gravar(ProximoId(), "pre-venda", venda, r.id);
+        continue;
+      }
+      Gravar(ProximoId(), "venda", venda, r.id);
+      if (int64_t pre = Inteiro(venda.value("pre_venda_id", json())); pre > 0)
+        Alterar(pre, "pre-venda", "status", "concluida");
+      if (int64_t orc = Inteiro(venda.value("orcamento_id", json())); orc > 0)
+        Alterar(orc, "orcamento", "orcamento_ganho", true);
+    }
+  }
+
+  TLoja& loja_;
+};
+
+namespace {
+
+int64_t Id(const std::string& t) {
+  int64_t n = 0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), n);
+  return r.ec == std::errc() && r.ptr == t.data() + t.size() ? n : 0;
+}
+
+std::string Nome(TPreVendasLoja& l, const char* tabela, const char* coluna, const json& id) {
+  if (id.is_null()) return "";
+  auto r = l.Linhas(std::string("SELECT ") + coluna + " AS n FROM " + tabela + " WHERE id = ?", {id});
+  return r.empty() || !r.front()["n"].is_string() ? "" : r.front()["n"].get<std::string>();
+}
+
+json Lista(TPreVendasLoja& l, const json& pedido) {
+  json resultado = json::array();
+  json estados = pedido.value("status", json::array());
+  json empresas = pedido.value("empresas", json::array());
+  for (const auto& linha : l.Linhas("SELECT registro, status, empresa_id FROM srv_vendas WHERE tipo = 'pre-venda' ORDER BY id")) {
+    bool estado = false, empresa = false;
+    for (const auto& s : estados) estado |= s == linha["status"];
+    for (const auto& e : empresas) empresa |= e.is_number() && e.get<int64_t>() == linha["empresa_id"].get<int64_t>();
+    if (!estado || !empresa) continue;
+    json v = json::parse(linha["registro"].get<std::string>());
+    resultado.push_back({{"id", v["id"]},
+                         {"documento", v.value("documento", json())},
+                         {"data_emissao", v.value("data_emissao", json())},
+                         {"total_nota", v.value("total_nota", json())},
+                         {"total_produtos", v.value("total_produtos", json())},
+                         {"status", v.value("status", json())},
+                         {"n_vendedor", Nome(l, "pessoas", "nome", v.value("vendedor_id", json()))},
+                         {"n_prazo", Nome(l, "prazo_pagamento", "descricao", v.value("prazo_id", json()))},
+                         {"comanda", v.value("comanda", json())},
+                         {"nome", Nome(l, "pessoas", "nome", v.value("cliente_id", json()))}});
+  }
+  return resultado;
+}
+
+}  // namespace
+
+TRespostaPreVenda AtenderPreVenda(TLoja& loja, const std::string& pastaDados, const std::string& rota,
+                                  const std::map<std::string, std::string>& p, const std::string& corpo,
+                                  int64_t pdvId) {
+  TPreVendasLoja l(loja, pastaDados);
+  auto terminal = l.Terminal(pdvId);
+  int64_t empresa = terminal ? terminal->empresaId : 0;
+  if (rota == "vendas/pre-venda/listar") {
+    json pedido = json::parse(corpo, nullptr, false);
+    if (!pedido.is_object()) return {400, {{"msg", "Filtro inválido: JSON mal formado"}}};
+    return {200, {{"resultado", Lista(l, pedido)}}};
+  }
+  int64_t id = Id(p.at("id"));
+  auto r = l.Linhas("SELECT registro, empresa_id FROM srv_vendas WHERE id = ?", {id});
+  if (r.empty() || r.front()["empresa_id"].get<int64_t>() != empresa)
+    return {404, {{"msg", "Venda não encontrada: " + p.at("id")}}};
+  return {200, {{"resultado", json::parse(r.front()["registro"].get<std::string>())}}};
+}
+
+}  // namespace devserver

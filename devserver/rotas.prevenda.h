@@ -1,0 +1,33 @@
+// The server's sales as a terminal fetches and lists them:
+//   GET  vendas/<id>                  one sale record with its itens
+//   POST vendas/pre-venda/listar      {status: [...], empresas: [...]} ->
+//        the pre-sales of those companies in those states
+// One id space holds the seeded pre-sales, budgets and past sales of
+// vendas_servidor.json (data folder) and what the terminals upload: a
+// preVenda record becomes a listed pre-sale; an uploaded venda becomes a
+// past sale, takes its pre_venda_id off the list ("concluida") and marks
+// its orcamento_id won (orcamento_ganho true).
+#ifndef DEVSERVER_ROTAS_PREVENDA_H
+#define DEVSERVER_ROTAS_PREVENDA_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "loja.h"
+
+namespace devserver {
+
+struct TRespostaPreVenda {
+  int status = 200;
+  json corpo;
+};
+
+// rota: "vendas/{id}" or "vendas/pre-venda/listar".
+TRespostaPreVenda AtenderPreVenda(TLoja& loja, const std::string& pastaDados, const std::string& rota,
+                                  const std::map<std::string, std::string>& p, const std::string& corpo,
+                                  int64_t pdvId);
+
+}  // namespace devserver
+
+#endif
