@@ -18,6 +18,8 @@
 #include "view.filtros.produtos.selecao.h"
 #include "view.frmVendedorListar.h"
 #include "uf_venda.fechamento.h"
+#include "ufrmFechaPreVenda.h"
+#include "ufrmImportarPreVenda.h"
 #include "view.liberacao.h"
 #include "viw.confirmaCliente.h"
 
@@ -59,6 +61,10 @@ void RegistrarFormularios() {
   });
   TDialogosQt::Registrar("Tf_fechamentoCaixa",
                          [](const std::map<std::string, std::string>&) { AbrirFormModal<Tf_fechamentoCaixa>(); });
+  // Arguments VendaId, TotalSemPromocao, TotalPromocao; "true" in RetornoId when sent.
+  TDialogosQt::Registrar("TfrmFechaPreVenda", TfrmFechaPreVenda::AbrirModal);
+  // "true" in RetornoId when a pre-sale was imported.
+  TDialogosQt::Registrar("TfrmImportarPreVenda", TfrmImportarPreVenda::AbrirModal);
   // Argument TabelaPrecoId (0: the terminal's table); the pick goes back in
   // TSessao.RetornoId and, for a grade variant, RetornoComplemento.
   TDialogosQt::Registrar("Tf_produtosPesquisa", [](const std::map<std::string, std::string>& a) {

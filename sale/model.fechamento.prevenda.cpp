@@ -1,0 +1,256 @@
+#include "model.fechamento.prevenda.h"
+
+#include <utility>
+
+#include "dialogos.h"
+#include "funcoes.h"
+#include "model.fechamento.h"
+#include "sqlconector.h"
+#include "talmera_pdv.sessao.h"
+#include "udm.h"
+#include "zub.conexao.h"
+
+namespace {
+
+TJsonArray Linhas(const std::string& sql, const std::string& valor = "") {
+  TConexao c;
+  c.Query.SQL.Add(sql);
+  if (!valor.empty()) c.Query.ParamByName(":valor") = valor;
+  c.Query.Open();
+  return c.ResultadoJsonArray();
+}
+
+void Executar(const std::string& sql, const std::string& valor) {
+  TConexao c;
+  c.Query_exec.SQL.Add(sql);
+  c.Query_exec.ParamByName(":valor") = valor;
+  c.Query_exec.ExecSQL();
+}
+
+// A rate in percent of a base; 0 over a base that is not positive.
+double Taxa(Currency parte, Currency base) {
+  return parte > 0 && base > 0 ? static_cast<double>(parte) / static_cast<double>(base) * 100 : 0;
+}
+
+// The sums of CalcularTotais: alias, item expression.
+const std::pair<const char*, const char*> kSomas[] = {
+    {"tprodutos", "vl_produtos+vl_desconto"}, {"tdespesas", "vl_outras_despesas"}, {"tacrescimo", "vl_acrescimo"},
+    {"tdesconto", "vl_desconto"},             {"tcusto", "vl_custo"},              {"tlucro", "lucro"},
+    {"tbc_icms", "bc_icms"},                  {"tbc_ipi", "bc_ipi"},               {"tbc_icms_st", "bc_icms_st"},
+    {"tbc_cofins", "bc_cofins"},              {"tbc_pis", "bc_pis"},               {"tipi", "vl_ipi"},
+    {"tpis", "vl_pis"},                       {"tpis_st", "0"},                    {"tret_pis", "vl_retpis"},
+    {"tcofins", "vl_cofins"},                 {"tcofins_st", "0"},                 {"tret_cofins", "vl_retcofins"},
+    {"ticms", "vl_icms"},                     {"ticms_st", "vl_icms_st"},          {"tibpt", "vl_ibpt"},
+    {"tpeso_liquido", "peso_liquido"},        {"tpeso_bruto", "peso_bruto"},       {"tfrete", "vl_frete"},
+    {"tret_csll", "vl_retcsll"},              {"tbc_irrf", "bc_irrf"},             {"tirrf", "vl_irrf"},
+    {"tbc_retprev", "bc_retprev"},            {"tret_prev", "vl_retprev"},         {"tseguro", "vl_seguro"},
+    {"tsiscomex", "vl_siscomex"},
+};
+
+// Sale column <- sum alias.
+const std::pair<const char*, const char*> kTotais[] = {
+    {"total_outras_despesas", "tdespesas"}, {"total_produtos", "tprodutos"},  {"peso_liquido", "tpeso_liquido"},
+    {"peso_bruto", "tpeso_bruto"},          {"total_frete", "tfrete"},        {"bc_icms", "tbc_icms"},
+    {"bc_pis", "tbc_pis"},                  {"bc_cofins", "tbc_cofins"},      {"bc_ipi", "tbc_ipi"},
+    {"bc_icms_st", "tbc_icms_st"},          {"total_custo", "tcusto"},        {"total_lucro", "tlucro"},
+    {"total_icms", "ticms"},                {"total_icms_st", "ticms_st"},    {"total_ipi", "tipi"},
+    {"total_pis", "tpis"},                  {"total_pis_st", "tpis_st"},      {"total_cofins", "tcofins"},
+    {"total_cofins_st", "tcofins_st"},      {"total_ibpt", "tibpt"},          {"total_desconto", "tdesconto"},
+    {"retpis", "tret_pis"},                 {"retcofins", "tret_cofins"},     {"retcsll", "tret_csll"},
+    {"bcirrf", "tbc_irrf"},                 {"irrf", "tirrf"},                {"bcretprev", "tbc_retprev"},
+    {"retprev", "tret_prev"},               {"total_seguro", "tseguro"},      {"total_siscomex", "tsiscomex"},
+    {"total_acrescimo", "tacrescimo"},
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------ loading
+
+void TFechaPreVenda::Carregar() {
+  Concluida = false;
+  Calculo = TCalculoFechamento();
+  Calculo.TotalSemPromocao = TotalSemPromocao;
+  Calculo.TotalPromocao = TotalPromocao;
+  Calculo.CampoEntrada = 0;
+  CarregarPrazos();
+  CarregarDadosVenda();
+  Calcular();
+}
+
+void TFechaPreVenda::CarregarPrazos() {
+  TFechamento terms;  // the closing wizard's list of terms, as it loads it
+  terms.CarregarPrazos();
+  Prazos = std::move(terms.Prazos);
+  PrazoAtual = Prazos.empty() ? -1 : 0;
+}
+
+void TFechaPreVenda::CarregarDadosVenda() {
+  TJsonArray venda = Linhas("select prazo_id, dados_adicionais  from vendas  where hibrido_id = :valor", VendaId);
+  if (venda.Count() == 0) MostrarErroAbortar("Venda Invalida");
+  TJsonObject linha = venda.O(0);
+  Observacao = linha.S("dados_adicionais");
+  int64_t prazoId = StrToIntDef(Trim(linha.S("prazo_id")), 0);
+  if (prazoId == 0) prazoId = 1;
+  // A term no longer listed selects the first one.
+  PrazoAtual = Prazos.empty() ? -1 : 0;
+  for (size_t i = 0; i < Prazos.size(); ++i)
+    if (Prazos[i].Id == prazoId) PrazoAtual = static_cast<int>(i);
+}
+
+const TPrazoFechamento* TFechaPreVenda::Prazo() const {
+  return PrazoAtual >= 0 && PrazoAtual < static_cast<int>(Prazos.size()) ? &Prazos[PrazoAtual] : nullptr;
+}
+
+TCampoFechamento TFechaPreVenda::SelecionarPrazo(int indice) {
+  if (indice < 0 || indice >= static_cast<int>(Prazos.size())) return TCampoFechamento::Nenhum;
+  PrazoAtual = indice;
+  return Calcular();
+}
+
+TCampoFechamento TFechaPreVenda::Calcular() {
+  const TPrazoFechamento* p = Prazo();
+  if (!p) return TCampoFechamento::Nenhum;
+  if (Calculo.AliqDesconto > 0 && TotalSemPromocao == 0) {
+    dialogos().Erro("Aliquota Desconto Invalido, todos os itens lançados ja estão com preço minimo registrado");
+    Calculo.AliqDesconto = 0;
+    Calculo.ValorDesconto = 0;
+    Calculo.DescontoPorAliquota = false;
+    Calculo.CalcularDescontoAcrescimo(*p);
+    return TCampoFechamento::AliqDesconto;
+  }
+  TCampoFechamento foco = Calculo.CalcularDescontoAcrescimo(*p);
+  for (auto& prazo : Prazos) prazo.Descricao = Calculo.LinhaPlano(prazo);
+  return foco;
+}
+
+// ---------------------------------------------------------------- sending
+
+bool TFechaPreVenda::Concluir() {
+  if (Concluida) return true;  // a key pressed twice sends once
+  std::optional<std::string> comanda = dialogos().PedirTexto("Talmera", "Informe o Numero da Comanda");
+  if (!comanda) return false;
+  if (Calcular() != TCampoFechamento::Nenhum) throw EAbortar();
+  if (!Prazo()) MostrarErroAbortar("Prazo pagamento invalido");
+  {
+    TTransacaoSQL transacao(dm->Conector());
+    RatearPreVenda();
+    CalcularTotais(*comanda);
+    EnviarPreVenda();
+    transacao.Confirmar();
+  }
+  Concluida = true;
+  return true;
+}
+
+void TFechaPreVenda::RatearPreVenda() {
+  Currency desconto = ParaCurrency(Calculo.ValorDesconto + Calculo.DescontoPrazo);
+  Currency frete = ParaCurrency(Calculo.Entrega);
+  Currency outras = ParaCurrency(Calculo.Acrescimo);
+  TJsonArray itens = Linhas("select *  from venda_itens  where hibrido_venda_id = :valor"
+                            " and (status is null  or status = 'rascunho' )",
+                            VendaId);
+  auto semDescontoProprio = [](TJsonObject i) {
+    return ParaCurrency(i.F("vl_desconto")) == 0 && !i.B("promocional");
+  };
+  Currency base = 0, total = 0;
+  for (int i = 0; i < itens.Count(); ++i) {
+    TJsonObject item = itens.O(i);
+    total += ParaCurrency(item.F("vl_produtos"));
+    if (semDescontoProprio(item)) base += ParaCurrency(item.F("vl_produtos"));
+  }
+  double aliqDesconto = Taxa(desconto, base);
+  // A discount with nothing to go over is not taken off the surcharge's base.
+  if (aliqDesconto > 0) total -= desconto;
+  double aliqOutras = Taxa(outras, total);
+  total += outras;
+  double aliqFrete = Taxa(frete, total);
+
+  for (int i = 0; i < itens.Count(); ++i) {
+    TJsonObject item = itens.O(i);
+    double quantidade = ArredondarQuantidade(-1, item.F("quantidade"));
+    item.Put("quantidade", quantidade);
+    if (aliqDesconto > 0 && semDescontoProprio(item)) {
+      double unitario = item.F("valor_unitario");
+      double descontoUnitario = CalcularPercentual(aliqDesconto, unitario);
+      double final = unitario - descontoUnitario;
+      item.Put("valor_final", final);
+      item.Put("vl_desconto", Arredondar(-1, quantidade * descontoUnitario));
+      item.Put("vl_produtos", Arredondar(-1, quantidade * final));
+      item.Put("aliq_desconto", aliqDesconto);
+    }
+    if (aliqOutras > 0) item.Put("vl_outras_despesas", Arredondar(-1, CalcularPercentual(aliqOutras, item.F("vl_produtos"))));
+    if (aliqFrete > 0)
+      item.Put("vl_frete",
+               Arredondar(-1, CalcularPercentual(aliqFrete, item.F("vl_produtos") + item.F("vl_outras_despesas"))));
+    double custo = quantidade * item.F("custo_unitario");
+    item.Put("vl_custo", custo);
+    item.Put("lucro", item.F("vl_produtos") + item.F("vl_outras_despesas") + item.F("vl_frete") - custo);
+    item.Put("aliq_frete", aliqFrete);
+    item.Put("aliq_outras_despesas", aliqOutras);
+  }
+  TConexao c;
+  if (!c.AtualizarLote("venda_itens", itens, true)) MostrarErroAbortar("Não foi possível gravar os itens da pré-venda");
+}
+
+void TFechaPreVenda::CalcularTotais(const std::string& comanda) {
+  std::string sql = "select ";
+  bool primeira = true;
+  for (const auto& [alias, expressao] : kSomas) {
+    sql += std::string(primeira ? "" : ", ") + "sum(COALESCE(" + expressao + ",0)) as " + alias;
+    primeira = false;
+  }
+  sql += " from venda_itens  where hibrido_venda_id = :valor  and( COALESCE(status, '') <> 'cancelada') ";
+  TJsonArray somas = Linhas(sql, VendaId);
+
+  DadosPreVenda = TJsonObject();
+  DadosPreVenda.Put("hibrido_id", StrToIntDef(Trim(VendaId), 0));
+  DadosPreVenda.Put("status", "pre-venda");
+  DadosPreVenda.Put("comanda", comanda);
+  TJsonObject s = somas.Count() ? somas.O(0) : TJsonObject();
+  if (!s.Ler("tprodutos").IsNull()) {
+    for (const auto& [coluna, alias] : kTotais) DadosPreVenda.Put(coluna, s.F(alias));
+    Currency nota = ParaCurrency(s.F("tprodutos")) + ParaCurrency(s.F("tipi")) + ParaCurrency(s.F("tfrete")) +
+                    ParaCurrency(s.F("tdespesas")) + ParaCurrency(s.F("ticms_st")) - ParaCurrency(s.F("tdesconto"));
+    DadosPreVenda.Put("total_nota", CurrencyParaDouble(nota));
+  }
+  const TPrazoFechamento* p = Prazo();
+  DadosPreVenda.Put("dados_adicionais", Observacao);
+  DadosPreVenda.Put("data_emissao", AgoraISO8601UTC());
+  DadosPreVenda.Put("data_saida", AgoraISO8601UTC());
+  DadosPreVenda.Put("meio_pagamento_id", p ? p->MeioPagamentoId : 0);
+  DadosPreVenda.Put("total_entrada", Calculo.CampoEntrada);
+  DadosPreVenda.Put("prazo_id", p ? p->Id : 0);
+  TJsonArray linha;
+  linha.Add(DadosPreVenda);
+  TConexao c;
+  if (!c.AtualizarLote("vendas", linha, true)) MostrarErroAbortar("Não foi possível gravar a pré-venda");
+}
+
+void TFechaPreVenda::EnviarPreVenda() {
+  std::string id = std::to_string(StrToIntDef(Trim(VendaId), 0));
+  TJsonArray venda = Linhas("select  * from vendas  where hibrido_id = :valor", id);
+  if (venda.Count() == 0) MostrarErroAbortar("Venda Invalida");
+  DadosPreVenda = venda.O(0);
+  DadosPreVenda.Put("status", "pre-venda");
+  DadosPreVenda.Put("itens", Linhas("select *  from venda_itens  where hibrido_venda_id = :valor", id));
+  DadosPreVenda.Put("serie_fiscal", Linhas("select  * from serie_fiscal "));
+  DadosPreVenda.Put("log", Linhas("select  * from log_hibrido  where referente = :valor", id));
+  {
+    TConexao c;
+    GravarFilaSincronizacao(c, "preVenda", DadosPreVenda);
+  }
+  Executar("delete from venda_itens  where hibrido_venda_id = :valor", id);
+  Executar("delete from vendas  where hibrido_id = :valor", id);
+  Executar("delete from log_hibrido where referente = :valor", id);
+}
+
+void TFechaPreVenda::SalvarAoFechar() {
+  if (Concluida) return;
+  const TPrazoFechamento* p = Prazo();
+  TConexao c;
+  c.Query_exec.SQL.Add("update vendas set dados_adicionais = :obs, prazo_id = :prazo where hibrido_id = :id");
+  c.Query_exec.ParamByName(":obs") = Observacao;
+  c.Query_exec.ParamByName(":prazo") = std::to_string(p ? p->Id : 0);
+  c.Query_exec.ParamByName(":id") = VendaId;
+  c.Query_exec.ExecSQL();
+}

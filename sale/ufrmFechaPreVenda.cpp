@@ -1,0 +1,206 @@
+#include "ufrmFechaPreVenda.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QShowEvent>
+#include <QTimer>
+#include <cstdlib>
+
+#include "dialogos.h"
+#include "funcoes.h"
+#include "gui.entertab.h"
+#include "talmera_pdv.sessao.h"
+#include "udm.h"
+#include "ui_ufrmFechaPreVenda.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string Dinheiro(double v) { return FormatFloat(Sessao->GetMascaraTotalizador(false), v); }
+std::string DinheiroSimbolo(double v) { return FormatFloat(Sessao->GetMascaraTotalizador(true), v); }
+std::string Percentual(double v) { return FormatFloat(Sessao->GetMascaraPercentual(false), v); }
+
+double Ler(QLineEdit* e) {
+  try {
+    return TextoParaFloat(e->text().toStdString());
+  } catch (const EConversao&) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+TfrmFechaPreVenda::TfrmFechaPreVenda(const std::string& vendaId, double totalSemPromocao, double totalPromocao,
+                                     QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmFechaPreVenda>()) {
+  ui->setupUi(this);
+  preVenda_.VendaId = vendaId;
+  preVenda_.TotalSemPromocao = totalSemPromocao;
+  preVenda_.TotalPromocao = totalPromocao;
+
+  acConcluir = new QAction(QStringLiteral("Concluir(F6)"), this);
+  acConcluir->setShortcut(QKeySequence(Qt::Key_F6));
+  acFechar = new QAction(QStringLiteral("Fechar"), this);
+  acFechar->setShortcut(QKeySequence(Qt::Key_Escape));
+  for (QAction* a : {acConcluir, acFechar}) {
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+  }
+  connect(acConcluir, &QAction::triggered, this, [this] { acConcluirExecute(); });
+  connect(acFechar, &QAction::triggered, this, [this] { close(); });
+  connect(ui->btConcluir, &QPushButton::clicked, acConcluir, &QAction::trigger);
+  connect(ui->btFechar, &QPushButton::clicked, acFechar, &QAction::trigger);
+
+  // Enter moves on everywhere but in the note, where it breaks the line.
+  auto* enter = new TEnterTab(this);
+  enter->Ignorar(ui->mObs);
+
+  ui->gridPrazo->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  ui->gridPrazo->verticalHeader()->hide();
+  connect(ui->gridPrazo, &QTableWidget::currentCellChanged, this, [this](int linha) {
+    if (mostrando_ || linha < 0) return;
+    Focar(preVenda_.SelecionarPrazo(linha));
+    Mostrar();
+  });
+  for (QLineEdit* e : {ui->ed_entrega, ui->ed_AliqDesconto, ui->ed_valorDesconto, ui->ed_Aliqacrescimo,
+                       ui->ed_acrescimo, ui->ed_valorEntrada})
+    connect(e, &QLineEdit::editingFinished, this, [this] { CampoSaiu(); });
+}
+
+TfrmFechaPreVenda::~TfrmFechaPreVenda() = default;
+
+void TfrmFechaPreVenda::AbrirModal(const std::map<std::string, std::string>& a) {
+  auto arg = [&](const char* nome) {
+    auto it = a.find(nome);
+    return it == a.end() ? std::string() : it->second;
+  };
+  {
+    std::lock_guard l(Sessao->Trava());
+    Sessao->RetornoId.clear();
+  }
+  auto form = std::make_unique<TfrmFechaPreVenda>(arg("VendaId"), std::strtod(arg("TotalSemPromocao").c_str(), nullptr),
+                                                  std::strtod(arg("TotalPromocao").c_str(), nullptr));
+  form->exec();
+  if (form->Concluida()) {
+    std::lock_guard l(Sessao->Trava());
+    Sessao->RetornoId = "true";
+  }
+}
+
+void TfrmFechaPreVenda::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (e->spontaneous() || exibido_) return;
+  exibido_ = true;
+  FormShow();
+}
+
+void TfrmFechaPreVenda::FormShow() {
+  try {
+    preVenda_.Carregar();
+  } catch (const EAbortar&) {
+    preVenda_.Concluida = true;  // nothing to keep on a sale that is gone
+    QTimer::singleShot(0, this, [this] { QDialog::reject(); });
+    return;
+  }
+  ui->mObs->setPlainText(Q(preVenda_.Observacao));
+  Mostrar();
+  ui->gridPrazo->setFocus(Qt::OtherFocusReason);
+}
+
+// A value the operator changed is typed input; an unchanged one leaves the
+// calculation as it was.
+void TfrmFechaPreVenda::AplicarCampos() {
+  TCalculoFechamento& c = preVenda_.Calculo;
+  auto mudou = [](QLineEdit* e, double atual) { return ParaCurrency(Ler(e)) != ParaCurrency(atual); };
+  c.Entrega = Ler(ui->ed_entrega);
+  c.CampoEntrada = Ler(ui->ed_valorEntrada);
+  if (mudou(ui->ed_AliqDesconto, c.AliqDesconto)) c.DigitarAliquotaDesconto(Ler(ui->ed_AliqDesconto));
+  if (mudou(ui->ed_valorDesconto, c.ValorDesconto)) c.DigitarDesconto(Ler(ui->ed_valorDesconto));
+  if (mudou(ui->ed_Aliqacrescimo, c.AliqAcrescimo)) c.DigitarAliquotaAcrescimo(Ler(ui->ed_Aliqacrescimo));
+  if (mudou(ui->ed_acrescimo, c.Acrescimo)) c.DigitarAcrescimo(Ler(ui->ed_acrescimo));
+  preVenda_.Observacao = ui->mObs->toPlainText().toStdString();
+}
+
+void TfrmFechaPreVenda::CampoSaiu() {
+  if (mostrando_) return;
+  AplicarCampos();
+  TCampoFechamento foco = preVenda_.Calcular();
+  Mostrar();
+  Focar(foco);
+}
+
+void TfrmFechaPreVenda::Focar(TCampoFechamento campo) {
+  QLineEdit* e = nullptr;
+  switch (campo) {
+    case TCampoFechamento::Entrega: e = ui->ed_entrega; break;
+    case TCampoFechamento::AliqDesconto: e = ui->ed_AliqDesconto; break;
+    case TCampoFechamento::ValorDesconto: e = ui->ed_valorDesconto; break;
+    case TCampoFechamento::AliqAcrescimo: e = ui->ed_Aliqacrescimo; break;
+    case TCampoFechamento::Acrescimo: e = ui->ed_acrescimo; break;
+    case TCampoFechamento::ValorEntrada: e = ui->ed_valorEntrada; break;
+    case TCampoFechamento::Nenhum: return;
+  }
+  e->setFocus(Qt::OtherFocusReason);
+  e->selectAll();
+}
+
+void TfrmFechaPreVenda::Mostrar() {
+  mostrando_ = true;
+  const TCalculoFechamento& c = preVenda_.Calculo;
+  const TPrazoFechamento* p = preVenda_.Prazo();
+  ui->ed_entrega->setText(Q(Dinheiro(c.Entrega)));
+  ui->ed_valorDesconto->setText(Q(Dinheiro(c.ValorDesconto)));
+  ui->ed_acrescimo->setText(Q(Dinheiro(c.Acrescimo)));
+  ui->ed_valorEntrada->setText(Q(Dinheiro(c.CampoEntrada)));
+  ui->ed_AliqDesconto->setText(Q(Percentual(c.AliqDesconto)));
+  ui->ed_Aliqacrescimo->setText(Q(Percentual(c.AliqAcrescimo)));
+  ui->ed_valorEntrada->setEnabled(p && p->Crediario);
+  bool acrescimoDoPrazo = p && p->AcrescimoDefault();
+  ui->ed_acrescimo->setEnabled(!acrescimoDoPrazo);
+  ui->ed_Aliqacrescimo->setEnabled(!acrescimoDoPrazo);
+  ui->lTotalGeral->setText(Q(DinheiroSimbolo(preVenda_.TotalSemPromocao)));
+  ui->lPromocao->setText(Q(DinheiroSimbolo(preVenda_.TotalPromocao)));
+  ui->lDesconto->setText(Q(DinheiroSimbolo(c.ValorDesconto + c.DescontoPrazo)));
+  ui->lTotalPagar->setText(Q(DinheiroSimbolo(c.ValorCrediario)));
+  ui->gridPrazo->setRowCount(static_cast<int>(preVenda_.Prazos.size()));
+  for (size_t i = 0; i < preVenda_.Prazos.size(); ++i) {
+    auto* item = ui->gridPrazo->item(static_cast<int>(i), 0);
+    if (!item) ui->gridPrazo->setItem(static_cast<int>(i), 0, item = new QTableWidgetItem);
+    item->setText(Q(preVenda_.Prazos[i].Descricao));
+  }
+  if (preVenda_.PrazoAtual >= 0 && ui->gridPrazo->currentRow() != preVenda_.PrazoAtual)
+    ui->gridPrazo->setCurrentCell(preVenda_.PrazoAtual, 0);
+  mostrando_ = false;
+}
+
+void TfrmFechaPreVenda::acConcluirExecute() {
+  AplicarCampos();
+  try {
+    preVenda_.Concluir();
+  } catch (const EAbortar&) {
+  } catch (const std::exception& e) {
+    dialogos().Erro(std::string("Erro :") + e.what());
+  }
+  if (preVenda_.Concluida) {
+    SincronizacaoPendente = true;
+    accept();
+    return;
+  }
+  Mostrar();
+}
+
+void TfrmFechaPreVenda::reject() { close(); }
+
+void TfrmFechaPreVenda::closeEvent(QCloseEvent* e) {
+  if (!preVenda_.Concluida) {
+    AplicarCampos();
+    try {
+      preVenda_.SalvarAoFechar();
+    } catch (const std::exception& ex) {
+      dialogos().Erro(std::string("Erro :") + ex.what());
+    }
+  }
+  e->accept();
+  QDialog::reject();
+}
