@@ -1,0 +1,61 @@
+// Where the fiscal documents are sent comes from conf.ini [nfe], per
+// environment, with sane time limits.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "nfe.configuracao.h"
+#include "pasta_temporaria.h"
+
+TEST(NFeConfiguracao, EnderecosPorAmbienteCAETempos) {
+  TPastaTemporaria pasta;
+  pasta.Escrever("conf.ini",
+                 "[nfe]\n"
+                 "status_homologacao=https://127.0.0.1:9443/hom/status\n"
+                 "autorizacao_homologacao=https://127.0.0.1:9443/hom/autorizacao\n"
+                 "ret_autorizacao_homologacao=https://127.0.0.1:9443/hom/ret\n"
+                 "qrcode_homologacao=https://127.0.0.1:9443/hom/qrcode\n"
+                 "consulta_homologacao=https://127.0.0.1:9443/hom/consulta\n"
+                 "status_producao=https://sefaz.example/status\n"
+                 "autorizacao_producao=https://sefaz.example/autorizacao\n"
+                 "qrcode_producao=https://sefaz.example/qrcode\n"
+                 "arquivo_ca= /etc/pdv/ca.pem \n"
+                 "tempo_conexao=5\n"
+                 "tempo_total=20\n");
+
+  nfe::TConfigEnvio hom = ConfiguracaoEnvioNFe(2, 35, "empresa.pfx", "segredo");
+  EXPECT_EQ(hom.tpAmb, 2);
+  EXPECT_EQ(hom.cUF, 35);
+  EXPECT_EQ(hom.urlStatusServico, "https://127.0.0.1:9443/hom/status");
+  EXPECT_EQ(hom.urlAutorizacao, "https://127.0.0.1:9443/hom/autorizacao");
+  EXPECT_EQ(hom.urlRetAutorizacao, "https://127.0.0.1:9443/hom/ret");
+  EXPECT_EQ(hom.arquivoCA, "/etc/pdv/ca.pem");
+  EXPECT_EQ(hom.tempoConexao, 5);
+  EXPECT_EQ(hom.tempoTotal, 20);
+  EXPECT_EQ(hom.pfx, "empresa.pfx");
+  EXPECT_EQ(hom.senha, "segredo");
+  EXPECT_EQ(UrlQRCodeNFCe(2), "https://127.0.0.1:9443/hom/qrcode");
+  EXPECT_EQ(UrlConsultaNFCe(2), "https://127.0.0.1:9443/hom/consulta");
+
+  nfe::TConfigEnvio prod = ConfiguracaoEnvioNFe(1, 35, "empresa.pfx", "segredo");
+  EXPECT_EQ(prod.tpAmb, 1);
+  EXPECT_EQ(prod.urlStatusServico, "https://sefaz.example/status");
+  EXPECT_EQ(prod.urlRetAutorizacao, "");
+  EXPECT_EQ(UrlQRCodeNFCe(1), "https://sefaz.example/qrcode");
+}
+
+TEST(NFeConfiguracao, TemposForaDoIntervaloOuAusentesFicamNoPadrao) {
+  const struct {
+    const char* conexao;
+    const char* total;
+    long esperadoConexao, esperadoTotal;
+  } casos[] = {{"", "", 10, 60}, {"0", "-5", 10, 60}, {"abc", "601", 10, 60}, {"1", "600", 1, 600}};
+  for (const auto& c : casos) {
+    TPastaTemporaria pasta;
+    pasta.Escrever("conf.ini", std::string("[nfe]\ntempo_conexao=") + c.conexao + "\ntempo_total=" + c.total + "\n");
+    nfe::TConfigEnvio cfg = ConfiguracaoEnvioNFe(7, 35, "", "");
+    EXPECT_EQ(cfg.tpAmb, 2) << "an unknown environment is homologation";
+    EXPECT_EQ(cfg.tempoConexao, c.esperadoConexao) << c.conexao;
+    EXPECT_EQ(cfg.tempoTotal, c.esperadoTotal) << c.total;
+  }
+}
