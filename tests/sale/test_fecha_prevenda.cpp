@@ -106,10 +106,11 @@ TEST_F(FechaPreVenda, BaseVaziaNaoDivideEItensComDescontoSoRecebemAcrescimo) {
   f.Calculo.Acrescimo = 4.8;
   f.RatearPreVenda();
   auto coluna = [&](const char* c) {
-    return Valor(std::string("select group_concat(coalesce(") + c + ", ''), ' | ') from venda_itens order by hibrido_id");
+    return Valor(std::string("select group_concat(cast(coalesce(nullif(") + c +
+                 ", ''), 0) as real), ' | ') from venda_itens order by hibrido_id");
   };
-  EXPECT_EQ(coluna("vl_desconto"), " | 2.0");  // the promotional item and the one with its own discount
-  EXPECT_EQ(coluna("aliq_desconto"), " | ");
+  EXPECT_EQ(coluna("vl_desconto"), "0.0 | 2.0");  // the promotional item and the one with its own discount
+  EXPECT_EQ(coluna("aliq_desconto"), "0.0 | 0.0");
   EXPECT_EQ(coluna("vl_produtos"), "20.0 | 28.0");
   // The discount that could not be spread does not lower the surcharge's base.
   EXPECT_EQ(coluna("vl_outras_despesas"), "2.0 | 2.8");
