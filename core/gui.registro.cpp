@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "dialogos.qt.h"
+#include "f_venda.h"
 #include "formatacao.h"
 #include "formularios.qt.h"
 #include "jsonpack.h"
@@ -50,6 +51,10 @@ void RegistrarFormularios() {
       std::lock_guard l(Sessao->Trava());
       Sessao->RetornoConfirmacao = kRetornoConfirmado;
     }
+  });
+  // Argument janela: the window mode of the printer settings.
+  TDialogosQt::Registrar("Tform_venda", [](const std::map<std::string, std::string>& a) {
+    Tform_venda::Abrir(static_cast<int>(StrToIntDef(Argumento(a, "janela"), -1)));
   });
   // The request being executed is LiberacaoEmExibicao().
   TDialogosQt::Registrar("TfrmLiberacao", TfrmLiberacao::AbrirModal);

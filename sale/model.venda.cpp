@@ -1,11 +1,16 @@
 #include "model.venda.h"
 
+#include <atomic>
 #include <cmath>
+#include <optional>
 #include <vector>
 
+#include "controller.liberacao.h"
+#include "dialogos.h"
 #include "formatacao.h"
 #include "funcoes.h"
 #include "model.fiscal.h"
+#include "model.selecao.grade.kit.h"
 #include "sqlconector.h"
 #include "sqlquery.h"
 #include "talmera_pdv.sessao.h"
@@ -309,6 +314,390 @@ void RecalcularItens(const std::string& vendaId) {
 
 // ------------------------------------------------------- adding a product
 
+namespace {
+
+const char* const kRodapeSelecao = "Registro(s) Encontrado(s): ";
+
+std::string Q(const std::string& v) { return QuotedStr(v); }
+std::string Q(int64_t v) { return QuotedStr(std::to_string(v)); }
+
+bool TextoVerdadeiro(const TJsonValor& v) { return SameText(Trim(v.AsString()), "true"); }
+
+bool LayoutCheckout() { return Sessao->GetLayout() != "balcao"; }
+
+TJsonArray AbrirProdutos(TConexao& c, const std::string& sql) {
+  c.Query.Close();
+  c.Query.SQL.Clear();
+  c.Query.SQL.SetText(sql);
+  c.Query.Open();
+  return TConexao::DataSetParaJsonArray(c.Query);
+}
+
+std::string RetornoId() { return Trim(Sessao->Ler(Sessao->RetornoId)); }
+std::string RetornoComplemento() { return Trim(Sessao->Ler(Sessao->RetornoComplemento)); }
+void LimparRetorno() {
+  std::lock_guard l(Sessao->Trava());
+  Sessao->RetornoId.clear();
+  Sessao->RetornoComplemento.clear();
+}
+
+// The keys every row of the sale gets, whatever product it holds.
+void DefinirLinhaVenda(TJsonObject& item, int64_t vendaId, double quantidade) {
+  item.Put("quantidade", quantidade);
+  item.Put("esperado", 0);
+  item.Put("hibrido_venda_id", vendaId);
+  item.Put("status", "rascunho");
+  item.Put("pdv_id", Sessao->GetPdvId());
+  item.Put("armazenamento_id", Sessao->GetArmazenamentoId());
+  if (LayoutCheckout()) item.Put("entrega", Sessao->GetGerarControleEntrega());
+}
+
+void ConferirProduto(TJsonArray& produtos) {
+  if (produtos.Count() == 0) MostrarErroAbortar("Produto Invalido");
+  TJsonObject p = produtos.O(0);
+  if (p.F("valor") == 0) MostrarErroAbortar("produto sem preco definido");
+  if (p.S("ativo") == "false") MostrarErroAbortar("produto esta inativo");
+  if (TamanhoUtf8(p.S("medida_descricao")) < 2) MostrarErroAbortar("Unidade Medida informada Invalida");
+}
+
+// Supervisor release of a sale beyond the stock; false when refused.
+bool LiberarSemSaldo(TJsonObject& item, int64_t vendaId) {
+  double vendido = item.F("quantidade"), saldo = item.F("saldo_gerencial");
+  if (!(Arredondar(2, vendido) > Arredondar(2, saldo)) || Sessao->GetVendaSemEstoque()) return true;
+  tLiberacao l;
+  l.Tipo = 6;
+  l.Referente = std::to_string(vendaId);
+  l.AdicionarLinha("Tipo", l.GetDescricaoTipo(), 10);
+  l.AdicionarLinha("Produto", item.S("descricao"), 15);
+  l.AdicionarLinha("Valor", FormatFloat(Sessao->GetMascaraTotalizador(false), item.F("valor_unitario")), 15);
+  l.AdicionarLinhaEmBranco();
+  l.AdicionarLinha("Vendido", FormatFloat(Sessao->GetMascaraQuantidade(), vendido), 15);
+  l.AdicionarLinha("Saldo", FormatFloat(Sessao->GetMascaraQuantidade(), saldo), 15);
+  l.Executar();
+  return l.Liberado;
+}
+
+// Writes the rows (and a pending sale's header first) in one transaction.
+// itemId > 0 overwrites that row with the single item given.
+void GravarLinhas(std::vector<TJsonObject>& linhas, TVendaDestino& destino, int64_t itemId) {
+  ComTransacao(dm->Conector(), [&] {
+    int64_t venda = destino.VendaId;
+    if (destino.Pendente()) venda = destino.GravarVenda();
+    TConexao c;
+    for (TJsonObject& linha : linhas) {
+      linha.Put("hibrido_venda_id", venda);
+      if (itemId == 0) {
+        c.Inserir("venda_itens", linha);
+      } else {
+        linha.Put("hibrido_id", itemId);
+        c.Atualizar("venda_itens", linha);
+      }
+    }
+    destino.VendaId = venda;
+  });
+}
+
+struct TComponenteKit {
+  std::string ProdutoId;
+  std::string Descricao;
+  std::string Unidade;
+  std::string Marca;
+  int64_t GradeamentoId = 0;
+  double Quantidade = 0;
+  double Valor = 0;
+};
+
+std::vector<TComponenteKit> ComponentesKit(TConexao& c, const std::string& kitId, int tabela) {
+  c.Query.Close();
+  c.Query.SQL.Clear();
+  c.Query.SQL.Add("select pk.quantidade , pkt.tabela_id , pkt.valor  , pk.produto_id, ")
+      .Add(" p.gradeamento_id, p.descricao, ")
+      .Add(" pu.un n_unidade , pm.descricao n_marca ")
+      .Add("from produtos_kits pk ")
+      .Add("join produtos_kits_tabela pkt")
+      .Add("on pkt.produto_kit_id  = pk.id")
+      .Add("join produtos p ")
+      .Add("on p.id = pk.produto_id ")
+      .Add("left join produtos_unidades pu")
+      .Add("on pu.id = p.unidade_id ")
+      .Add("left join produtos_marcas pm ")
+      .Add("on pm.id = p.marca_id")
+      .Add("where")
+      .Add("   pk.produto_kit_id  = " + Q(kitId))
+      .Add("and pkt.tabela_id  = " + Q(tabela))
+      .Add("group by pk.quantidade , pkt.tabela_id , pkt.valor , pk.produto_id , p.descricao ")
+      .Add(" , pu.un, pm.descricao ");
+  c.Query.Open();
+  std::vector<TComponenteKit> r;
+  for (c.Query.First(); !c.Query.Eof(); c.Query.Next()) {
+    TComponenteKit k;
+    k.ProdutoId = c.Query.FieldByName("produto_id").AsString();
+    k.Descricao = c.Query.FieldByName("descricao").AsString();
+    k.Unidade = c.Query.FieldByName("n_unidade").AsString();
+    k.Marca = c.Query.FieldByName("n_marca").AsString();
+    k.GradeamentoId = c.Query.FieldByName("gradeamento_id").AsInteger();
+    k.Quantidade = c.Query.FieldByName("quantidade").AsFloat();
+    k.Valor = c.Query.FieldByName("valor").AsFloat();
+    r.push_back(std::move(k));
+  }
+  return r;
+}
+
+// One component row of a kit unit: the component's product at the kit's
+// price, marked as promotional so that no price rule touches it.
+TJsonObject LinhaComponente(TConexao& c, const std::string& produtoId, int64_t grade, const std::string& armazenamento,
+                            int tabela, const std::string& codigoKit, const std::string& hash, double quantidade,
+                            double valor, int64_t vendaId) {
+  TJsonArray produtos = AbrirProdutos(c, MontarSQLProdutoVenda(produtoId, armazenamento, std::to_string(tabela),
+                                                               grade >= 1 ? std::to_string(grade) : "", true));
+  ConferirProduto(produtos);
+  TJsonObject item = produtos.O(0);
+  item.Put("descricao_adicional", "Kit(" + codigoKit + ")");
+  item.Put("hash_kit", hash);
+  DefinirLinhaVenda(item, vendaId, quantidade);
+  double preco = Arredondar(Sessao->GetCasasDecimaisUnitario(), valor);
+  item.Put("valor", preco);
+  item.Put("valor_unitario", preco);
+  item.Put("valor_final", preco);
+  item.Put("promocional", true);
+  PrepararVendaItem(item);
+  return item;
+}
+
+// The kit's grade form: one row per component and kit unit; confirmed, it
+// gives the rows back with the variant chosen for each component. Each row
+// also carries the component's quantity in the kit.
+std::optional<TJsonArray> EscolherGradesKit(const std::vector<TComponenteKit>& componentes, int unidades) {
+  TJsonArray lista;
+  for (int k = 1; k <= unidades; ++k) {
+    std::string hash = GerarGUID();
+    for (const TComponenteKit& comp : componentes) {
+      TJsonObject componente;
+      componente.Put("produto_id", StrToIntDef(comp.ProdutoId, 0));
+      componente.Put("descricao", comp.Descricao);
+      componente.Put("n_unidade", comp.Unidade);
+      componente.Put("n_marca", comp.Marca);
+      componente.Put("gradeamento_id", comp.GradeamentoId);
+      TJsonObject linha = AdicionarLinhaKit(lista, k, hash, componente, comp.Valor);
+      linha.Put("quantidade", comp.Quantidade);
+    }
+  }
+  if (!SelecionarGradesKit(lista)) return std::nullopt;
+  return lista;
+}
+
+bool AdicionarKit(TConexao& c, TJsonObject& kit, const std::string& codigo, TVendaDestino& destino,
+                  const std::string& armazenamento, int tabela, double quantidade) {
+  std::vector<TComponenteKit> componentes = ComponentesKit(c, kit.S("produto_id"), tabela);
+  bool comGrade = false;
+  for (const auto& comp : componentes) comGrade = comGrade || comp.GradeamentoId >= 1;
+  int unidades = static_cast<int>(std::trunc(quantidade));
+  std::vector<TJsonObject> linhas;
+  if (comGrade) {
+    std::optional<TJsonArray> escolhidas = EscolherGradesKit(componentes, unidades);
+    if (!escolhidas) return false;
+    for (int i = 0; i < escolhidas->Count(); ++i) {
+      TJsonObject r = escolhidas->O(i);
+      linhas.push_back(LinhaComponente(c, r.S("produto_id"), r.I("gradeamento_id"), armazenamento, tabela, codigo,
+                                       r.S("hash_kit"), r.F("quantidade"), r.F("valor"), destino.VendaId));
+    }
+  } else {
+    for (int k = 1; k <= unidades; ++k) {
+      std::string hash = GerarGUID();
+      for (const TComponenteKit& comp : componentes)
+        linhas.push_back(LinhaComponente(c, comp.ProdutoId, 0, armazenamento, tabela, codigo, hash, comp.Quantidade,
+                                         comp.Valor, destino.VendaId));
+    }
+  }
+  if (linhas.empty()) return false;
+  GravarLinhas(linhas, destino, 0);
+  return true;
+}
+
+bool AdicionarProdutoComum(TJsonObject& item, TVendaDestino& destino, bool porTotal, int64_t itemId,
+                           double quantidade) {
+  bool alternativo = Sessao->CarregarAcimaDe();
+  if (alternativo) {
+    TConexao c;
+    c.Query.SQL.Add("select * from produtos_preco_venda ")
+        .Add(" where produto_id = " + Q(item.S("produto_id")) + " and tabela_id =" +
+             Q(Sessao->Ler(Sessao->AcimaDeTabelaId)));
+    c.Query.Open();
+    item.Put("pdv_valor_alternativo", c.Query.IsEmpty() ? 0.0 : c.Query.FieldByName("valor").AsFloat());
+  }
+  item.Put("promocional", false);
+  bool campanha = !TextoVerdadeiro(item.Ler("ignorar_campanha")) && Trim(item.Ler("hash_kit").AsString()).empty();
+  if (campanha) AplicarPromocao(item);
+  if (porTotal && item.F("valor_unitario") != 0) quantidade = quantidade / item.F("valor_unitario");
+  item.Put("descricao_adicional", "");
+  DefinirLinhaVenda(item, destino.VendaId, quantidade);
+  if (Trim(item.Ler("hash_kit").AsString()).empty()) VerificarPrecoAcimaDe(item);
+  if (!LiberarSemSaldo(item, destino.VendaId)) return false;
+  PrepararVendaItem(item);
+  std::vector<TJsonObject> linhas{item};
+  GravarLinhas(linhas, destino, itemId);
+  if (campanha) {
+    if (TextoVerdadeiro(item.Ler("aplicado_acima_de"))) AplicarPrecoAcimaDe(item);
+    if (alternativo) AplicarValorAlternativoPDV(std::to_string(destino.VendaId), false);
+  }
+  return true;
+}
+
+std::atomic<bool> indicesPreparados{false};
+
+}  // namespace
+
+void PrepararIndicesVenda() {
+  if (indicesPreparados) return;
+  TConexao c;
+  bool ok = true;
+  for (const char* sql : {"create index if not exists IDX_venda_produtos_gtin on produtos(gtin)",
+                          "create index if not exists IDX_venda_produtos_gtin_interno on produtos(gtin_interno)",
+                          "create index if not exists IDX_venda_produtos_gtin_grade on produtos(gtin_grade)",
+                          "create index if not exists IDX_venda_lista_ncm on lista_ncm(ncm)",
+                          "create index if not exists IDX_venda_itens_venda on venda_itens(hibrido_venda_id)"})
+    ok = c.ExecutaSQL(sql, "PrepararIndicesVenda") && ok;
+  indicesPreparados = ok;
+}
+
+std::string MontarSQLProdutoVenda(const std::string& codigo, const std::string& armazenamentoId,
+                                  const std::string& tabelaId, const std::string& gradeId, bool porId) {
+  {
+    std::lock_guard l(Sessao->Trava());
+    Sessao->RetornoComplemento.clear();
+  }
+  int64_t tabela = 0;
+  if (!TryStrToInt(Trim(tabelaId), tabela) || tabela == 0) {
+    dialogos().Informacao("tabela de preço não informada");
+    return "";
+  }
+  TLinhasSQL sql;
+  sql.Add("select")
+      .Add("  p.id produto_id, p.descricao, p.tipo_produto, p.gtin, p.referencia, p.ativo,")
+      .Add("  p.cest, p.pesobruto, p.pesoliquido, p.gtin_grade,")
+      .Add("  p.ncm_id ncm, p.origemmercadoria origem_mercadoria,")
+      .Add("  sg.descricao n_subgrupo, pg.descricao n_grupo, pm.descricao n_marca,")
+      .Add("  pc.descricao n_colecao, ncm.descricao n_ncm,")
+      .Add("  pu.un medida_descricao, pu.id unidade_medida_id,")
+      .Add("  p.saldo_disponivel saldo_gerencial,")
+      .Add("  COALESCE(p.ignorar_campanhas, 'false') ignorar_campanha,")
+      .Add("  ppv.valor, ppv.valor valor_unitario, ppv.valor valor_final,")
+      .Add("  tp.descricao n_tabela, tp.id tabela_id,")
+      .Add("  ppv.acima_de quantidade_acima_de, ppv.valor_acima valor_acima_de,")
+      .Add("  ppv.valor valor_acima_de_default, ppv.valor pdv_valor_alternativo_default,")
+      .Add("  p.gradeamento_id, p.gradeamento_id grade_id,")
+      .Add("  p.preco_custo_g custo_unitario,")
+      .Add("  0 pdv_valor_alternativo, 'false' pdv_alternativo_aplicado,")
+      .Add("  pgi.descricao n_grade_1, pgi2.descricao n_grade_2")
+      .Add("from produtos p")  // the code picks the product: the price table comes after it
+      .Add("  cross join produtos_preco_venda ppv on ppv.produto_id = p.id and ppv.tabela_id = " + Q(tabelaId))
+      .Add("  join tabela_preco tp on tp.id = ppv.tabela_id")
+      .Add("  left join produtos_subgrupos sg on sg.id = p.subgrupo_id")
+      .Add("  left join produtos_grupos pg on pg.id = sg.grupo_id")
+      .Add("  left join produtos_marcas pm on pm.id = p.marca_id")
+      .Add("  left join produtos_unidades pu on pu.id = p.unidade_id")
+      .Add("  left join produtos_colecoes pc on pc.id = p.colecao_id")
+      .Add("  left join lista_ncm ncm on ncm.ncm = p.ncm_id")
+      .Add("  left join produtos_gradeamento fpg on fpg.id = p.gradeamento_id")
+      .Add("  left join produtos_grades_itens pgi on pgi.id = fpg.grade_item_id")
+      .Add("  left join produtos_grades_itens pgi2 on pgi2.id = fpg.grade_item2_id")
+      .Add("where")
+      .Add("     1 = 1");
+  if (porId) {
+    sql.Add("and p.id = " + Q(codigo));
+  } else {
+    sql.Add("and ( ");
+    if (TamanhoUtf8(codigo) < 9) sql.Add("p.id = " + Q(codigo) + " or ");
+    sql.Add(" p.gtin = " + Q(codigo) + " or p.gtin_interno =" + Q(codigo) + " or p.gtin_grade = " + Q(codigo) + " )");
+  }
+  int64_t grade = 0;
+  if (TryStrToInt(Trim(gradeId), grade) && grade > 0) sql.Add(" and p.gradeamento_id = " + Q(grade));
+  sql.Add("order by 2");
+  return sql.Text();
+}
+
+void PrepararVendaItem(TJsonObject& item) {
+  DefinirPadraoValor(item, "aliq_desconto", 0);
+  DefinirPadraoValor(item, "aliq_outras_despesas", 0);
+  CalcularItem(item);
+  for (const char* chave : {"lote_id", "inflote", "chave_nfe", "drawback", "reg_exportacao", "num_fatura"})
+    DefinirPadraoTexto(item, chave, "");
+  DefinirPadraoBooleano(item, "defaultvalue", true);
+  DefinirPadraoBooleano(item, "show_desconto", true);
+  item.Put("vl_frete", Arredondar(-1, item.F("vl_produtos") * item.F("aliq_frete") / 100));
+  AplicarRegraTributacao(item);
+  ZerarTributosItem(item);
+  if (item.F("tributavel_quantidade") == 0)
+    item.Put("tributavel_quantidade", ArredondarQuantidade(-1, item.F("quantidade")));
+  DefinirPadraoTexto(item, "tributavel_unidade", item.S("medida_descricao"));
+  if (!(item.F("tributavel_valor") != 0 && item.S("tributavel_unidade") != item.S("medida_descricao")))
+    item.Put("tributavel_valor", item.F("valor_final"));
+  DefinirPadraoTexto(item, "tributavel_gtin", item.S("gtin"));
+}
+
+void InserirVendaItem(TJsonObject item) {
+  PrepararVendaItem(item);
+  TConexao c;
+  c.Inserir("venda_itens", item);
+}
+
+bool EscolherProdutoVenda(TJsonArray produtos) {
+  TJsonArray lista;
+  for (int i = 0; i < produtos.Count(); ++i) {
+    TJsonObject p = produtos.O(i);
+    TJsonObject r = lista.AddObject();
+    for (const char* chave : {"produto_id", "descricao", "gradeamento_id", "n_marca", "saldo_gerencial",
+                              "medida_descricao", "n_grade_1", "n_grade_2"})
+      r.Put(chave, p.Ler(chave));
+    r.Put("valor", Arredondar(Sessao->GetCasasDecimaisUnitario(), p.F("valor")));
+  }
+  LimparRetorno();
+  dialogos().AbrirModal(kTelaSelecaoProduto, {{"itens", lista.Stringify()},
+                                               {"status", kRodapeSelecao + std::to_string(lista.Count())}});
+  return !RetornoId().empty();
+}
+
+bool AdicionarProdutoVenda(const std::string& codigo, int64_t vendaId, bool porTotal, int tabelaId,
+                           int64_t itemId, double quantidade) {
+  TVendaDestino destino;
+  destino.VendaId = vendaId;
+  return AdicionarProdutoVenda(codigo, destino, porTotal, tabelaId, itemId, quantidade);
+}
+
+bool AdicionarProdutoVenda(const std::string& codigo, TVendaDestino& destino, bool porTotal, int tabelaId,
+                           int64_t itemId, double quantidade) {
+  PrepararIndicesVenda();
+  TConexao c;
+  int tabelaVenda = destino.TabelaId, armazenamento = destino.ArmazenamentoId;
+  if (!destino.Pendente()) {
+    c.Query.SQL.Add("select")
+        .Add("COALESCE(v.tabela_id,0) AS tabela_preco_id,")
+        .Add("COALESCE(v.armazenamento_id,0) AS armazenamento_id")
+        .Add("from vendas v")
+        .Add("where v.hibrido_id = " + Q(destino.VendaId));
+    c.Query.Open();
+    if (c.Query.IsEmpty()) MostrarErroAbortar("Venda Invalida");
+    tabelaVenda = static_cast<int>(c.Query.FieldByName("tabela_preco_id").AsInteger());
+    armazenamento = static_cast<int>(c.Query.FieldByName("armazenamento_id").AsInteger());
+  }
+  int tabela = tabelaId == -1 ? tabelaVenda : tabelaId;
+  if (tabela == 0) MostrarErroAbortar("Tabela Preço não Informada");
+  if (armazenamento == 0) MostrarErroAbortar("Tabela Armazenamento não Informada");
+  std::string armazenamentoTexto = std::to_string(armazenamento), tabelaTexto = std::to_string(tabela);
+
+  TJsonArray produtos =
+      AbrirProdutos(c, MontarSQLProdutoVenda(codigo, armazenamentoTexto, tabelaTexto, RetornoComplemento()));
+  if (produtos.Count() >= 2) {
+    if (!EscolherProdutoVenda(produtos)) return false;
+    produtos = AbrirProdutos(c, MontarSQLProdutoVenda(RetornoId(), armazenamentoTexto, tabelaTexto,
+                                                      RetornoComplemento(), true));
+  }
+  ConferirProduto(produtos);
+  TJsonObject item = produtos.O(0);
+  if (item.S("tipo_produto") == "K")
+    return AdicionarKit(c, item, codigo, destino, armazenamentoTexto, tabela, quantidade);
+  return AdicionarProdutoComum(item, destino, porTotal, itemId, quantidade);
+}
 
 
 // ---------------------------------------------- importing a server sale

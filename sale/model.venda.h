@@ -4,7 +4,10 @@
 #define SALE_MODEL_VENDA_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "jsonpack.h"
 
 // ------------------------------------------------------------ price rules
 // Promotions, the quantity-above price and the terminal's alternative price
@@ -40,6 +43,62 @@ void RecalcularItens(const std::string& vendaId);
 
 
 // ------------------------------------------------------- adding a product
+
+// The statement that finds a product for a sale in one price table: one row
+// per matching product (each grade variant is a product row), by
+// description. A code shorter than 9 characters is tried as the product id
+// and as the three GTIN columns, a longer one only as GTIN; porId looks at
+// the id alone (kit components). A grade above 0 keeps that variant only.
+// A table that is not a non-zero number shows "tabela de preço não
+// informada" and gives "". Always empties TSessao.RetornoComplemento.
+std::string MontarSQLProdutoVenda(const std::string& codigo, const std::string& armazenamentoId,
+                                  const std::string& tabelaId, const std::string& gradeId = "",
+                                  bool porId = false);
+
+// The local indexes that the product lookup and the sale's rows are read
+// by (GTIN columns, NCM, the sale of an item); created when missing, once
+// per run, before the first lookup. The server's table definitions carry
+// none of them.
+void PrepararIndicesVenda();
+
+// Defaults and computed fields of an item row before it is written: price,
+// discount and totals, freight, taxes and the taxable unit.
+void PrepararVendaItem(TJsonObject& item);
+// Prepares a finished item and inserts it into venda_itens.
+void InserirVendaItem(TJsonObject item);
+
+// The sale that receives the rows: an existing draft, or one that the item
+// entry is starting, whose header is written by GravarVenda in the same
+// transaction as its first rows (so a refused or failed item leaves no
+// empty draft behind). After a pending draft was written, VendaId holds it.
+struct TVendaDestino {
+  int64_t VendaId = 0;
+  int TabelaId = 0;         // of a pending draft
+  int ArmazenamentoId = 0;  // of a pending draft
+  std::function<int64_t()> GravarVenda;
+  bool Pendente() const { return VendaId == 0 && GravarVenda != nullptr; }
+};
+
+// Looks the code up in the sale's price table (tabelaId -1), checks the
+// product, prices it, checks the stock and writes its row (itemId 0) or
+// overwrites row itemId. A kit writes its components, one set per kit unit.
+// porTotal: the quantity is an amount to pay (a scale label), turned into a
+// quantity by the unit price. True when at least one row was written; false
+// when nothing was picked or a release was refused; the checks abort with
+// their message.
+bool AdicionarProdutoVenda(const std::string& codigo, int64_t vendaId, bool porTotal, int tabelaId,
+                           int64_t itemId, double quantidade);
+bool AdicionarProdutoVenda(const std::string& codigo, TVendaDestino& destino, bool porTotal, int tabelaId,
+                           int64_t itemId, double quantidade);
+
+// The product rows of a lookup with several matches, as the variant chooser
+// lists them; the choice comes back in TSessao.RetornoId and
+// TSessao.RetornoComplemento (empty RetornoId: nothing chosen).
+bool EscolherProdutoVenda(TJsonArray produtos);
+
+// The variant chooser, opened by name with "itens" (the rows, JSON) and
+// "status".
+inline const char* const kTelaSelecaoProduto = "Tf_produtosPesquisaSelecao";
 
 
 

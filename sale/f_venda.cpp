@@ -1,0 +1,533 @@
+#include "f_venda.h"
+
+#include <QAction>
+#include <QDate>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPixmap>
+#include <QScreen>
+#include <QStyle>
+
+#include "dialogos.h"
+#include "form.principal.h"
+#include "formularios.qt.h"
+#include "funcoes.h"
+#include "talmera_pdv.sessao.h"
+#include "udm.h"
+#include "ui_f_venda.h"
+
+namespace {
+
+enum TColunaItem { kSeq, kCodigo, kDescricao, kQtde, kUnitario, kSubTotal, kColunas };
+
+const QColor kBranco{255, 255, 255};
+const QColor kVerdePreVenda{211, 252, 238};
+const QColor kCpfPreenchido{0, 128, 0};
+const QColor kCpfVazio{255, 0, 0};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+void Fonte(QWidget* w, int pontos, bool negrito) {
+  QFont f = w->font();
+  f.setPointSize(pontos);
+  f.setBold(negrito);
+  w->setFont(f);
+}
+
+std::string Codigo6(const TJsonValor& id) {
+  return FormatFloat("000000", static_cast<double>(StrToIntDef(Trim(id.AsString()), 0)));
+}
+
+}  // namespace
+
+// ----------------------------------------------------- TModeloItensVenda
+
+void TModeloItensVenda::Carregar(std::vector<TItemVendaTela> itens) {
+  beginResetModel();
+  itens_ = std::move(itens);
+  endResetModel();
+}
+
+void TModeloItensVenda::DefinirMascaras(std::string quantidade, std::string unitario, std::string total) {
+  mascaraQuantidade_ = std::move(quantidade);
+  mascaraUnitario_ = std::move(unitario);
+  mascaraTotal_ = std::move(total);
+}
+
+int TModeloItensVenda::rowCount(const QModelIndex& pai) const {
+  return pai.isValid() ? 0 : static_cast<int>(itens_.size());
+}
+
+int TModeloItensVenda::columnCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : kColunas; }
+
+QColor TModeloItensVenda::Cor(TCorItem cor) {
+  switch (cor) {
+    case TCorItem::AcimaDe:
+      return {150, 200, 247};
+    case TCorItem::Promocao:
+      return {156, 243, 156};
+    case TCorItem::Alternativo:
+      return {255, 253, 180};
+    case TCorItem::Desconto:
+      return {239, 168, 163};
+    default:
+      return kBranco;
+  }
+}
+
+QVariant TModeloItensVenda::data(const QModelIndex& indice, int papel) const {
+  if (!indice.isValid() || indice.row() >= rowCount()) return {};
+  const TItemVendaTela& i = itens_[static_cast<size_t>(indice.row())];
+  switch (papel) {
+    case Qt::DisplayRole:
+      switch (indice.column()) {
+        case kSeq:
+          return i.Sequencia;
+        case kCodigo:
+          return QString::number(i.ProdutoId);
+        case kDescricao:
+          return Q(i.Descricao);
+        case kQtde:
+          return Q(FormatFloat(mascaraQuantidade_, i.Quantidade));
+        case kUnitario:
+          return Q(FormatFloat(mascaraUnitario_, i.ValorUnitario));
+        case kSubTotal:
+          return Q(FormatFloat(mascaraTotal_, i.SubTotal));
+      }
+      return {};
+    case Qt::BackgroundRole:
+      return Cor(CorItemVenda(i));
+    case Qt::ForegroundRole:
+      return QColor(Qt::black);
+    case Qt::DecorationRole:
+      if (indice.column() != kSeq) return {};
+      return QApplication::style()->standardIcon(i.Validado ? QStyle::SP_DialogApplyButton
+                                                            : QStyle::SP_MessageBoxWarning);
+    case Qt::TextAlignmentRole:
+      return indice.column() >= kQtde ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                      : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+      return {};
+  }
+}
+
+QVariant TModeloItensVenda::headerData(int secao, Qt::Orientation orientacao, int papel) const {
+  if (orientacao != Qt::Horizontal || papel != Qt::DisplayRole) return {};
+  static const char* const titulos[] = {"Seq", "Codigo", "Descrição", "Qtde", "Unitario", "SubTotal"};
+  return secao >= 0 && secao < kColunas ? QString::fromUtf8(titulos[secao]) : QVariant();
+}
+
+// ----------------------------------------------------------- Tform_venda
+
+Tform_venda::Tform_venda(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Tform_venda>()) {
+  ui->setupUi(this);
+  setFocusPolicy(Qt::StrongFocus);  // no control takes the keys: they build the code line
+
+  modelo_ = new TModeloItensVenda(this);
+  ui->dbGridItens->setModel(modelo_);
+  ui->dbGridItens->verticalHeader()->hide();
+  ui->dbGridItens->verticalHeader()->setDefaultSectionSize(30);
+  ui->dbGridItens->horizontalHeader()->setHighlightSections(false);
+  ui->dbGridItens->setIconSize(QSize(16, 16));
+  ui->dbGridItens->viewport()->installEventFilter(this);
+  // A selected row keeps the colour of its price reason (white when none).
+  QPalette paleta = ui->dbGridItens->palette();
+  paleta.setColor(QPalette::Highlight, QColor(0, 0, 0, 0));
+  paleta.setColor(QPalette::HighlightedText, Qt::black);
+  ui->dbGridItens->setPalette(paleta);
+  Fonte(ui->dbGridItens, 12, false);
+
+  Fonte(ui->lblCodigo, 26, true);
+  ui->lblCodigo->setMinimumHeight(48);
+  Fonte(ui->lblTituloCodigo, 11, false);
+  Fonte(ui->lblSubTotal, 30, true);
+  Fonte(ui->lblTituloTotal, 12, true);
+  Fonte(ui->lblPecas, 12, false);
+  Fonte(ui->lblCaixa, 13, true);
+  Fonte(ui->lblUsuario, 12, true);
+  Fonte(ui->pnlDisponivel, 28, true);
+  Fonte(ui->Image3, 28, true);
+  ui->Shape1->setAutoFillBackground(true);
+  ui->Image2->setMinimumSize(120, 120);
+  ui->Image2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  ui->pnlCabecalho->setMinimumWidth(360);
+  ui->TabControl1->setExpanding(false);
+  Fonte(ui->TabControl1, 12, true);
+  for (QPushButton* b : ui->pnlBotoes->findChildren<QPushButton*>()) b->setMinimumHeight(32);
+
+  // Actions of other areas keep their place on the bar, not active yet.
+  for (QPushButton* b : {ui->btSangria, ui->btSuprimento, ui->btRecebimento, ui->btCondicional, ui->btHistorico,
+                         ui->btPendente, ui->btDevolucao, ui->btMenu, ui->btCliente, ui->btVendedor, ui->btCpf,
+                         ui->btAbreCaixa})
+    b->setEnabled(false);
+
+  auto acao = [this](const char* nome, const QString& texto, const QKeySequence& tecla) {
+    QAction* a = new QAction(texto, this);
+    a->setObjectName(nome);
+    a->setShortcut(tecla);
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+    return a;
+  };
+  ac_novaVenda = acao("ac_novaVenda", "Nova Venda", QKeySequence(Qt::Key_F5));
+  ac_filtroProdutos = acao("ac_filtroProdutos", "Filtrar Produtos", QKeySequence(Qt::Key_F3));
+  ac_sair = acao("ac_sair", "Sair", QKeySequence());
+  ac_alterarCliente = acao("ac_alterarCliente", "Cliente", QKeySequence(Qt::Key_F1));
+  ac_abrirCaixa = acao("ac_abrirCaixa", "Abrir Caixa", QKeySequence(Qt::Key_Plus));
+  ac_alterarCliente->setEnabled(false);
+  ac_abrirCaixa->setEnabled(false);
+  connect(ac_novaVenda, &QAction::triggered, this, [this] { Executar([this] { IniciarVenda(); }); });
+  connect(ac_filtroProdutos, &QAction::triggered, this, [this] { Executar([this] { ac_filtroProdutosExecute(); }); });
+  connect(ac_sair, &QAction::triggered, this, [this] { ac_sairExecute(); });
+  connect(ui->btSair, &QPushButton::clicked, this, [this] { ac_sairExecute(); });
+
+  connect(ui->TabControl1, &QTabBar::currentChanged, this, [this](int) {
+    if (!carregandoTabela_) Executar([this] { CarregarVenda(); });
+  });
+  connect(ui->cb_tabela_pdv, qOverload<int>(&QComboBox::currentIndexChanged), this,
+          [this](int i) { cb_tabela_pdvChange(i); });
+  connect(ui->ed_cpf, &QLineEdit::textChanged, this, [this] { ed_cpfChange(); });
+  ed_cpfChange();
+
+  timer1_.setInterval(2000);
+  connect(&timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
+}
+
+Tform_venda::~Tform_venda() = default;
+
+void Tform_venda::Abrir(int janela) {
+  Tform_venda tela;
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    QSize disponivel = s->availableGeometry().size();
+    tela.resize(tela.size().boundedTo(disponivel));
+  }
+  TfrmPrincipal::AplicarModoJanela(&tela, janela);
+  CentralizarNaJanelaPrincipal(&tela);
+  tela.exec();
+}
+
+void Tform_venda::Executar(const std::function<void()>& acao) {
+  try {
+    acao();
+  } catch (const EAbortar&) {
+  } catch (const std::exception& e) {
+    dialogos().Erro(e.what());
+  }
+}
+
+void Tform_venda::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (mostrado_) return;
+  mostrado_ = true;
+  setFocus();
+  Executar([this] { FormShow(); });
+}
+
+void Tform_venda::FormShow() {
+  QPalette p = ui->pnlVendas->palette();
+  p.setColor(QPalette::Window, Sessao->IsPreVendaPadrao() ? kVerdePreVenda : kBranco);
+  ui->pnlVendas->setPalette(p);
+  AtualizarStatusCaixa();
+  CarregarTabelasPreco();
+  ui->lblUsuario->setText(Q("Usuario: " + Sessao->Ler(Sessao->NomeUsuario)));
+  Sessao->GetEmpresaId();  // refreshes the city and the short name
+  QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+  QString data = brasil.toString(QDate::currentDate(), "dddd, dd 'de' MMMM 'de' yyyy");
+  ui->lblDadosEmpresa->setText(Q(Sessao->Ler(Sessao->Cidade)) + "  " + data + "   (" +
+                               Q(Sessao->Ler(Sessao->NomeResumido)) + ")");
+  CarregarVendasAbertas(false);
+}
+
+void Tform_venda::CarregarTabelasPreco() {
+  carregandoTabela_ = true;
+  ui->cb_tabela_pdv->clear();
+  for (const TTabelaPreco& t : CarregarTabelasPrecoVenda())
+    ui->cb_tabela_pdv->addItem(Q(t.Descricao), QVariant::fromValue<qlonglong>(t.Id));
+  carregandoTabela_ = false;
+}
+
+int64_t Tform_venda::GetVendaId() const {
+  int i = ui->TabControl1->currentIndex();
+  return i < 0 ? 0 : ui->TabControl1->tabData(i).toLongLong();
+}
+
+bool Tform_venda::CaixaAberto() {
+  try {
+    return Sessao->GetCaixaAberto(false) > 0;
+  } catch (const EAbortar&) {
+    return false;
+  }
+}
+
+void Tform_venda::LimparTela() {
+  ui->ed_cliente->setText("Consumidor");
+  ui->ed_vendedor->setText(QString::fromUtf8("Não Definido"));
+  ui->ed_cpf->clear();
+  venda_.Codigo.clear();
+  AtualizarLinhaCodigo();
+  ui->pnlBasePDV->setVisible(CaixaAberto());
+  ui->Image3->setVisible(!ui->pnlBasePDV->isVisibleTo(this));
+  carregandoTabela_ = true;
+  while (ui->TabControl1->count() > 0) ui->TabControl1->removeTab(0);
+  carregandoTabela_ = false;
+  ui->pnlCodigo->hide();
+  ui->pnlImagem->hide();
+  ui->pnlDireito->hide();
+  SincronizacaoPendente = true;
+}
+
+void Tform_venda::CarregarVendasAbertas(bool selecionarUltima, int64_t selecionar) {
+  LimparTela();
+  std::vector<TAbaVenda> abas = ::CarregarVendasAbertas();
+  carregandoTabela_ = true;
+  int escolhida = 0;
+  for (const TAbaVenda& a : abas) {
+    int i = ui->TabControl1->addTab(Q(a.Legenda));
+    ui->TabControl1->setTabData(i, QVariant::fromValue<qlonglong>(a.HibridoId));
+    if (a.HibridoId == selecionar) escolhida = i;
+  }
+  if (selecionarUltima && !abas.empty()) escolhida = static_cast<int>(abas.size()) - 1;
+  if (!abas.empty()) ui->TabControl1->setCurrentIndex(escolhida);
+  carregandoTabela_ = false;
+  CarregarVenda();
+  ui->pnlDisponivel->setVisible(abas.empty() && CaixaAberto());
+  AtualizarStatusCaixa();
+}
+
+void Tform_venda::CarregarVenda() {
+  venda_.VendaId = GetVendaId();
+  if (ui->TabControl1->count() == 0) {
+    venda_.CarregarVenda();
+    modelo_->Carregar({});
+    totais_ = {};
+    AtualizarTotais();
+    AjustarLayout();
+    return;
+  }
+  modelo_->DefinirMascaras(Sessao->GetMascaraQuantidade(), Sessao->GetMascaraUnitario(true),
+                           Sessao->GetMascaraTotalizador(true));
+  venda_.CarregarVenda();
+  MostrarCabecalho();
+  CarregarItens();
+  AjustarLayout();
+}
+
+void Tform_venda::MostrarCabecalho() {
+  TJsonObject& c = venda_.CabecalhoVenda;
+  if (Trim(c.S("cliente_id")).empty())
+    ui->ed_cliente->setText(Q("000000 " + c.S("n_cliente_off")));
+  else
+    ui->ed_cliente->setText(Q(Codigo6(c["cliente_id"]) + " " + Trim(c.S("n_cliente"))));
+  ui->ed_vendedor->setText(Q(Codigo6(c["vendedor_id"]) + " " + Trim(c.S("n_vendedor"))));
+  ui->ed_cpf->setText(Q(Trim(c.S("cpf"))));
+  carregandoTabela_ = true;
+  ui->cb_tabela_pdv->setCurrentIndex(ui->cb_tabela_pdv->findData(QVariant::fromValue<qlonglong>(c.I("tabela_id"))));
+  carregandoTabela_ = false;
+}
+
+void Tform_venda::CarregarItens() {
+  bool conferir = venda_.CabecalhoVenda.I("pre_venda_id") != 0 && Sessao->GetConferenciaPreVenda();
+  std::vector<TItemVendaTela> itens;
+  try {
+    itens = CarregarItensVenda(venda_.VendaId, conferir, totais_);
+  } catch (...) {
+    AtualizarTotais();  // the totals summed before the failure
+    throw;
+  }
+  modelo_->Carregar(std::move(itens));
+  if (modelo_->rowCount() > 0) ui->dbGridItens->scrollToBottom();
+  AtualizarTotais();
+}
+
+void Tform_venda::AtualizarTotais() {
+  ui->lblSubTotal->setText(Q(FormatFloat(Sessao->GetMascaraTotalizador(true), totais_.TotalPagar())));
+  ui->lblPecas->setText(QString::fromUtf8("Peças: ") + Q(FormatFloat(Sessao->GetMascaraQuantidade(), totais_.TotalPecas)));
+  ui->cb_tabela_pdv->setEnabled(Sessao->GetUpdateTableSell() && modelo_->rowCount() == 0);
+}
+
+void Tform_venda::AjustarLayout() {
+  bool temVenda = ui->TabControl1->count() > 0;
+  ui->pnlCodigo->setVisible(temVenda);
+  ui->pnlImagem->setVisible(temVenda);
+  ui->pnlDireito->setVisible(temVenda);
+  // F1 changes the customer while a sale is on screen, else opens the till.
+  ac_alterarCliente->setShortcut(temVenda ? QKeySequence(Qt::Key_F1) : QKeySequence(Qt::Key_Plus));
+  ac_abrirCaixa->setShortcut(temVenda ? QKeySequence(Qt::Key_Plus) : QKeySequence(Qt::Key_F1));
+  ui->pnlDisponivel->setVisible(!temVenda && CaixaAberto());
+  AtualizarStatusCaixa();
+  ui->cb_tabela_pdv->setEnabled(Sessao->GetUpdateTableSell() && modelo_->rowCount() == 0);
+  AjustarColunas();
+}
+
+void Tform_venda::AtualizarStatusCaixa() {
+  // Stopped first: a refusal (another operator's till) must not come back
+  // every two seconds.
+  timer1_.stop();
+  ui->btAbreCaixa->hide();
+  TStatusCaixa s;
+  try {
+    s = ConsultarStatusCaixa();
+  } catch (const EAbortar&) {
+    return;
+  }
+  ui->lblCaixa->setText(Q(s.Texto));
+  ui->btAbreCaixa->setVisible(s.MostrarAbrirCaixa);
+  if (s.MostrarBasePdv) ui->pnlBasePDV->setVisible(*s.MostrarBasePdv);
+  if (s.AguardarServidor) timer1_.start();
+}
+
+void Tform_venda::Timer1Timer() { AtualizarStatusCaixa(); }
+
+void Tform_venda::IniciarVenda() {
+  int64_t id = venda_.IniciarVenda();
+  if (id == 0) return;
+  CarregarVendasAbertas(false, id);
+}
+
+void Tform_venda::AdicionarItem(const std::string& codigo, int tabelaId, int64_t itemId) {
+  ocupado_ = true;
+  Executar([&] {
+    TVendaTela::TResultadoItem r = venda_.AdicionarItem(codigo, tabelaId, itemId);
+    if (r.NovaVenda)
+      CarregarVendasAbertas(false, r.NovaVenda);
+    else if (r.Recarregar)
+      CarregarVenda();
+    if (r.Imagem) ExibirImagemProduto(*r.Imagem);
+  });
+  AtualizarLinhaCodigo();
+  ocupado_ = false;
+  emit itemProcessado();
+  while (!teclasPendentes_.empty() && !ocupado_) {
+    std::unique_ptr<QKeyEvent> tecla = std::move(teclasPendentes_.front());
+    teclasPendentes_.pop_front();
+    FormKeyPress(tecla.get());
+  }
+}
+
+void Tform_venda::ExibirImagemProduto(const std::string& codigo) {
+  QPixmap imagem;
+  if (!imagem.load(Q(CaminhoImagemProduto(codigo))))
+    imagem.load(Q(PastaExecutavel() + "imagem/default.jpg"));
+  if (imagem.isNull()) {
+    ui->Image2->clear();
+    return;
+  }
+  ui->Image2->setPixmap(imagem.scaled(ui->Image2->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void Tform_venda::AtualizarLinhaCodigo() {
+  ui->lblCodigo->setText(Q(venda_.Codigo));
+  QPalette p = ui->Shape1->palette();
+  p.setColor(QPalette::Window, venda_.ModoTroca ? QColor(233, 133, 133) : kBranco);
+  ui->Shape1->setPalette(p);
+}
+
+void Tform_venda::keyPressEvent(QKeyEvent* e) { FormKeyPress(e); }
+
+void Tform_venda::FormKeyPress(QKeyEvent* e) {
+  e->accept();
+  if (Sessao->GetLayout() == "balcao" || !ui->pnlBasePDV->isVisibleTo(this)) return;
+  if (ocupado_) {
+    teclasPendentes_.push_back(std::make_unique<QKeyEvent>(e->type(), e->key(), e->modifiers(), e->text()));
+    return;
+  }
+  switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!venda_.Codigo.empty()) AdicionarItem();
+      break;
+    case Qt::Key_Backspace:
+      setFocus();
+      if (!venda_.Codigo.empty()) venda_.Codigo.pop_back();
+      break;
+    case Qt::Key_Escape:
+      setFocus();
+      if (!Trim(venda_.Codigo).empty())
+        venda_.Codigo.clear();
+      else
+        ac_sairExecute();
+      break;
+    default: {
+      QByteArray texto = e->text().toUtf8();
+      if (texto.size() == 1 && AcrescentarCodigo(venda_.Codigo, texto[0])) setFocus();
+    }
+  }
+  if (venda_.VendaId == 0 && ui->TabControl1->count() == 0) {
+    bool digitando = !Trim(venda_.Codigo).empty();
+    ui->pnlCodigo->setVisible(digitando);
+    if (!Sessao->IsPreVendaPadrao()) ui->pnlDisponivel->setVisible(!digitando && CaixaAberto());
+  }
+  AtualizarLinhaCodigo();
+}
+
+void Tform_venda::ac_filtroProdutosExecute() {
+  if (!Sessao->GetPermitirBuscaProdutos()) {
+    dialogos().Informacao("Não Permitido uso de consulta para este terminal");
+    return;
+  }
+  if (Sessao->GetLayout() == "balcao" || !Sessao->PossuiCaixaAberto()) return;
+  {
+    std::lock_guard l(Sessao->Trava());
+    Sessao->RetornoId.clear();
+    Sessao->RetornoComplemento.clear();
+  }
+  std::map<std::string, std::string> argumentos;
+  int64_t tabela = venda_.CabecalhoVenda.Ler("tabela_id").AsInteger();
+  if (tabela > 0) argumentos["TabelaPrecoId"] = std::to_string(tabela);
+  dialogos().AbrirModal("Tf_produtosPesquisa", argumentos);
+  std::string escolhido = Trim(Sessao->Ler(Sessao->RetornoId));
+  if (escolhido.empty()) return;
+  venda_.Codigo += escolhido;
+  AdicionarItem();
+}
+
+void Tform_venda::ac_sairExecute() {
+  if (ui->TabControl1->count() > 0 && !dialogos().Perguntar("Fechar Janela?")) return;
+  timer1_.stop();
+  QDialog::reject();
+}
+
+void Tform_venda::reject() { ac_sairExecute(); }
+
+void Tform_venda::cb_tabela_pdvChange(int indice) {
+  if (carregandoTabela_ || indice < 0 || venda_.VendaId == 0) return;
+  int tabela = ui->cb_tabela_pdv->itemData(indice).toInt();
+  Executar([&] {
+    venda_.AlterarTabelaPreco(tabela);
+    CarregarVenda();
+  });
+}
+
+void Tform_venda::ed_cpfChange() {
+  bool preenchido = !ui->ed_cpf->text().trimmed().isEmpty();
+  ui->ed_cpf->setStyleSheet(QString("QLineEdit { background-color: %1; color: white; }")
+                                .arg((preenchido ? kCpfPreenchido : kCpfVazio).name()));
+}
+
+void Tform_venda::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  AjustarColunas();
+}
+
+bool Tform_venda::eventFilter(QObject* alvo, QEvent* e) {
+  if (alvo == ui->dbGridItens->viewport() && e->type() == QEvent::Resize) AjustarColunas();
+  return QDialog::eventFilter(alvo, e);
+}
+
+// Codigo, Qtde, Unitario and SubTotal take 10, 10, 11 and 13 % of the grid;
+// Seq its icon and number; Descrição the rest.
+void Tform_venda::AjustarColunas() {
+  QTableView* g = ui->dbGridItens;
+  int largura = g->viewport()->width();
+  if (largura <= 0) return;
+  int seq = 64;
+  int codigo = largura * 10 / 100, qtde = largura * 10 / 100, unitario = largura * 11 / 100,
+      subtotal = largura * 13 / 100;
+  g->setColumnWidth(kSeq, seq);
+  g->setColumnWidth(kCodigo, codigo);
+  g->setColumnWidth(kQtde, qtde);
+  g->setColumnWidth(kUnitario, unitario);
+  g->setColumnWidth(kSubTotal, subtotal);
+  g->setColumnWidth(kDescricao, std::max(120, largura - seq - codigo - qtde - unitario - subtotal - 2));
+}

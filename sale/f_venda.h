@@ -1,0 +1,121 @@
+// The sale screen at the checkout: one tab per draft sale, the code line
+// typed or scanned with its quantity, the items of the sale on screen with
+// their totals, the customer, salesperson, CPF and price table, and the
+// operator's till. Its rules live in TVendaTela (controller.venda); this
+// form shows them and hands it the keys.
+#ifndef SALE_F_VENDA_H
+#define SALE_F_VENDA_H
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QTimer>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "controller.venda.h"
+
+class QAction;
+class QKeyEvent;
+
+namespace Ui {
+class Tform_venda;
+}
+
+// The checkout's item grid: Seq, Codigo, Descrição, Qtde, Unitario,
+// SubTotal; rows coloured by the reason of their price, the first column
+// marked by the pre-sale conference.
+class TModeloItensVenda : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
+  void Carregar(std::vector<TItemVendaTela> itens);
+  const std::vector<TItemVendaTela>& Itens() const { return itens_; }
+  void DefinirMascaras(std::string quantidade, std::string unitario, std::string total);
+
+  int rowCount(const QModelIndex& pai = {}) const override;
+  int columnCount(const QModelIndex& pai = {}) const override;
+  QVariant data(const QModelIndex& indice, int papel) const override;
+  QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override;
+
+  static QColor Cor(TCorItem cor);
+
+ private:
+  std::vector<TItemVendaTela> itens_;
+  std::string mascaraQuantidade_, mascaraUnitario_, mascaraTotal_;
+};
+
+class Tform_venda : public QDialog {
+  Q_OBJECT
+ public:
+  explicit Tform_venda(QWidget* parent = nullptr);
+  ~Tform_venda() override;
+
+  // Opened by the main window: window mode (0 normal, 1 maximised, 2 full
+  // screen), centred, shown modally, freed.
+  static void Abrir(int janela);
+
+  TVendaTela& Venda() { return venda_; }
+  TModeloItensVenda* ModeloItens() { return modelo_; }
+  const TTotaisVenda& Totais() const { return totais_; }
+  QTimer* Timer1() { return &timer1_; }
+
+  void CarregarVendasAbertas(bool selecionarUltima, int64_t selecionar = 0);
+  void CarregarVenda();
+  void IniciarVenda();
+  // Enter on the code line; a code given adds that code instead.
+  void AdicionarItem(const std::string& codigo = "", int tabelaId = -1, int64_t itemId = 0);
+  void AtualizarStatusCaixa();
+  // The sale of the selected tab (kept on the tab, never read from its caption).
+  int64_t GetVendaId() const;
+
+ signals:
+  // An entry ended (whatever its outcome).
+  void itemProcessado();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void reject() override;
+  bool eventFilter(QObject* alvo, QEvent* e) override;
+
+ private:
+  void FormShow();
+  void FormKeyPress(QKeyEvent* e);
+  void LimparTela();
+  void CarregarItens();
+  void AtualizarTotais();
+  void AjustarLayout();
+  void AjustarColunas();
+  void CarregarTabelasPreco();
+  void MostrarCabecalho();
+  void AtualizarLinhaCodigo();
+  void ExibirImagemProduto(const std::string& codigo);
+  void ac_filtroProdutosExecute();
+  void ac_sairExecute();
+  void cb_tabela_pdvChange(int indice);
+  void ed_cpfChange();
+  void Timer1Timer();
+  bool CaixaAberto();
+  // Runs an action, showing its errors; EAbortar ends it silently.
+  void Executar(const std::function<void()>& acao);
+
+  std::unique_ptr<Ui::Tform_venda> ui;
+  TVendaTela venda_;
+  TTotaisVenda totais_;
+  TModeloItensVenda* modelo_ = nullptr;
+  QTimer timer1_;
+  QAction* ac_novaVenda = nullptr;
+  QAction* ac_filtroProdutos = nullptr;
+  QAction* ac_sair = nullptr;
+  QAction* ac_alterarCliente = nullptr;
+  QAction* ac_abrirCaixa = nullptr;
+  bool mostrado_ = false;
+  bool carregandoTabela_ = false;
+  // Keys that arrive while an entry runs wait for it, in order.
+  bool ocupado_ = false;
+  std::deque<std::unique_ptr<QKeyEvent>> teclasPendentes_;
+};
+
+#endif
