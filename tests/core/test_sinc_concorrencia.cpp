@@ -83,6 +83,19 @@ TEST_F(ConcorrenciaSinc, PararComAThreadRodando) {
   s->Parar();
   EXPECT_TRUE(s->Terminou());
   EXPECT_EQ(status.Ultima().first, "Sincronismo encerrado");
-  // What was not sent yet is still queued, whole.
-  EXPECT_EQ(std::stoi(Valor("select count(*) from sincronizacao")) + static_cast<int>(servidor->Registros("venda").size()), 20);
+  // Every sale is on the server or still queued, whole. A post stopped after
+  // the server stored it stays queued too: its key makes the resend a no-op.
+  std::set<int64_t> noServidor;
+  for (const auto& r : servidor->Registros("venda")) noServidor.insert(r.conteudo["id"].get<int64_t>());
+  EXPECT_EQ(noServidor.size(), servidor->Registros("venda").size()) << "a sale stored twice";
+  std::set<int64_t> naFila;
+  std::string ids = Valor("select group_concat(json_extract(json, '$.venda.id')) from sincronizacao");
+  for (size_t i = 0; i < ids.size();) {
+    size_t j = ids.find(',', i);
+    if (j == std::string::npos) j = ids.size();
+    naFila.insert(std::stoll(ids.substr(i, j - i)));
+    i = j + 1;
+  }
+  for (int n = 0; n < 20; ++n)
+    EXPECT_TRUE(noServidor.count(1000 + n) || naFila.count(1000 + n)) << "sale " << 1000 + n << " lost";
 }
