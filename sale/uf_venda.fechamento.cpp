@@ -14,6 +14,7 @@
 #include "formularios.qt.h"
 #include "frame.pagamento.h"
 #include "funcoes.h"
+#include "gui.campos.fechamento.h"
 #include "gui.entertab.h"
 #include "talmera_pdv.sessao.h"
 #include "udm.h"
@@ -25,14 +26,10 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 std::string Dinheiro(double v) { return FormatFloat(Sessao->GetMascaraTotalizador(false), v); }
 std::string DinheiroSimbolo(double v) { return FormatFloat(Sessao->GetMascaraTotalizador(true), v); }
-std::string Percentual(double v) { return FormatFloat(Sessao->GetMascaraPercentual(false), v); }
 
-double Ler(QLineEdit* e) {
-  try {
-    return TextoParaFloat(e->text().toStdString());
-  } catch (const EConversao&) {
-    return 0;
-  }
+TCamposFechamento Campos(Ui::Tf_fechamento& ui) {
+  return {ui.ed_entrega, ui.ed_AliqDesconto, ui.ed_valorDesconto, ui.ed_Aliqacrescimo, ui.ed_acrescimo,
+          ui.ed_valorEntrada};
 }
 
 void Preencher(QComboBox* cb, const std::vector<TOpcaoLista>& itens, int chave) {
@@ -181,13 +178,13 @@ void Tf_fechamento::FormShow() {
 // typed input; an unchanged one leaves the calculation as it was.
 void Tf_fechamento::AplicarCampos() {
   TCalculoFechamento& c = fechamento_.Calculo;
-  auto mudou = [](QLineEdit* e, double atual) { return ParaCurrency(Ler(e)) != ParaCurrency(atual); };
-  c.Entrega = Ler(ui->ed_entrega);
-  c.CampoEntrada = Ler(ui->ed_valorEntrada);
-  if (mudou(ui->ed_AliqDesconto, c.AliqDesconto)) c.DigitarAliquotaDesconto(Ler(ui->ed_AliqDesconto));
-  if (mudou(ui->ed_valorDesconto, c.ValorDesconto)) c.DigitarDesconto(Ler(ui->ed_valorDesconto));
-  if (mudou(ui->ed_Aliqacrescimo, c.AliqAcrescimo)) c.DigitarAliquotaAcrescimo(Ler(ui->ed_Aliqacrescimo));
-  if (mudou(ui->ed_acrescimo, c.Acrescimo)) c.DigitarAcrescimo(Ler(ui->ed_acrescimo));
+  auto mudou = [](QLineEdit* e, double atual) { return ParaCurrency(LerValorCampo(e)) != ParaCurrency(atual); };
+  c.Entrega = LerValorCampo(ui->ed_entrega);
+  c.CampoEntrada = LerValorCampo(ui->ed_valorEntrada);
+  if (mudou(ui->ed_AliqDesconto, c.AliqDesconto)) c.DigitarAliquotaDesconto(LerValorCampo(ui->ed_AliqDesconto));
+  if (mudou(ui->ed_valorDesconto, c.ValorDesconto)) c.DigitarDesconto(LerValorCampo(ui->ed_valorDesconto));
+  if (mudou(ui->ed_Aliqacrescimo, c.AliqAcrescimo)) c.DigitarAliquotaAcrescimo(LerValorCampo(ui->ed_Aliqacrescimo));
+  if (mudou(ui->ed_acrescimo, c.Acrescimo)) c.DigitarAcrescimo(LerValorCampo(ui->ed_acrescimo));
   fechamento_.Observacao = ui->mObs->toPlainText().toStdString();
   if (fechamento_.Orcamento) {
     QDate d = ui->edtVencimentoOrcamento->date();
@@ -204,34 +201,14 @@ void Tf_fechamento::CampoSaiu(QLineEdit*) {
 }
 
 void Tf_fechamento::Focar(TCampoFechamento campo) {
-  QLineEdit* e = nullptr;
-  switch (campo) {
-    case TCampoFechamento::Entrega: e = ui->ed_entrega; break;
-    case TCampoFechamento::AliqDesconto: e = ui->ed_AliqDesconto; break;
-    case TCampoFechamento::ValorDesconto: e = ui->ed_valorDesconto; break;
-    case TCampoFechamento::AliqAcrescimo: e = ui->ed_Aliqacrescimo; break;
-    case TCampoFechamento::Acrescimo: e = ui->ed_acrescimo; break;
-    case TCampoFechamento::ValorEntrada: e = ui->ed_valorEntrada; break;
-    case TCampoFechamento::Nenhum: return;
-  }
-  e->setFocus(Qt::OtherFocusReason);
-  e->selectAll();
+  Campos(*ui).Focar(campo);
 }
 
 void Tf_fechamento::Mostrar() {
   mostrando_ = true;
   const TCalculoFechamento& c = fechamento_.Calculo;
   const TPrazoFechamento* p = fechamento_.Prazo();
-  ui->ed_entrega->setText(Q(Dinheiro(c.Entrega)));
-  ui->ed_valorDesconto->setText(Q(Dinheiro(c.ValorDesconto)));
-  ui->ed_acrescimo->setText(Q(Dinheiro(c.Acrescimo)));
-  ui->ed_valorEntrada->setText(Q(Dinheiro(c.CampoEntrada)));
-  ui->ed_AliqDesconto->setText(Q(Percentual(c.AliqDesconto)));
-  ui->ed_Aliqacrescimo->setText(Q(Percentual(c.AliqAcrescimo)));
-  ui->ed_valorEntrada->setEnabled(p && p->Crediario);
-  bool acrescimoDoPrazo = p && p->AcrescimoDefault();
-  ui->ed_acrescimo->setEnabled(!acrescimoDoPrazo);
-  ui->ed_Aliqacrescimo->setEnabled(!acrescimoDoPrazo);
+  Campos(*ui).Mostrar(c, p);
   ui->lDescontoPadrao->setText(Q(Dinheiro(c.DescontoPrazo)));
   ui->lTotalGeral->setText(Q(DinheiroSimbolo(fechamento_.TotalSemPromocao)));
   ui->lPromocao->setText(Q(DinheiroSimbolo(fechamento_.TotalPromocao)));
