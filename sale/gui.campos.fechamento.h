@@ -4,9 +4,14 @@
 #ifndef SALE_GUI_CAMPOS_FECHAMENTO_H
 #define SALE_GUI_CAMPOS_FECHAMENTO_H
 
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "model.fechamento.calculo.h"
+#include "talmera_pdv.sessao.h"
 
 class QLineEdit;
 
@@ -27,5 +32,27 @@ struct TCamposFechamento {
 
 // The field's amount, 0 when it does not read as one.
 double LerValorCampo(QLineEdit* campo);
+
+// Opens a closing form modally on the sale its opener names (VendaId,
+// TotalSemPromocao and TotalPromocao, amounts with a decimal point);
+// TSessao.RetornoId reads "true" afterwards when the sale was concluded.
+template <class TFormFechamento>
+void AbrirFechamentoModal(const std::map<std::string, std::string>& argumentos) {
+  auto arg = [&](const char* nome) {
+    auto it = argumentos.find(nome);
+    return it == argumentos.end() ? std::string() : it->second;
+  };
+  {
+    std::lock_guard l(Sessao->Trava());
+    Sessao->RetornoId.clear();
+  }
+  auto form = std::make_unique<TFormFechamento>(arg("VendaId"), std::strtod(arg("TotalSemPromocao").c_str(), nullptr),
+                                                std::strtod(arg("TotalPromocao").c_str(), nullptr));
+  form->exec();
+  if (form->Concluida()) {
+    std::lock_guard l(Sessao->Trava());
+    Sessao->RetornoId = "true";
+  }
+}
 
 #endif

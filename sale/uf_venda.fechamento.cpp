@@ -119,21 +119,7 @@ Tf_fechamento::Tf_fechamento(const std::string& vendaId, double totalSemPromocao
 Tf_fechamento::~Tf_fechamento() = default;
 
 void Tf_fechamento::AbrirModal(const std::map<std::string, std::string>& a) {
-  auto arg = [&](const char* nome) {
-    auto it = a.find(nome);
-    return it == a.end() ? std::string() : it->second;
-  };
-  {
-    std::lock_guard l(Sessao->Trava());
-    Sessao->RetornoId.clear();
-  }
-  auto form = std::make_unique<Tf_fechamento>(arg("VendaId"), std::strtod(arg("TotalSemPromocao").c_str(), nullptr),
-                                              std::strtod(arg("TotalPromocao").c_str(), nullptr));
-  form->exec();
-  if (form->Concluida()) {
-    std::lock_guard l(Sessao->Trava());
-    Sessao->RetornoId = "true";
-  }
+  AbrirFechamentoModal<Tf_fechamento>(a);
 }
 
 void Tf_fechamento::showEvent(QShowEvent* e) {

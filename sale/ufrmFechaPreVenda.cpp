@@ -67,21 +67,7 @@ TfrmFechaPreVenda::TfrmFechaPreVenda(const std::string& vendaId, double totalSem
 TfrmFechaPreVenda::~TfrmFechaPreVenda() = default;
 
 void TfrmFechaPreVenda::AbrirModal(const std::map<std::string, std::string>& a) {
-  auto arg = [&](const char* nome) {
-    auto it = a.find(nome);
-    return it == a.end() ? std::string() : it->second;
-  };
-  {
-    std::lock_guard l(Sessao->Trava());
-    Sessao->RetornoId.clear();
-  }
-  auto form = std::make_unique<TfrmFechaPreVenda>(arg("VendaId"), std::strtod(arg("TotalSemPromocao").c_str(), nullptr),
-                                                  std::strtod(arg("TotalPromocao").c_str(), nullptr));
-  form->exec();
-  if (form->Concluida()) {
-    std::lock_guard l(Sessao->Trava());
-    Sessao->RetornoId = "true";
-  }
+  AbrirFechamentoModal<TfrmFechaPreVenda>(a);
 }
 
 void TfrmFechaPreVenda::showEvent(QShowEvent* e) {
