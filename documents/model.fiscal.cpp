@@ -311,10 +311,12 @@ void RatearItens(TJsonArray itens, double desconto, double frete, double outrasD
     if (!TemDescontoProprio(item)) base += produtos;
     total += produtos;
   }
+  // An amount with nothing to go over is given to no item, so it does not
+  // move the base of the amounts spread after it either.
   double rD = desconto > 0 ? Aliquota(desconto, base) : 0;
-  total -= desconto;
+  if (rD > 0) total -= desconto;
   double rO = outrasDespesas > 0 ? Aliquota(outrasDespesas, total) : 0;
-  total += outrasDespesas;
+  if (rO > 0) total += outrasDespesas;
   double rF = frete > 0 ? Aliquota(frete, total) : 0;
   for (int i = 0; i < itens.Count(); ++i) RatearItem(itens.O(i), rD, rF, rO);
 }

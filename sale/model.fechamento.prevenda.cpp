@@ -5,6 +5,7 @@
 #include "dialogos.h"
 #include "funcoes.h"
 #include "model.fechamento.h"
+#include "model.fiscal.h"
 #include "sqlconector.h"
 #include "talmera_pdv.sessao.h"
 #include "udm.h"
@@ -25,11 +26,6 @@ void Executar(const std::string& sql, const std::string& valor) {
   c.Query_exec.SQL.Add(sql);
   c.Query_exec.ParamByName(":valor") = valor;
   c.Query_exec.ExecSQL();
-}
-
-// A rate in percent of a base; 0 over a base that is not positive.
-double Taxa(Currency parte, Currency base) {
-  return parte > 0 && base > 0 ? static_cast<double>(parte) / static_cast<double>(base) * 100 : 0;
 }
 
 // The sums of CalcularTotais: alias, item expression.
@@ -143,53 +139,7 @@ bool TFechaPreVenda::Concluir() {
 }
 
 void TFechaPreVenda::RatearPreVenda() {
-  Currency desconto = ParaCurrency(Calculo.ValorDesconto + Calculo.DescontoPrazo);
-  Currency frete = ParaCurrency(Calculo.Entrega);
-  Currency outras = ParaCurrency(Calculo.Acrescimo);
-  TJsonArray itens = Linhas("select *  from venda_itens  where hibrido_venda_id = :valor"
-                            " and (status is null  or status = 'rascunho' )",
-                            VendaId);
-  auto semDescontoProprio = [](TJsonObject i) {
-    return ParaCurrency(i.F("vl_desconto")) == 0 && !i.B("promocional");
-  };
-  Currency base = 0, total = 0;
-  for (int i = 0; i < itens.Count(); ++i) {
-    TJsonObject item = itens.O(i);
-    total += ParaCurrency(item.F("vl_produtos"));
-    if (semDescontoProprio(item)) base += ParaCurrency(item.F("vl_produtos"));
-  }
-  double aliqDesconto = Taxa(desconto, base);
-  // A discount with nothing to go over is not taken off the surcharge's base.
-  if (aliqDesconto > 0) total -= desconto;
-  double aliqOutras = Taxa(outras, total);
-  total += outras;
-  double aliqFrete = Taxa(frete, total);
-
-  for (int i = 0; i < itens.Count(); ++i) {
-    TJsonObject item = itens.O(i);
-    double quantidade = ArredondarQuantidade(-1, item.F("quantidade"));
-    item.Put("quantidade", quantidade);
-    if (aliqDesconto > 0 && semDescontoProprio(item)) {
-      double unitario = item.F("valor_unitario");
-      double descontoUnitario = CalcularPercentual(aliqDesconto, unitario);
-      double final = unitario - descontoUnitario;
-      item.Put("valor_final", final);
-      item.Put("vl_desconto", Arredondar(-1, quantidade * descontoUnitario));
-      item.Put("vl_produtos", Arredondar(-1, quantidade * final));
-      item.Put("aliq_desconto", aliqDesconto);
-    }
-    if (aliqOutras > 0) item.Put("vl_outras_despesas", Arredondar(-1, CalcularPercentual(aliqOutras, item.F("vl_produtos"))));
-    if (aliqFrete > 0)
-      item.Put("vl_frete",
-               Arredondar(-1, CalcularPercentual(aliqFrete, item.F("vl_produtos") + item.F("vl_outras_despesas"))));
-    double custo = quantidade * item.F("custo_unitario");
-    item.Put("vl_custo", custo);
-    item.Put("lucro", item.F("vl_produtos") + item.F("vl_outras_despesas") + item.F("vl_frete") - custo);
-    item.Put("aliq_frete", aliqFrete);
-    item.Put("aliq_outras_despesas", aliqOutras);
-  }
-  TConexao c;
-  if (!c.AtualizarLote("venda_itens", itens, true)) MostrarErroAbortar("Não foi possível gravar os itens da pré-venda");
+  RatearValoresVenda(VendaId, Calculo.ValorDesconto + Calculo.DescontoPrazo, Calculo.Entrega, Calculo.Acrescimo);
 }
 
 void TFechaPreVenda::CalcularTotais(const std::string& comanda) {
