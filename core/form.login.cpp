@@ -380,6 +380,9 @@ bool Tfrm_login::ExecutarPrimeiraSincronizacao(TClassLogin& login) {
   entrega.Descarregar();
   login.ConcluirPrimeiraSincronizacao(PrimeiraSincronizacaoConfirmada);
   if (comErro) {
+    // The run ends: no other login starts while the loop winds down.
+    encerrando_ = true;
+    cancelar_ = true;
     dialogos().Erro("Aplicação Sera Finalizada");
     TerminarAplicacao();
     return false;

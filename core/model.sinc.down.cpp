@@ -21,6 +21,17 @@
 
 std::atomic<bool> PrimeiraSincronizacaoConfirmada{false};
 
+namespace {
+
+std::function<void(const std::string&)>& FalhaDeStatus() {
+  static std::function<void(const std::string&)> falha;
+  return falha;
+}
+
+}  // namespace
+
+void DefinirFalhaDeStatus(std::function<void(const std::string&)> falha) { FalhaDeStatus() = std::move(falha); }
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -495,6 +506,7 @@ void TSincDownload::Mostrar(const std::string& texto, bool falha) {
     std::lock_guard l(trava_);
     status_ = texto;
   }
+  if (FalhaDeStatus()) FalhaDeStatus()(texto);
   if (aoStatus_) aoStatus_(texto, falha);
 }
 

@@ -39,6 +39,12 @@ class TConexao;
 // the login clears it before starting the thread and reads it after.
 extern std::atomic<bool> PrimeiraSincronizacaoConfirmada;
 
+// A fault that tests put in the way of every sync thread: when set, it runs
+// on the sync thread with each status text before the text is shown, and
+// what it throws ends the pass as an error nobody foresaw would. Set and
+// cleared only while no sync thread runs.
+void DefinirFalhaDeStatus(std::function<void(const std::string& texto)> falha);
+
 class TSincDownload {
  public:
   using TAoStatus = std::function<void(const std::string& texto, bool falha)>;

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 
 #include "gui_login_fixture.h"
+#include "model.sinc.down.h"
 #include "talmera_pdv.sessao.h"
 
 namespace {
@@ -156,4 +157,54 @@ TEST_F(SincronizacaoLoginGui, MemoMostraOProgressoEnquantoRoda) {
   EXPECT_TRUE(texto.contains("A Importação podera levar alguns minutos aguarde...")) << texto.toStdString();
   ASSERT_NE(form->Principal(), nullptr) << dlg.Ultimo();
   EXPECT_EQ(Confirmacoes("first"), 1);
+}
+
+// The first synchronisation's thread ends by an error it did not foresee:
+// the operator is told "Aplicação Sera Finalizada" and the message loop
+// ends, as the program's does; nothing is recorded as done, no other login
+// starts meanwhile, and the next start runs the first synchronisation again.
+TEST_F(SincronizacaoLoginGui, ErroNaoTratadoFinalizaAAplicacao) {
+  Abrir();
+  GravarMemo();
+  DefinirFalhaDeStatus([](const std::string& texto) {
+    if (texto == " Preparando para Registrar Dados") throw std::runtime_error("memória esgotada");
+  });
+  struct TSemFalha {
+    ~TSemFalha() { DefinirFalhaDeStatus({}); }
+  } semFalha;
+  DefinirTerminarAplicacao([this] {
+    ++terminou;
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  });
+  QTimer::singleShot(0, form.get(), [this] { Logar("admin", "admin123"); });
+  QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(99); });  // a loop that never ends fails here
+  EXPECT_EQ(QApplication::exec(), 0);
+
+  EXPECT_EQ(terminou, 1);
+  ASSERT_FALSE(dlg.Registros().empty());
+  EXPECT_EQ(dlg.Registros().back().texto, "Aplicação Sera Finalizada");
+  EXPECT_EQ(dlg.Registros().back().tipo, TTipoMensagem::Erro);
+  EXPECT_EQ(dlg.Textos().size(), 1u);
+  EXPECT_EQ(form->Principal(), nullptr);
+  EXPECT_NE(memoVisto.find("Erro ao Processar: memória esgotada"), std::string::npos) << memoVisto;
+  EXPECT_NE(banco->Pasta().Ler("log_request.txt").find("memória esgotada"), std::string::npos);
+  EXPECT_EQ(servidor->Contar("general/pdv/{token}/download"), 1);  // the thread did not try again
+  EXPECT_EQ(Confirmacoes("first"), 0);
+  EXPECT_NE(PrimeiraSinc(), "N");
+
+  // While the run winds down the form offers no other login.
+  EXPECT_FALSE(Achar<QPushButton>(form.get(), "btLogar")->isEnabled());
+  QTest::keyClick(Senha(), Qt::Key_Return);
+  Processar(std::chrono::milliseconds(100));
+  EXPECT_EQ(servidor->Contar("general/pdv/table/all-ddl"), 1);
+  EXPECT_EQ(terminou, 1);
+
+  // The next start: the first synchronisation runs again and completes.
+  DefinirFalhaDeStatus({});
+  form.reset();
+  Abrir();
+  Logar("admin", "admin123");
+  ASSERT_NE(form->Principal(), nullptr) << dlg.Ultimo();
+  EXPECT_EQ(Confirmacoes("first"), 1);
+  EXPECT_EQ(PrimeiraSinc(), "N");
 }
