@@ -338,25 +338,34 @@ void RatearValoresVenda(const std::string& vendaId, double desconto, double fret
 
 // --------------------------------------------------------------- totals
 
+TJsonObject SomarItensVenda(const std::string& vendaId) {
+  TConexao c;
+  MontarConsultaTotais(c.Query, vendaId);
+  c.Query.Open();
+  return c.ResultadoJsonObject();
+}
+
+bool CopiarTotaisVenda(TJsonObject somas, TJsonObject destino) {
+  if (somas.Ler("tprodutos").AsString().empty()) return false;
+  auto soma = [&](const char* apelido) { return somas.Ler(apelido).AsNumber(); };
+  for (const auto& [coluna, apelido] : kTotaisCopiados) destino.Put(coluna, soma(apelido));
+  destino.Put("total_nota", Total(soma("tprodutos") + soma("tipi") + soma("tfrete") + soma("tdespesas") +
+                                  soma("ticms_st") - soma("tdesconto")));
+  return true;
+}
+
 TJsonObject MontarTotaisVenda(const std::string& vendaId, TJsonObject somas, bool cancelar, Currency entrada) {
   TJsonObject venda;
   venda.Put("hibrido_id", IdVenda(vendaId));
   if (cancelar) venda.Put("status", "inutilizada");
-  if (somas.Ler("tprodutos").AsString().empty()) return venda;
-
-  auto soma = [&](const char* apelido) { return somas.Ler(apelido).AsNumber(); };
-  for (const auto& [coluna, apelido] : kTotaisCopiados) venda.Put(coluna, soma(apelido));
+  if (!CopiarTotaisVenda(somas, venda)) return venda;
   venda.Put("meio_pagamento_id", 1);
-  venda.Put("total_nota", Total(soma("tprodutos") + soma("tipi") + soma("tfrete") + soma("tdespesas") +
-                                soma("ticms_st") - soma("tdesconto")));
   venda.Put("total_entrada", CurrencyParaDouble(entrada));
   return venda;
 }
 
 void TotalizarVenda(const std::string& vendaId, bool cancelar, Currency entrada) {
+  TJsonObject venda = MontarTotaisVenda(vendaId, SomarItensVenda(vendaId), cancelar, entrada);
   TConexao c;
-  MontarConsultaTotais(c.Query, vendaId);
-  c.Query.Open();
-  TJsonObject venda = MontarTotaisVenda(vendaId, c.ResultadoJsonObject(), cancelar, entrada);
   c.Atualizar("vendas", venda);
 }

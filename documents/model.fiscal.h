@@ -48,6 +48,12 @@ void RatearItens(TJsonArray itens, double desconto, double frete, double outrasD
 void RatearValoresVenda(const std::string& vendaId, double desconto, double frete, double outrasDespesas);
 
 // --------------------------------------------------------------- totals
+// The totals query over the sale's items that are not cancelled: one row of
+// sums (tprodutos, tdespesas, ...), tprodutos empty when no item was summed.
+TJsonObject SomarItensVenda(const std::string& vendaId);
+// Puts the sale columns of the sums and total_nota into destino; false (and
+// nothing put) when no item was summed.
+bool CopiarTotaisVenda(TJsonObject somas, TJsonObject destino);
 // The vendas row of the totals query's result (tprodutos, tdespesas, ...):
 // only hibrido_id (and status "inutilizada" when cancelling) when no item
 // was summed.

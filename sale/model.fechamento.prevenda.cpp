@@ -28,36 +28,6 @@ void Executar(const std::string& sql, const std::string& valor) {
   c.Query_exec.ExecSQL();
 }
 
-// The sums of CalcularTotais: alias, item expression.
-const std::pair<const char*, const char*> kSomas[] = {
-    {"tprodutos", "vl_produtos+vl_desconto"}, {"tdespesas", "vl_outras_despesas"}, {"tacrescimo", "vl_acrescimo"},
-    {"tdesconto", "vl_desconto"},             {"tcusto", "vl_custo"},              {"tlucro", "lucro"},
-    {"tbc_icms", "bc_icms"},                  {"tbc_ipi", "bc_ipi"},               {"tbc_icms_st", "bc_icms_st"},
-    {"tbc_cofins", "bc_cofins"},              {"tbc_pis", "bc_pis"},               {"tipi", "vl_ipi"},
-    {"tpis", "vl_pis"},                       {"tpis_st", "0"},                    {"tret_pis", "vl_retpis"},
-    {"tcofins", "vl_cofins"},                 {"tcofins_st", "0"},                 {"tret_cofins", "vl_retcofins"},
-    {"ticms", "vl_icms"},                     {"ticms_st", "vl_icms_st"},          {"tibpt", "vl_ibpt"},
-    {"tpeso_liquido", "peso_liquido"},        {"tpeso_bruto", "peso_bruto"},       {"tfrete", "vl_frete"},
-    {"tret_csll", "vl_retcsll"},              {"tbc_irrf", "bc_irrf"},             {"tirrf", "vl_irrf"},
-    {"tbc_retprev", "bc_retprev"},            {"tret_prev", "vl_retprev"},         {"tseguro", "vl_seguro"},
-    {"tsiscomex", "vl_siscomex"},
-};
-
-// Sale column <- sum alias.
-const std::pair<const char*, const char*> kTotais[] = {
-    {"total_outras_despesas", "tdespesas"}, {"total_produtos", "tprodutos"},  {"peso_liquido", "tpeso_liquido"},
-    {"peso_bruto", "tpeso_bruto"},          {"total_frete", "tfrete"},        {"bc_icms", "tbc_icms"},
-    {"bc_pis", "tbc_pis"},                  {"bc_cofins", "tbc_cofins"},      {"bc_ipi", "tbc_ipi"},
-    {"bc_icms_st", "tbc_icms_st"},          {"total_custo", "tcusto"},        {"total_lucro", "tlucro"},
-    {"total_icms", "ticms"},                {"total_icms_st", "ticms_st"},    {"total_ipi", "tipi"},
-    {"total_pis", "tpis"},                  {"total_pis_st", "tpis_st"},      {"total_cofins", "tcofins"},
-    {"total_cofins_st", "tcofins_st"},      {"total_ibpt", "tibpt"},          {"total_desconto", "tdesconto"},
-    {"retpis", "tret_pis"},                 {"retcofins", "tret_cofins"},     {"retcsll", "tret_csll"},
-    {"bcirrf", "tbc_irrf"},                 {"irrf", "tirrf"},                {"bcretprev", "tbc_retprev"},
-    {"retprev", "tret_prev"},               {"total_seguro", "tseguro"},      {"total_siscomex", "tsiscomex"},
-    {"total_acrescimo", "tacrescimo"},
-};
-
 }  // namespace
 
 // ------------------------------------------------------------------ loading
@@ -143,26 +113,11 @@ void TFechaPreVenda::RatearPreVenda() {
 }
 
 void TFechaPreVenda::CalcularTotais(const std::string& comanda) {
-  std::string sql = "select ";
-  bool primeira = true;
-  for (const auto& [alias, expressao] : kSomas) {
-    sql += std::string(primeira ? "" : ", ") + "sum(COALESCE(" + expressao + ",0)) as " + alias;
-    primeira = false;
-  }
-  sql += " from venda_itens  where hibrido_venda_id = :valor  and( COALESCE(status, '') <> 'cancelada') ";
-  TJsonArray somas = Linhas(sql, VendaId);
-
   DadosPreVenda = TJsonObject();
   DadosPreVenda.Put("hibrido_id", StrToIntDef(Trim(VendaId), 0));
   DadosPreVenda.Put("status", "pre-venda");
   DadosPreVenda.Put("comanda", comanda);
-  TJsonObject s = somas.Count() ? somas.O(0) : TJsonObject();
-  if (!s.Ler("tprodutos").IsNull()) {
-    for (const auto& [coluna, alias] : kTotais) DadosPreVenda.Put(coluna, s.F(alias));
-    Currency nota = ParaCurrency(s.F("tprodutos")) + ParaCurrency(s.F("tipi")) + ParaCurrency(s.F("tfrete")) +
-                    ParaCurrency(s.F("tdespesas")) + ParaCurrency(s.F("ticms_st")) - ParaCurrency(s.F("tdesconto"));
-    DadosPreVenda.Put("total_nota", CurrencyParaDouble(nota));
-  }
+  CopiarTotaisVenda(SomarItensVenda(VendaId), DadosPreVenda);
   const TPrazoFechamento* p = Prazo();
   DadosPreVenda.Put("dados_adicionais", Observacao);
   DadosPreVenda.Put("data_emissao", AgoraISO8601UTC());
