@@ -22,6 +22,8 @@
 #include "ufrmFechaPreVenda.h"
 #include "ufrmImportarPreVenda.h"
 #include "view.liberacao.h"
+#include "view.produtos.consulta.h"
+#include "ufrmDefinirTabelaPreco.h"
 #include "viw.confirmaCliente.h"
 
 namespace {
@@ -91,4 +93,8 @@ void RegistrarFormularios() {
   TDialogosQt::Registrar("TfrmSelecaoGradeKitItens", [](const std::map<std::string, std::string>& a) {
     AbrirFormModal<TfrmSelecaoGradeKitItens>(Argumento(a, "produto_id"));
   });
+  TDialogosQt::Registrar("TfrmConsultaPreco", TfrmConsultaPreco::AbrirModal);
+  // The chosen table's id goes back in TSessao.RetornoId.
+  TDialogosQt::Registrar("TfrmDefinirTabelaPreco",
+                         [](const std::map<std::string, std::string>&) { AbrirFormModal<TfrmDefinirTabelaPreco>(); });
 }
