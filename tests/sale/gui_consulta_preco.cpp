@@ -102,3 +102,29 @@ TEST_F(TelaConsultaPreco, EscolhaDaTabelaPeloNome) {
   EXPECT_EQ(semEscolha, 0);
   EXPECT_EQ(Sessao->RetornoId, "");
 }
+
+// The main window's and the sale screen's door: the checker by its name,
+// maximised and modal.
+TEST_F(TelaConsultaPreco, AbertaPeloNome) {
+  RegistrarFormularios();
+  EXPECT_TRUE(TDialogosQt::Registrado("TfrmConsultaPreco"));
+  bool maximizada = false, modal = false;
+  QString produto;
+  QTimer::singleShot(0, [&] {
+    QWidget* tela = nullptr;
+    (void)ProcessarAte([&] { return (tela = QApplication::activeModalWidget()) != nullptr; });
+    ASSERT_NE(tela, nullptr);
+    tela->activateWindow();
+    (void)ProcessarAte([&] { return tela->isActiveWindow(); }, std::chrono::seconds(2));
+    maximizada = tela->windowState() & Qt::WindowMaximized;
+    modal = tela->isModal();
+    QTest::keyClicks(tela, "110");
+    QTest::keyClick(tela, Qt::Key_Enter);
+    produto = Texto(tela, "lblProduto");
+    QTest::keyClick(tela, Qt::Key_Escape);
+  });
+  EXPECT_TRUE(TDialogosQt().AbrirModal("TfrmConsultaPreco", {}));
+  EXPECT_TRUE(maximizada);
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(produto, "BONE BRANCO");
+}
