@@ -31,9 +31,9 @@ const char* const kTelaImpressora = "Tf_configPrinter";
 TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfrmPrincipal>()) {
   ui->setupUi(this);
   ui->lblLoja->installEventFilter(this);
-  rodape_ = std::make_unique<TEntregaStatus>(this, [this](const TEntregaStatus::TLinhas& linhas) {
-    for (const auto& [texto, falha] : linhas) MostrarStatus(QString::fromStdString(texto), falha);
-  });
+  rodape_ = std::make_unique<TEntregaStatus>(this, [this](const TEntregaStatus::TLinhas& linhas) { ReceberLinhas(linhas); });
+  quadro_.setSingleShot(true);
+  connect(&quadro_, &QTimer::timeout, this, [this] { DesenharPendente(); });
   setAttribute(Qt::WA_StyledBackground, true);
 
   // The actions carry the captions and keys; buttons and menu run them.
@@ -162,15 +162,52 @@ void TfrmPrincipal::PararSincronizacao() {
 }
 
 void TfrmPrincipal::MostrarStatus(const QString& texto, bool falha) {
-  ui->lblStatus->setText(texto + "  ");
-  QPalette p = ui->lblStatus->palette();
-  p.setColor(QPalette::WindowText, falha ? kCorFalha : kCorTexto);
-  ui->lblStatus->setPalette(p);
-  ui->lblStatus->setStyleSheet(QString("color: %1;").arg((falha ? kCorFalha : kCorTexto).name()));
-  ui->lblStatus->setEnabled(true);
-  ui->lblStatus->setVisible(true);
-  ui->lblStatus->repaint();
+  // Newer than anything still waiting for its frame.
+  temPendente_ = false;
+  quadro_.stop();
   emit statusMostrado(texto, falha);
+  DesenharStatus(texto, falha);
+}
+
+// A burst of lines from the sync thread: every one is announced, only the
+// newest is drawn, and not sooner than one frame after the last drawing.
+void TfrmPrincipal::ReceberLinhas(const std::vector<std::pair<std::string, bool>>& linhas) {
+  if (linhas.empty()) return;
+  for (const auto& [texto, falha] : linhas) emit statusMostrado(QString::fromStdString(texto), falha);
+  pendente_ = QString::fromStdString(linhas.back().first);
+  pendenteFalha_ = linhas.back().second;
+  temPendente_ = true;
+  if (quadro_.isActive()) return;
+  const qint64 passou = desdeDesenho_.isValid() ? desdeDesenho_.elapsed() : kIntervaloQuadroMs;
+  if (passou >= kIntervaloQuadroMs)
+    DesenharPendente();
+  else
+    quadro_.start(static_cast<int>(kIntervaloQuadroMs - passou));
+}
+
+void TfrmPrincipal::DesenharPendente() {
+  if (!temPendente_) return;
+  temPendente_ = false;
+  DesenharStatus(pendente_, pendenteFalha_);
+}
+
+// The colour changes only when the state does: restyling a label costs far
+// more than setting its text.
+void TfrmPrincipal::DesenharStatus(const QString& texto, bool falha) {
+  QLabel* l = ui->lblStatus;
+  l->setText(texto + "  ");
+  const int cor = falha ? 1 : 0;
+  if (cor != corAtual_) {
+    corAtual_ = cor;
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, falha ? kCorFalha : kCorTexto);
+    l->setPalette(p);
+    l->setStyleSheet(QString("color: %1;").arg((falha ? kCorFalha : kCorTexto).name()));
+  }
+  if (!l->isEnabled()) l->setEnabled(true);
+  if (l->isHidden()) l->show();
+  desdeDesenho_.start();
+  emit statusDesenhado(texto, falha);
 }
 
 void TfrmPrincipal::PostarStatus(const std::string& texto, bool falha) { rodape_->Postar(texto, falha); }

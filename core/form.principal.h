@@ -6,9 +6,13 @@
 #define CORE_FORM_PRINCIPAL_H
 
 #include <QColor>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TSincDownload;
 class TEntregaStatus;
@@ -35,8 +39,13 @@ class TfrmPrincipal : public QWidget {
   // The synchronisation status in the footer (user-interface thread):
   // the text and two blanks, red when falha, white otherwise.
   void MostrarStatus(const QString& texto, bool falha);
-  // The same from any thread: posted to the user-interface thread.
+  // The same from any thread: posted to the user-interface thread. The
+  // sync may post a line per imported row; the footer draws at most the
+  // newest line per frame, and the last line posted is the last one drawn.
   void PostarStatus(const std::string& texto, bool falha);
+
+  // Shortest time between two drawings of posted lines: one screen frame.
+  static constexpr int kIntervaloQuadroMs = 16;
 
   // The sale screen's window mode from the printer settings' janela:
   // 0 normal, 1 maximised, 2 no border and full screen, other values leave
@@ -45,8 +54,11 @@ class TfrmPrincipal : public QWidget {
 
  signals:
   void fechada();
-  // Each status the footer showed, in order.
+  // Each status the sync posted (and each one shown directly), in order,
+  // drawn or not.
   void statusMostrado(const QString& texto, bool falha);
+  // Each status the footer actually drew.
+  void statusDesenhado(const QString& texto, bool falha);
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -63,12 +75,22 @@ class TfrmPrincipal : public QWidget {
   void AbrirTela(const char* nomeClasse);
   void Action1Execute();
   void AjustarTextoLoja();
+  void ReceberLinhas(const std::vector<std::pair<std::string, bool>>& linhas);
+  void DesenharPendente();
+  void DesenharStatus(const QString& texto, bool falha);
 
   std::unique_ptr<Ui::TfrmPrincipal> ui;
   std::unique_ptr<TEntregaStatus> rodape_;
   std::unique_ptr<TSincDownload> sinc_;
   QMenu* PopupMenu1 = nullptr;
   QString textoLoja_;
+  // The newest posted line not drawn yet, and the frame clock.
+  QString pendente_;
+  bool pendenteFalha_ = false;
+  bool temPendente_ = false;
+  QTimer quadro_;
+  QElapsedTimer desdeDesenho_;
+  int corAtual_ = -1;  // -1 nothing drawn yet, 0 white, 1 red
   bool mostrado_ = false;
   bool fechando_ = false;
 };

@@ -613,6 +613,10 @@ void TSincDownload::Passo() {
       else
         Mostrar(falhaDownload_, true);  // the pass ends on the download's failure, in red
       if (!motivo.empty()) Mostrar(motivo, true);  // what kept it from being whole
+      if (!falhaEstrutura_.empty()) {
+        falha = true;
+        Mostrar(falhaEstrutura_, true);
+      }
       // A failure stays on the status until a pass that succeeds.
       if (!falha) Mostrar("Ultima Sicronização " + FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()));
     } else {
@@ -1042,7 +1046,7 @@ bool TSincDownload::RecriarTabelas() {
       GravarLogRequisicao("Erro:" + Resumo(r.Resposta.Text()));
       return false;
     }
-    CriarTabelasDefinicoes(c, definicoes);
+    const std::string falhaTabela = CriarTabelasDefinicoes(c, definicoes);
     tabelasRecriadas_ = true;
     for (const char* t : {"venda_itens", "vendas", "zub_pdv", "financeiro", "financeiro_caixa",
                           "financeiro_caixa_venda", "parametros_certificado", "financeiro_baixa_itens",
@@ -1050,6 +1054,19 @@ bool TSincDownload::RecriarTabelas() {
       c.VerificarColunas(t);
     if (ExisteTabelaLocal("lista_ncm")) c.ExecutaSQL("delete from lista_ncm where id < 39394", "RecriarTabelas");
     c.CriarTabelasPrograma();
+    // An index that could not be made leaves the sale's lookups scanning
+    // whole tables: the operator sees it, and the next pass tries again.
+    falhaEstrutura_.clear();
+    std::vector<std::string> falhas = c.ErrosIndice();
+    if (!falhaTabela.empty()) falhas.push_back(kFalhaEstruturaLocal + falhaTabela);
+    for (const std::string& f : falhas) {
+      GravarLogRequisicao("RecriarTabelas : " + f);
+      Mostrar(f, true);
+    }
+    if (!falhas.empty()) {
+      falhaEstrutura_ = falhas.front();
+      tabelasRecriadas_ = false;
+    }
     return true;
   } catch (const std::exception& e) {
     GravarLogRequisicao("RecriarTabelas : " + MascararSegredos(e.what()));

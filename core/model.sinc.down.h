@@ -143,6 +143,7 @@ class TSincDownload {
   bool logadoNoPasso_ = false;
   bool pedidoNoPasso_ = false;     // this pass took SincronizacaoPendente
   std::string falhaDownload_;      // what the last failed download showed
+  std::string falhaEstrutura_;     // an index or table the last rebuild could not make
   std::unique_ptr<TConexao> conexao_;
   std::chrono::steady_clock::time_point inicio_;
   TJsonSincronize pacote_;

@@ -518,6 +518,30 @@ std::vector<std::string> ColunasDaTabela(TConectorSQLite& c, const std::string& 
   return nomes;
 }
 
+// Some index of the table has that column first (a lookup by it can seek).
+bool IndiceComecaPor(TConectorSQLite& c, const std::string& tabela, const std::string& coluna) {
+  TSQLQuery q(c);
+  q.SQL.Add("select 1 from pragma_index_list(:tabela) l, pragma_index_info(l.name) i")
+      .Add(" where l.partial = 0 and i.seqno = 0 and lower(i.name) = lower(:coluna)");
+  q.ParamByName(":tabela") = tabela;
+  q.ParamByName(":coluna") = coluna;
+  q.Open();
+  return !q.IsEmpty();
+}
+
+// Columns looked up by equality on the sale's road; "*" is every table.
+struct TIndiceConsulta {
+  const char* tabela;
+  const char* coluna;
+};
+constexpr TIndiceConsulta kIndicesConsulta[] = {
+    {"*", "id"},
+    {"produtos", "gtin"},
+    {"produtos", "gtin_interno"},
+    {"produtos", "gtin_grade"},
+    {"lista_ncm", "ncm"},
+};
+
 bool Contem(const std::vector<std::string>& nomes, const std::string& nome) {
   std::string n = Minusculo(nome);
   for (const auto& x : nomes)
@@ -636,16 +660,32 @@ bool TConexao::CriarTabela(const std::string& tabela, TJsonArray colunas) {
     GravarLog(criar);
     return false;
   }
-  if (!Trim(indice).empty()) {
-    std::string indexar = "CREATE INDEX IDX_" + tabela + " ON " + tabela + "(" + indice + ");";
-    try {
-      conector_.Executar(indexar);
-    } catch (const std::exception& e) {
-      GravarLog(e.what());
-      GravarLog(indexar);
-    }
-  }
+  if (!Trim(indice).empty()) CriarIndice("IDX_" + tabela, "CREATE INDEX IDX_" + tabela + " ON " + tabela + "(" + indice + ");");
+  CriarIndicesConsulta(tabela);
   return true;
+}
+
+bool TConexao::CriarIndice(const std::string& nome, const std::string& sql) {
+  try {
+    conector_.Executar(sql);
+    return true;
+  } catch (const std::exception& e) {
+    GravarLog(e.what());
+    GravarLog(sql);
+    errosIndice_.push_back("Falha ao criar o índice " + nome + ": " + e.what());
+    return false;
+  }
+}
+
+void TConexao::CriarIndicesConsulta(const std::string& tabela) {
+  if (!NomeSQLValido(tabela)) return;
+  const std::vector<std::string> colunas = ColunasDaTabela(conector_, tabela);
+  for (const auto& [alvo, coluna] : kIndicesConsulta) {
+    if (std::string_view(alvo) != "*" && !EhTabela(tabela, alvo)) continue;
+    if (!Contem(colunas, coluna) || IndiceComecaPor(conector_, tabela, coluna)) continue;
+    const std::string nome = "IDXC_" + Trim(tabela) + "_" + coluna;
+    CriarIndice(nome, "CREATE INDEX IF NOT EXISTS " + nome + " ON " + Trim(tabela) + "(" + coluna + ");");
+  }
 }
 
 void TConexao::AtualizarTabela(const std::string& tabela, TJsonArray colunas) {
@@ -663,6 +703,8 @@ void TConexao::AtualizarTabela(const std::string& tabela, TJsonArray colunas) {
     existentes.push_back(Minusculo(nome));
     AdicionarColunaIndice(nome, indice);
   }
+  // A table from before these indexes existed gets them at its next widening check.
+  CriarIndicesConsulta(tabela);
   if (indice.empty()) return;
 
   // One new index per widening, named by the minute; a second widening in

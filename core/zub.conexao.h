@@ -101,6 +101,16 @@ class TConexao {
   // widening in the same minute already took that name). A failed index
   // is raised as ESQL.
   void AtualizarTabela(const std::string& tabela, TJsonArray colunas);
+  // Indexes of the hot reads beyond the table's own one, each created when
+  // no index of the table starts with its column yet: a lookup by id
+  // (every table: the package rows' check, the joins of the sale's product
+  // query), the sale's code lookup (produtos gtin, gtin_interno and
+  // gtin_grade) and the NCM join (lista_ncm ncm). CriarTabela and
+  // AtualizarTabela call it; a failure is kept in ErrosIndice.
+  void CriarIndicesConsulta(const std::string& tabela);
+  // Every CREATE INDEX of this object that failed, as the status shows it.
+  const std::vector<std::string>& ErrosIndice() const { return errosIndice_; }
+
   // Appends the column to the index list (",", then the name and, for the
   // keys, " DESC ") when it is one of the indexed names.
   static void AdicionarColunaIndice(const std::string& coluna, std::string& indice);
@@ -131,6 +141,9 @@ class TConexao {
  private:
   TConectorSQLite& conector_;
   std::vector<std::string> colunasMinusculas_;
+  std::vector<std::string> errosIndice_;
+
+  bool CriarIndice(const std::string& nome, const std::string& sql);
 };
 
 #endif
