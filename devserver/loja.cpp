@@ -106,24 +106,6 @@ json ValorLoja(const json& v) {
   return v;
 }
 
-int64_t Inteiro(const json& v) {
-  if (v.is_number_integer() || v.is_number_unsigned()) return v.get<int64_t>();
-  if (v.is_number_float()) return int64_t(v.get<double>());
-  if (v.is_string()) {
-    const std::string& s = v.get_ref<const std::string&>();
-    int64_t n = 0;
-    auto t = Aparar(s);
-    auto r = std::from_chars(t.data(), t.data() + t.size(), n);
-    if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return n;
-  }
-  return 0;
-}
-
-std::string Texto(const json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_null()) return "";
-  return v.dump();
-}
 
 // A value of the first-synchronisation script as an SQL literal.
 std::string LiteralSql(const json& v) {
@@ -163,6 +145,36 @@ const std::set<std::string> kColunasCaixaNoPacote = {"id",          "hibrido_id"
                                                      "operador_id", "empresa_id", "status"};
 
 }  // namespace
+
+int64_t Inteiro(const json& v) {
+  if (v.is_number_integer() || v.is_number_unsigned()) return v.get<int64_t>();
+  if (v.is_number_float()) return int64_t(v.get<double>());
+  if (v.is_string()) {
+    const std::string& s = v.get_ref<const std::string&>();
+    int64_t n = 0;
+    auto t = Aparar(s);
+    auto r = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return n;
+  }
+  return 0;
+}
+
+std::string Texto(const json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_null()) return "";
+  return v.dump();
+}
+
+double Numero(const json& v) {
+  if (v.is_number()) return v.get<double>();
+  if (v.is_string()) {
+    try {
+      return std::stod(v.get<std::string>());
+    } catch (...) {
+    }
+  }
+  return 0;
+}
 
 // ------------------------------------------------------------ construction
 

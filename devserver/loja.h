@@ -21,6 +21,12 @@ namespace devserver {
 
 using json = nlohmann::ordered_json;
 
+// Lenient readers of a JSON value as the terminal sends it (numbers may come
+// as texts): 0 or "" when it does not read.
+int64_t Inteiro(const json& v);
+double Numero(const json& v);
+std::string Texto(const json& v);
+
 struct TTerminal {
   int64_t id = 0;
   std::string token;     // zub_pdv.token_remoto

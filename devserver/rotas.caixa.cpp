@@ -1,6 +1,5 @@
 #include "rotas.caixa.h"
 
-#include <charconv>
 #include <ctime>
 #include <map>
 
@@ -32,31 +31,6 @@ class TCaixasLoja {
 };
 
 namespace {
-
-int64_t Inteiro(const json& v) {
-  if (v.is_number_integer() || v.is_number_unsigned()) return v.get<int64_t>();
-  if (v.is_number_float()) return int64_t(v.get<double>());
-  if (v.is_string()) {
-    std::string t = Aparar(v.get<std::string>());
-    int64_t n = 0;
-    auto r = std::from_chars(t.data(), t.data() + t.size(), n);
-    if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return n;
-  }
-  return 0;
-}
-
-double Numero(const json& v) {
-  if (v.is_number()) return v.get<double>();
-  if (v.is_string()) {
-    try {
-      return std::stod(v.get<std::string>());
-    } catch (...) {
-    }
-  }
-  return 0;
-}
-
-std::string Texto(const json& v) { return v.is_string() ? v.get<std::string>() : v.is_null() ? "" : v.dump(); }
 
 std::string AgoraIso() {
   std::time_t t = std::time(nullptr);

@@ -26,18 +26,6 @@ class TPreVendasLoja {
   std::optional<TTerminal> Terminal(int64_t id) { return loja_.TerminalPorId(id); }
 
  private:
-  static int64_t Inteiro(const json& v) {
-    if (v.is_number_integer() || v.is_number_unsigned()) return v.get<int64_t>();
-    if (v.is_number_float()) return int64_t(v.get<double>());
-    if (v.is_string()) {
-      std::string t = Aparar(v.get<std::string>());
-      int64_t n = 0;
-      auto r = std::from_chars(t.data(), t.data() + t.size(), n);
-      if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return n;
-    }
-    return 0;
-  }
-
   void Gravar(int64_t id, const std::string& tipo, json venda, int64_t recebidoId) {
     venda["id"] = id;
     if (!venda.contains("itens") || !venda["itens"].is_array()) venda["itens"] = json::array();
