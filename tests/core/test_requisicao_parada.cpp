@@ -129,7 +129,9 @@ TEST_F(RequisicaoParada, LimitesDeTempoPorTipo) {
     r.Tipo = c.tipo;
     EXPECT_EQ(r.Executar(), c.sucesso) << static_cast<int>(c.tipo) << " " << c.silencioso;
     EXPECT_FALSE(r.Cancelada);
-    if (c.sucesso) EXPECT_EQ(r.Retorno.Ler("versao").AsString().size(), 6000u);
+    if (c.sucesso) {
+      EXPECT_EQ(r.Retorno.Ler("versao").AsString().size(), 6000u);
+    }
   }
 }
 

@@ -87,7 +87,10 @@ TEST_F(SefazStandIn, CadaVerificacaoDaSuaRejeicaoEONormalEAutorizado) {
     std::string verificacao;
   };
   int n = 300;
-  auto nota = [&n](bool nfce = true) { return nfce ? NFCeExemplo(++n, 40000 + n) : NFeExemplo(++n, 50000 + n); };
+  auto nota = [&n](bool nfce = true) {
+    int numero = ++n;
+    return nfce ? NFCeExemplo(numero, 40000 + numero) : NFeExemplo(numero, 50000 + numero);
+  };
   const Caso casos[] = {
       {"intocada nfc-e", [&] { return Documento(nota()); }, 100, ""},
       {"intocada nf-e", [&] { return Documento(nota(false)); }, 100, ""},
@@ -177,7 +180,10 @@ TEST_F(SefazStandIn, MesmaChaveDuasVezesEDuplicidadeEProtocoloJuntaNoNfeProc) {
 
 TEST_F(SefazStandIn, ModosDeControle) {
   int n = 500;
-  auto doc = [&] { return Documento(NFCeExemplo(++n, 60000 + n)); };
+  auto doc = [&] {
+    int numero = ++n;
+    return Documento(NFCeExemplo(numero, 60000 + numero));
+  };
   struct Caso {
     std::string modo;
     int cStat, cStatProt;

@@ -377,8 +377,9 @@ TEST(VendaDemo, TerminaisDaLojaDemoNaoSaoDePreVenda) {
   TJsonArray terminais = TJsonArray::Parse(texto.str());
   ASSERT_GE(terminais.Count(), 2);
   for (int i = 0; i < terminais.Count(); ++i)
-    if (terminais.O(i).S("apelido") == "CAIXA 01" || terminais.O(i).S("apelido") == "BALCAO 01")
+    if (terminais.O(i).S("apelido") == "CAIXA 01" || terminais.O(i).S("apelido") == "BALCAO 01") {
       EXPECT_NE(terminais.O(i).S("modelo_pre_venda"), "padrao") << terminais.O(i).S("apelido");
+    }
 }
 
 TEST_F(VendaTela, ImagemDoProduto) {
