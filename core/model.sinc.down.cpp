@@ -1020,10 +1020,19 @@ bool TSincDownload::PrimeiraSincronizacao() {
     Mostrar("Iniciando Limpeza do Banco de Dados...");
     conexao_->LimparBanco();
     Mostrar("Limpeza finalizada...");
+    if (Parando()) return false;
     Mostrar("Criando Estrutura...");
     RecriarTabelas();
+    if (Parando()) return false;
     Mostrar("A Importação podera levar alguns minutos aguarde...");
-    if (!conexao_->ImportarScript()) {
+    // A stop (closing, Esc at the login) gives the import up at once; it
+    // rolls back and the first synchronisation stays due.
+    const bool importado = conexao_->ImportarScript([this] { return Parando() || EncerrandoPrograma.load(); });
+    if (Parando() || EncerrandoPrograma) {
+      GravarLogRequisicao("Importar Script : interrompida");
+      return false;
+    }
+    if (!importado) {
       GravarLogRequisicao("Importar Script : falha na importação (detalhes em log.txt)");
       Mostrar("Falha ao importar a carga inicial", true);
       return false;

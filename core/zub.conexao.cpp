@@ -752,7 +752,7 @@ void TConexao::LimparBanco() {
   ExecutaSQL("VACUUM", "LimparBanco");
 }
 
-bool TConexao::ImportarScript() {
+bool TConexao::ImportarScript(std::function<bool()> parar) {
   std::string texto;
   {
     std::ifstream arquivo(PastaExecutavel() + "script.db", std::ios::binary);
@@ -773,6 +773,7 @@ bool TConexao::ImportarScript() {
     opcoes.Regras.TabelasProtegidas = {"sincronizacao", "condicional_close"};
     opcoes.Regras.ColunasProtegidas = {"zub_pdv.primeira_sinc", "zub_pdv.token_remoto"};
     opcoes.Regras.TabelasSemApagar = {"zub_pdv"};
+    opcoes.Parar = std::move(parar);
     if (!ExecutarScript(conector_, texto, &falhas, opcoes)) {
       // The statement itself is not logged: the script holds the users' password hashes.
       GravarLog(" Importação SQL : " + (falhas.empty() ? std::string("falha") : falhas.front().Mensagem));

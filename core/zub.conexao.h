@@ -9,6 +9,7 @@
 #define CORE_ZUB_CONEXAO_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,8 +125,11 @@ class TConexao {
   // The script may only create and fill the server's tables and their
   // indexes (TRegrasScript); the terminal's own tables (the queue,
   // condicional_close, the token and first-sync mark of zub_pdv) are out of
-  // its reach. True when every statement ran.
-  bool ImportarScript();
+  // its reach. True when every statement ran. parar, asked between
+  // statements and within a long one, gives the import up at once (the
+  // transaction rolls back, logged " Importação SQL : importação
+  // interrompida").
+  bool ImportarScript(std::function<bool()> parar = {});
 
   // The column type of a definition's data_type.
   static std::string TipoColuna(const std::string& dataType);

@@ -226,6 +226,16 @@ bool SoEspacosOuComentarios(const char* p) {
   return true;
 }
 
+// Between two looks at the stop flag SQLite runs this many steps of its
+// machine: well under a millisecond.
+constexpr int kPassosEntreConsultas = 10000;
+
+int ConsultarParada(void* p) { return (*static_cast<const std::function<bool()>*>(p))() ? 1 : 0; }
+
+const char* const kScriptInterrompido = "importação interrompida";
+
+void ParaCadaComando(std::string_view sql, const std::function<bool(std::string&&)>& fn);
+
 }  // namespace
 
 bool ExecutarScript(TConectorSQLite& c, std::string_view sql, std::vector<TFalhaScript>* falhas,
@@ -250,14 +260,29 @@ bool ExecutarScript(TConectorSQLite& c, std::string_view sql, std::vector<TFalha
       if (ligado) sqlite3_set_authorizer(db, nullptr, nullptr);
     }
   } desligar{db, opcoes.SoDados || opcoes.RecusarAnexar};
+  struct TSemConsulta {
+    sqlite3* db;
+    bool ligado;
+    ~TSemConsulta() {
+      if (ligado) sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    }
+  } semConsulta{db, static_cast<bool>(opcoes.Parar)};
+  if (opcoes.Parar) {
+    auto* parar = const_cast<std::function<bool()>*>(&opcoes.Parar);
+    sqlite3_progress_handler(db, kPassosEntreConsultas, ConsultarParada, parar);
+  }
   bool ok = true;
-  for (const std::string& comando : SepararComandos(sql)) {
-    if (SoEspacosOuComentarios(comando.c_str())) continue;
+  ParaCadaComando(sql, [&](std::string&& comando) {
+    if (SoEspacosOuComentarios(comando.c_str())) return true;
+    if (opcoes.Parar && opcoes.Parar()) {
+      if (falhas) falhas->push_back({kScriptInterrompido, "", SQLITE_INTERRUPT});
+      ok = false;
+      return false;
+    }
     if (opcoes.SoDados && EhVacuum(comando)) {
       if (falhas) falhas->push_back({"comando recusado: VACUUM", comando});
       ok = false;
-      if (opcoes.PararNoErro) break;
-      continue;
+      return !opcoes.PararNoErro;
     }
     autorizacao.recusa.clear();
     sqlite3_stmt* st = nullptr;
@@ -269,21 +294,27 @@ bool ExecutarScript(TConectorSQLite& c, std::string_view sql, std::vector<TFalha
       if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
     if (rc != SQLITE_OK) {
-      std::string mensagem = sqlite3_errmsg(db);
+      const bool interrompido = (rc & 0xFF) == SQLITE_INTERRUPT && opcoes.Parar;
+      std::string mensagem = interrompido ? kScriptInterrompido : sqlite3_errmsg(db);
       if (!autorizacao.recusa.empty()) mensagem = "comando recusado: " + autorizacao.recusa + " (" + mensagem + ")";
       if (falhas) falhas->push_back({mensagem, comando, rc});
       ok = false;
     }
     sqlite3_finalize(st);
-    if (!ok && opcoes.PararNoErro) break;
-  }
+    if ((rc & 0xFF) == SQLITE_INTERRUPT && opcoes.Parar) return false;
+    return ok || !opcoes.PararNoErro;
+  });
   return ok;
 }
 
-std::vector<std::string> SepararComandos(std::string_view sql) {
-  std::vector<std::string> comandos;
+namespace {
+
+// Hands each statement of the script to fn as soon as it is read (the
+// script is never split whole first); fn returns false to end the walk.
+void ParaCadaComando(std::string_view sql, const std::function<bool(std::string&&)>& fn) {
   std::string atual;
   size_t i = 0, n = sql.size();
+  bool seguir = true;
   auto fechar = [&](bool forcar) {
     std::string t = atual;
     if (!forcar && !sqlite3_complete(t.c_str())) return false;  // a trigger body goes on
@@ -291,12 +322,12 @@ std::vector<std::string> SepararComandos(std::string_view sql) {
     if (a != std::string::npos) {
       size_t b = t.find_last_not_of(" \t\r\n");
       if (t[b] == ';') --b;
-      comandos.push_back(t.substr(a, b - a + 1));
+      seguir = fn(t.substr(a, b - a + 1));
     }
     atual.clear();
     return true;
   };
-  while (i < n) {
+  while (i < n && seguir) {
     char ch = sql[i];
     if (ch == '\'' || ch == '"' || ch == '`' || ch == '[') {
       char fim = ch == '[' ? ']' : ch;
@@ -330,7 +361,17 @@ std::vector<std::string> SepararComandos(std::string_view sql) {
       ++i;
     }
   }
-  fechar(true);
+  if (seguir) fechar(true);
+}
+
+}  // namespace
+
+std::vector<std::string> SepararComandos(std::string_view sql) {
+  std::vector<std::string> comandos;
+  ParaCadaComando(sql, [&comandos](std::string&& c) {
+    comandos.push_back(std::move(c));
+    return true;
+  });
   return comandos;
 }
 

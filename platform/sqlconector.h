@@ -91,6 +91,10 @@ struct TOpcoesScript {
   bool PararNoErro = false;    // stop at the first failing statement
   bool SoDados = false;        // the rules of Regras (implies RecusarAnexar)
   TRegrasScript Regras;
+  // Asked between statements and, inside a long one, every few thousand
+  // steps of SQLite's machine: true stops the run at once (a failure with
+  // SQLITE_INTERRUPT), so a stop waits for no statement to end.
+  std::function<bool()> Parar;
 };
 
 struct TFalhaScript {
