@@ -14,6 +14,7 @@
 #include "ufrmSelecaoGradeKitItens.h"
 #include "uf_fechamentoCaixa.h"
 #include "uf_saidaCaixa.h"
+#include "uf_tipoDocumento.h"
 #include "view.filtros.cliente.h"
 #include "view.filtros.produtos.h"
 #include "view.filtros.produtos.selecao.h"
@@ -77,6 +78,8 @@ void RegistrarFormularios() {
   TDialogosQt::Registrar("Tf_produtosPesquisa", [](const std::map<std::string, std::string>& a) {
     AbrirFormModal<Tf_produtosPesquisa>(static_cast<int>(StrToIntDef(Argumento(a, "TabelaPrecoId"), 0)));
   });
+  // The document type of a new counter sale (3 or 4) goes back in RetornoId.
+  TDialogosQt::Registrar("Tf_tipoDocumento", Tf_tipoDocumento::AbrirModal);
   // Argument itens: the JSON array of the variants to choose from.
   TDialogosQt::Registrar("Tf_produtosPesquisaSelecao", [](const std::map<std::string, std::string>& a) {
     TJsonArray itens;

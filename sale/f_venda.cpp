@@ -13,9 +13,11 @@
 #include "form.principal.h"
 #include "formularios.qt.h"
 #include "funcoes.h"
+#include "gui.balcao.h"
 #include "talmera_pdv.sessao.h"
 #include "udm.h"
 #include "ui_f_venda.h"
+#include "zub.conexao.h"
 
 namespace {
 
@@ -192,6 +194,7 @@ Tform_venda::Tform_venda(QWidget* parent) : QDialog(parent), ui(std::make_unique
 
   timer1_.setInterval(2000);
   connect(&timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  PrepararBalcao();
 }
 
 Tform_venda::~Tform_venda() = default;
@@ -261,6 +264,7 @@ bool Tform_venda::CaixaAberto() {
 }
 
 void Tform_venda::LimparTela() {
+  if (LayoutBalcao()) return LimparTelaBalcao();
   ui->ed_cliente->setText("Consumidor");
   ui->ed_vendedor->setText(QString::fromUtf8("Não Definido"));
   ui->ed_cpf->clear();
@@ -296,6 +300,7 @@ void Tform_venda::CarregarVendasAbertas(bool selecionarUltima, int64_t seleciona
 }
 
 void Tform_venda::CarregarVenda() {
+  if (LayoutBalcao()) return CarregarVendaBalcao();
   venda_.VendaId = GetVendaId();
   if (ui->TabControl1->count() == 0) {
     venda_.CarregarVenda();
@@ -341,12 +346,14 @@ void Tform_venda::CarregarItens() {
 }
 
 void Tform_venda::AtualizarTotais() {
+  if (LayoutBalcao()) return AtualizarTotaisBalcao();
   ui->lblSubTotal->setText(Q(FormatFloat(Sessao->GetMascaraTotalizador(true), totais_.TotalPagar())));
   ui->lblPecas->setText(QString::fromUtf8("Peças: ") + Q(FormatFloat(Sessao->GetMascaraQuantidade(), totais_.TotalPecas)));
   ui->cb_tabela_pdv->setEnabled(Sessao->GetUpdateTableSell() && modelo_->rowCount() == 0);
 }
 
 void Tform_venda::AjustarLayout() {
+  if (LayoutBalcao()) return AjustarLayoutBalcao();
   bool temVenda = ui->TabControl1->count() > 0;
   ui->pnlCodigo->setVisible(temVenda);
   ui->pnlImagem->setVisible(temVenda);
@@ -380,6 +387,7 @@ void Tform_venda::AtualizarStatusCaixa() {
 void Tform_venda::Timer1Timer() { AtualizarStatusCaixa(); }
 
 void Tform_venda::IniciarVenda() {
+  if (LayoutBalcao()) return IniciarVendaBalcao();
   int64_t id = venda_.IniciarVenda();
   if (id == 0) return;
   CarregarVendasAbertas(false, id);
@@ -427,6 +435,7 @@ void Tform_venda::keyPressEvent(QKeyEvent* e) { FormKeyPress(e); }
 
 void Tform_venda::FormKeyPress(QKeyEvent* e) {
   e->accept();
+  if (LayoutBalcao() && e->key() == Qt::Key_Escape) return ac_sairExecute();
   if (Sessao->GetLayout() == "balcao" || !ui->pnlBasePDV->isVisibleTo(this)) return;
   if (ocupado_) {
     teclasPendentes_.push_back(std::make_unique<QKeyEvent>(e->type(), e->key(), e->modifiers(), e->text()));
@@ -530,4 +539,202 @@ void Tform_venda::AjustarColunas() {
   g->setColumnWidth(kUnitario, unitario);
   g->setColumnWidth(kSubTotal, subtotal);
   g->setColumnWidth(kDescricao, std::max(120, largura - seq - codigo - qtde - unitario - subtotal - 2));
+}
+
+// ------------------------------------------------------- counter layout
+
+namespace {
+
+// Runs a handler when the watched widget is clicked or left.
+class TGatilho : public QObject {
+ public:
+  TGatilho(QObject* pai, QEvent::Type tipo, std::function<void()> acao)
+      : QObject(pai), tipo_(tipo), acao_(std::move(acao)) {}
+  bool eventFilter(QObject* alvo, QEvent* e) override {
+    if (e->type() == tipo_) acao_();
+    return QObject::eventFilter(alvo, e);
+  }
+
+ private:
+  QEvent::Type tipo_;
+  std::function<void()> acao_;
+};
+
+void Vigiar(QWidget* w, QEvent::Type tipo, std::function<void()> acao) {
+  w->installEventFilter(new TGatilho(w, tipo, std::move(acao)));
+}
+
+}  // namespace
+
+class Tform_venda::TTelaBalcaoVenda : public TTelaBalcao {
+ public:
+  explicit TTelaBalcaoVenda(Tform_venda& f) : f_(f) {}
+  int ColunaSelecionada() const override { return f_.ui->gridBalcao->ColunaSelecionada(); }
+  void SelecionarColuna(int coluna) override { f_.ui->gridBalcao->SelecionarColuna(coluna); }
+  void FocarGrade() override { f_.ui->gridBalcao->setFocus(); }
+  int TabelaPrecoId() const override { return f_.ui->cb_tabela->currentData().toInt(); }
+  void CarregarVenda() override { f_.CarregarVenda(); }
+  void CarregarItens() override { f_.CarregarItens(); }
+  void AlterarVendedor() override { f_.AlterarVendedorBalcao(); }
+
+ private:
+  Tform_venda& f_;
+};
+
+bool Tform_venda::LayoutBalcao() const { return Sessao->GetLayout() == "balcao"; }
+
+void Tform_venda::PrepararBalcao() {
+  modeloBalcao_ = new TModeloBalcao(itensBalcao_, this);
+  TGradeBalcao* grade = ui->gridBalcao;
+  grade->Ligar(&itensBalcao_, modeloBalcao_);
+  telaBalcao_ = std::make_unique<TTelaBalcaoVenda>(*this);
+  balcao_ = std::make_unique<TBalcao>(venda_, itensBalcao_, *telaBalcao_);
+  grade->AoTeclar = [this](TTeclaBalcao t) { return balcao_->gridBalcaoKeyDown(t); };
+  grade->Executar = [this](const std::function<void()>& f) { Executar(f); };
+  Fonte(grade, 12, false);
+  const int larguras[kBalcaoColunas] = {110, 300, 120, 80, 110, 100, 110, 120, 0, 70};
+  for (int c = 0; c < kBalcaoColunas; ++c) grade->setColumnWidth(c, larguras[c]);
+  grade->horizontalHeader()->setSectionResizeMode(kBalcaoDescricao, QHeaderView::Stretch);
+
+  // The customer is only shown here; F1 changes it.
+  TframePessoaGet* cliente = ui->frameBalcaoCliente;
+  cliente->Rotulo()->setText("Cliente (F1)");
+  cliente->CampoCodigo()->setReadOnly(true);
+  cliente->CampoCodigo()->setFocusPolicy(Qt::NoFocus);
+  cliente->CampoNome()->setFocusPolicy(Qt::NoFocus);
+  if (auto* b = cliente->findChild<QWidget*>("bt_localizar")) b->hide();
+
+  ui->cb_entrega->setCurrentIndex(1);
+  connect(ui->cb_tabela, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) { cb_tabelaChange(i); });
+  Vigiar(ui->m_infoAdicional, QEvent::FocusOut, [this] { Executar([this] { m_infoAdicionalExit(); }); });
+  Vigiar(ui->lblVendedorBalcao, QEvent::MouseButtonRelease, [this] { AlterarVendedorBalcao(); });
+  Vigiar(ui->ed_vendedorBalcao, QEvent::MouseButtonRelease, [this] { AlterarVendedorBalcao(); });
+  LigarBotaoBalcao(ui->btCancelarBalcao, "ac_cancelamento");
+  LigarBotaoBalcao(ui->btFechaVendaBalcao, "ac_fechavenda");
+  LigarBotaoBalcao(ui->btHistoricoBalcao, "ac_historico");
+  LigarBotaoBalcao(ui->btHistoricoItensBalcao, "ac_historicoItens");
+  LigarBotaoBalcao(ui->btInfoProdutoBalcao, "ac_infoProduto");
+  LigarBotaoBalcao(ui->btVerCustoBalcao, "ac_verCusto");
+  ui->pnlBalcao->hide();
+}
+
+// The button runs the screen's action of that name and is enabled with it.
+void Tform_venda::LigarBotaoBalcao(QWidget* botao, const char* nome) {
+  auto* b = qobject_cast<QPushButton*>(botao);
+  QAction* a = findChild<QAction*>(QString::fromLatin1(nome));
+  if (!b || !a) {
+    botao->setEnabled(false);
+    return;
+  }
+  b->setEnabled(a->isEnabled());
+  connect(b, &QPushButton::clicked, a, &QAction::trigger);
+  connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
+}
+
+void Tform_venda::AlterarVendedorBalcao() {
+  QAction* a = findChild<QAction*>("ac_alterarVendedor");
+  if (a && a->isEnabled()) a->trigger();
+}
+
+void Tform_venda::LimparTelaBalcao() {
+  ui->m_infoAdicional->clear();
+  carregandoTabela_ = true;
+  while (ui->TabControl1->count() > 0) ui->TabControl1->removeTab(0);
+  carregandoTabela_ = false;
+  ui->Image3->setVisible(Sessao->GetActiveCheckout());
+  SincronizacaoPendente = true;
+}
+
+void Tform_venda::CarregarVendaBalcao() {
+  venda_.VendaId = GetVendaId();
+  if (ui->TabControl1->count() == 0) {
+    venda_.CarregarVenda();
+    itensBalcao_.Fechar();
+    totais_ = {};
+    AtualizarTotais();
+    AjustarLayout();
+    return;
+  }
+  modeloBalcao_->DefinirMascaras(Sessao->GetMascaraQuantidade(), Sessao->GetMascaraUnitario(false),
+                                 Sessao->GetMascaraPercentual(false), Sessao->GetMascaraTotalizador(true));
+  itensBalcao_.Abrir(venda_.VendaId);
+  venda_.CarregarVenda();
+  MostrarCabecalhoBalcao();
+  CarregarItens();
+  AjustarLayout();
+}
+
+void Tform_venda::MostrarCabecalhoBalcao() {
+  TJsonObject& c = venda_.CabecalhoVenda;
+  TframePessoaGet* cliente = ui->frameBalcaoCliente;
+  bool offline = Trim(c.S("cliente_id")).empty();
+  cliente->CampoCodigo()->setText(offline ? QString() : Q(Trim(c.S("cliente_id"))));
+  cliente->CampoNome()->setText(Q(Trim(offline ? c.S("n_cliente_off") : c.S("n_cliente"))));
+  ui->m_infoAdicional->setPlainText(Q(c.S("dados_adicionais")));
+  ui->ed_vendedorBalcao->setText(Q(Codigo6(c["vendedor_id"]) + " " + Trim(c.S("n_vendedor"))));
+  carregandoTabela_ = true;
+  if (ui->cb_tabela->count() == 0)
+    for (const TTabelaPreco& t : CarregarTabelasPrecoVenda())
+      ui->cb_tabela->addItem(Q(t.Descricao), QVariant::fromValue<qlonglong>(t.Id));
+  ui->cb_tabela->setCurrentIndex(ui->cb_tabela->findData(QVariant::fromValue<qlonglong>(c.I("tabela_id"))));
+  carregandoTabela_ = false;
+}
+
+void Tform_venda::AtualizarTotaisBalcao() {
+  std::string mascara = Sessao->GetMascaraTotalizador(true);
+  ui->lblTotalBruto->setText(Q(FormatFloat(mascara, totais_.TotalPagar() + totais_.TotalDescontoPromocao)));
+  ui->lblTotalDesconto->setText(Q(FormatFloat(mascara, totais_.TotalDescontoPromocao)));
+  ui->lblTotalLiquido->setText(Q(FormatFloat(mascara, totais_.TotalPagar())));
+  ui->cb_tabela->setEnabled(Sessao->GetUpdateTableSell() && itensBalcao_.RecordCount() == 0);
+}
+
+void Tform_venda::AjustarLayoutBalcao() {
+  AtualizarStatusCaixa();
+  for (QWidget* w : {static_cast<QWidget*>(ui->pnlCodigo), static_cast<QWidget*>(ui->pnlImagem),
+                     static_cast<QWidget*>(ui->pnlDireito), static_cast<QWidget*>(ui->Image3),
+                     static_cast<QWidget*>(ui->pnlBasePDV)})
+    w->hide();
+  bool temVenda = ui->TabControl1->count() > 0;
+  ui->pnlBalcao->setVisible(temVenda);
+  if (temVenda) {
+    ui->gridBalcao->setFocus();
+    ui->gridBalcao->SelecionarColuna(kBalcaoCodigo);
+  }
+  // F1 changes the customer, unless this checkout's operator has no till
+  // open: then it opens one. A silent check, asked on every reload.
+  bool abrirCaixa = Sessao->GetActiveCheckout() && !CaixaAberto();
+  ac_alterarCliente->setShortcut(abrirCaixa ? QKeySequence(Qt::Key_Plus) : QKeySequence(Qt::Key_F1));
+  ac_abrirCaixa->setShortcut(abrirCaixa ? QKeySequence(Qt::Key_F1) : QKeySequence(Qt::Key_Plus));
+  ui->btAbreCaixa->setVisible(abrirCaixa);
+}
+
+void Tform_venda::IniciarVendaBalcao() {
+  ui->cb_entrega->setCurrentIndex(Sessao->GetGerarControleEntrega() ? 0 : 1);
+  int64_t id = ::IniciarVendaBalcao();
+  if (id == 0) return;
+  CarregarVendasAbertas(false, id);
+  ui->cb_tabela->setEnabled(Sessao->GetUpdateTableSell());
+  if (Sessao->GetRequisitarVendedor()) AlterarVendedorBalcao();
+}
+
+void Tform_venda::cb_tabelaChange(int indice) {
+  if (carregandoTabela_ || indice < 0 || venda_.VendaId == 0) return;
+  int tabela = ui->cb_tabela->itemData(indice).toInt();
+  Executar([&] {
+    venda_.AlterarTabelaPreco(tabela);
+    CarregarVenda();
+  });
+}
+
+// The notes are the sale's as soon as the memo is left.
+void Tform_venda::m_infoAdicionalExit() {
+  if (venda_.VendaId == 0) return;
+  std::string texto = ui->m_infoAdicional->toPlainText().toStdString();
+  if (texto == venda_.CabecalhoVenda.S("dados_adicionais")) return;
+  TJsonObject o;
+  o.Put("hibrido_id", venda_.VendaId);
+  o.Put("dados_adicionais", texto);
+  TConexao c;
+  c.Atualizar("vendas", o);
+  venda_.CarregarVenda();
 }

@@ -13,10 +13,12 @@
 #include <memory>
 #include <vector>
 
+#include "controller.balcao.h"
 #include "controller.venda.h"
 
 class QAction;
 class QKeyEvent;
+class TModeloBalcao;
 
 namespace Ui {
 class Tform_venda;
@@ -116,6 +118,30 @@ class Tform_venda : public QDialog {
   // Keys that arrive while an entry runs wait for it, in order.
   bool ocupado_ = false;
   std::deque<std::unique_ptr<QKeyEvent>> teclasPendentes_;
+
+  // ------------------------------------------------------- counter layout
+ public:
+  TItensBalcao& ItensBalcao() { return itensBalcao_; }
+  TBalcao& Balcao() { return *balcao_; }
+
+ private:
+  class TTelaBalcaoVenda;
+  bool LayoutBalcao() const;
+  void PrepararBalcao();
+  void LigarBotaoBalcao(QWidget* botao, const char* acao);
+  void LimparTelaBalcao();
+  void CarregarVendaBalcao();
+  void MostrarCabecalhoBalcao();
+  void AtualizarTotaisBalcao();
+  void AjustarLayoutBalcao();
+  void IniciarVendaBalcao();
+  void AlterarVendedorBalcao();
+  void cb_tabelaChange(int indice);
+  void m_infoAdicionalExit();
+  TItensBalcao itensBalcao_;
+  std::unique_ptr<TTelaBalcaoVenda> telaBalcao_;
+  std::unique_ptr<TBalcao> balcao_;
+  TModeloBalcao* modeloBalcao_ = nullptr;
 };
 
 #endif
