@@ -595,6 +595,8 @@ void Tform_venda::PrepararBalcao() {
   const int larguras[kBalcaoColunas] = {110, 300, 120, 80, 110, 100, 110, 120, 0, 70};
   for (int c = 0; c < kBalcaoColunas; ++c) grade->setColumnWidth(c, larguras[c]);
   grade->horizontalHeader()->setSectionResizeMode(kBalcaoDescricao, QHeaderView::Stretch);
+  for (QLabel* l : {ui->lblTotalBruto, ui->lblTotalDesconto}) Fonte(l, 14, true);
+  Fonte(ui->lblTotalLiquido, 18, true);
 
   // The customer is only shown here; F1 changes it.
   TframePessoaGet* cliente = ui->frameBalcaoCliente;

@@ -213,6 +213,11 @@ bool TGradeBalcao::ConfirmarDigitacao() {
 }
 
 bool TGradeBalcao::Digitar(QKeyEvent* e) {
+  // Typing into an empty grid opens its first row.
+  if (itens_->RecordCount() == 0 && e->text().size() == 1 && e->text().at(0).isDigit()) {
+    coluna_ = kBalcaoCodigo;
+    Executar([this] { itens_->Anexar(); });
+  }
   int coluna = coluna_;
   if (!ColunaBalcaoEditavel(coluna) || coluna == kBalcaoEntrega || itens_->RecNo() < 0) return false;
   bool digitando = modelo_->ColunaDigitada() == coluna;
