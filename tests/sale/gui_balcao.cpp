@@ -145,7 +145,7 @@ TEST_F(BalcaoGui, F5PedeTipoEEnterPercorreAsColunasAteNovaLinha) {
 
   // A scanner's burst on the new row lands whole.
   for (QChar c : QString("7891000000014\r")) {
-    int tecla = c == '\r' ? Qt::Key_Return : c.unicode();
+    int tecla = c == '\r' ? static_cast<int>(Qt::Key_Return) : c.unicode();
     QCoreApplication::postEvent(Grade(), new QKeyEvent(QEvent::KeyPress, tecla, Qt::NoModifier, QString(c)));
   }
   ASSERT_TRUE(ProcessarAte([&] { return Itens() == 2; }));
