@@ -28,7 +28,8 @@ TfrmImportarPreVenda::TfrmImportarPreVenda(QWidget* parent)
   ui->setupUi(this);
   importar_.Remoto = [](const std::function<void()>& f) { ExecutarSemTravar(f); };
   acConfirmar = new QAction(QStringLiteral("Confirmar (F6)"), this);
-  acConfirmar->setShortcut(QKeySequence(Qt::Key_F6));
+  // Enter on the list imports the current row, as F6 does.
+  acConfirmar->setShortcuts({QKeySequence(Qt::Key_F6), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
   acFechar = new QAction(QStringLiteral("Fechar Janela"), this);
   acFechar->setShortcut(QKeySequence(Qt::Key_Escape));
   for (QAction* a : {acConfirmar, acFechar}) {
