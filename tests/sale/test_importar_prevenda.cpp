@@ -3,7 +3,9 @@
 // checkout, and off the list once the checkout's sale is uploaded.
 #include "model.importar.prevenda.h"
 
+#include "controller.venda.h"
 #include "funcoes.h"
+#include "model.fechamento.h"
 #include "model.fechamento.prevenda.h"
 #include "venda_fixture.h"
 
@@ -22,11 +24,40 @@ class ImportarPreVenda : public TVendaTeste {
     return -1;
   }
 
+  // Another terminal of the store in this process: a fresh database of its
+  // own, its first synchronisation, the operator logged in. The checkout's
+  // database waits aside until VoltarAoCaixa.
+  void OutroTerminal(const std::string& apelido) {
+    caixa_ = std::move(banco);
+    terminalCaixa_ = terminal;
+    for (const auto& t : servidor->Terminais())
+      if (t.apelido == apelido) terminal = t;
+    ASSERT_EQ(terminal.apelido, apelido);
+    banco = std::make_unique<TBancoTeste>();
+    EscreverConf();
+    { TConexao c; }
+    Sessao->SetUsuarioLogado("caixa", "caixa123", 2, "Maria Operadora");
+    PrimeiraSincronizacaoConfirmada = false;
+    PrimeiraSincronizacao();
+    auto s = NovaSinc();
+    Esvaziar(*s);
+    Sessao->LimparCache();
+  }
+  void VoltarAoCaixa() {
+    banco = std::move(caixa_);
+    banco->Instalar();
+    terminal = terminalCaixa_;
+  }
+
   void Enviar() {
     auto s = NovaSinc();
     s->EnviarFila();
     ASSERT_EQ(Valor("select count(*) from sincronizacao"), "0") << Log("log_request");
   }
+
+ private:
+  std::unique_ptr<TBancoTeste> caixa_;
+  devserver::TTerminal terminalCaixa_;
 };
 
 TEST_F(ImportarPreVenda, ListaAsPreVendasAbertasDaEmpresa) {
@@ -93,34 +124,80 @@ TEST_F(ImportarPreVenda, ConfirmadoSoQuandoORascunhoFoiGravado) {
 }
 
 TEST_F(ImportarPreVenda, IdaEVoltaDaPreVenda) {
-  // The pre-sale terminal closes its draft: it is queued and uploaded.
-  std::string h = NovaVenda({30, 20});
+  // The pre-sale terminal: the salesperson scans two products and closes
+  // the sale as a pre-sale; its sync uploads it.
+  OutroTerminal("PRE-VENDA 01");
+  ASSERT_TRUE(Sessao->IsPreVendaPadrao());
+  TVendaTela tela;
+  tela.VendaId = TVendaTela::InserirVenda("", kTipoDAV, 1);
+  tela.CarregarVenda();
+  for (const char* codigo : {"2*7891000000021", "7891000000038"}) {
+    tela.Codigo = codigo;
+    ASSERT_TRUE(tela.AdicionarItem("").Recarregar) << codigo << ": " << dlg.Ultimo();
+  }
+  std::string h = std::to_string(tela.VendaId);
+  TTotaisVenda totais;
+  std::vector<TItemVendaTela> itens = CarregarItensVenda(tela.VendaId, false, totais);
+  ASSERT_EQ(itens.size(), 2u);
   TFechaPreVenda fecha;
   fecha.VendaId = h;
-  fecha.TotalSemPromocao = 50;
+  fecha.TotalSemPromocao = totais.TotalSemPromocao;
+  fecha.TotalPromocao = totais.TotalPromocao;
   fecha.Carregar();
+  fecha.Observacao = "retirar no balcão";
   dlg.ResponderTexto("88");
-  ASSERT_TRUE(fecha.Concluir());
-  Enviar();
+  ASSERT_TRUE(fecha.Concluir()) << dlg.Ultimo();
+  double total = fecha.DadosPreVenda.F("total_nota");
+  EXPECT_DOUBLE_EQ(total, Arredondar(2, totais.TotalPagar()));
+  EXPECT_EQ(Valor("select count(*) from vendas"), "0");
+  auto s = NovaSinc();
+  s->ExecutarPasso();
+  ASSERT_EQ(Valor("select count(*) from sincronizacao"), "0") << Log("log_request");
+  ASSERT_EQ(servidor->Registros("preVenda").size(), 1u);
+  EXPECT_EQ(servidor->Registros("preVenda")[0].conteudo.value("pdv_id", 0), terminal.id);
 
   // The checkout lists it beside the seeded ones and imports it.
+  VoltarAoCaixa();
+  AbrirCaixa();
   TImportarPreVenda lista;
-  ASSERT_TRUE(lista.ListarPreVendas());
+  ASSERT_TRUE(lista.ListarPreVendas()) << dlg.Ultimo();
+  ASSERT_EQ(lista.Lista.Count(), 4);
   int linha = -1;
   for (int i = 0; i < lista.Lista.Count(); ++i)
     if (lista.Lista.O(i).S("comanda") == "88") linha = i;
   ASSERT_GE(linha, 0);
   int64_t id = lista.Lista.O(linha).I("id");
   EXPECT_GT(id, 9201);
-  EXPECT_DOUBLE_EQ(lista.Lista.O(linha).F("total_nota"), 50);
+  EXPECT_DOUBLE_EQ(lista.Lista.O(linha).F("total_nota"), total);
   ASSERT_TRUE(lista.Confirmar(linha)) << dlg.Ultimo();
   std::string rascunho = Valor("select hibrido_id from vendas where pre_venda_id = " + std::to_string(id));
   ASSERT_FALSE(rascunho.empty());
-  EXPECT_EQ(Valor("select count(*) from venda_itens where hibrido_venda_id = " + rascunho), "2");
+  EXPECT_EQ(Valor("select pdv_id || '/' || status || '/' || dados_adicionais from vendas"),
+            std::to_string(Sessao->GetPdvId()) + "/rascunho/retirar no balcão");
+  EXPECT_EQ(Valor("select group_concat(produto_id || 'x' || quantidade, ' ') from "
+                  "(select produto_id, quantidade from venda_itens where hibrido_venda_id = " + rascunho +
+                  " order by produto_id)"),
+            "2x2.0 3x1.0");
 
-  // Its sale is recorded and uploaded: the pre-sale leaves the list.
-  EnfileirarVendaSincronizacao(CarregarVendaJSON(rascunho), rascunho);
-  Enviar();
+  // The cashier closes it in cash through the wizard's logic; the sync
+  // uploads the sale and the pre-sale leaves the list.
+  TTotaisVenda daCaixa;
+  CarregarItensVenda(std::stoll(rascunho), false, daCaixa);
+  TFechamento f;
+  f.VendaId = rascunho;
+  f.TotalSemPromocao = daCaixa.TotalSemPromocao;
+  f.TotalPromocao = daCaixa.TotalPromocao;
+  f.Carregar();
+  f.AvancarParaPagamento();
+  f.Pagamento.RegistrarDinheiro(100, 1, "Real");
+  f.ConfirmarPagamento();
+  f.Concluir();
+  ASSERT_TRUE(f.Concluida) << dlg.Ultimo();
+  EXPECT_EQ(UltimaNaFila().I("pre_venda_id"), id);
+  EXPECT_DOUBLE_EQ(UltimaNaFila().F("total_nota"), total);
+  s = NovaSinc();
+  s->ExecutarPasso();
+  ASSERT_EQ(Valor("select count(*) from sincronizacao"), "0") << Log("log_request");
   TImportarPreVenda depois;
   ASSERT_TRUE(depois.ListarPreVendas());
   EXPECT_EQ(Linha(depois, id), -1);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "funcoes.h"
 #include "sqlquery.h"
 
 TBancoTeste::TBancoTeste(bool criarSessao) {
@@ -16,8 +19,15 @@ TBancoTeste::TBancoTeste(bool criarSessao) {
 TBancoTeste::~TBancoTeste() {
   if (Sessao == sessao_.get()) Sessao = nullptr;
   sessao_.reset();
-  dm = nullptr;
+  if (dm == dm_.get()) dm = nullptr;
   dm_.reset();
+}
+
+void TBancoTeste::Instalar() {
+  std::filesystem::current_path(pasta_.Caminho());
+  DefinirPastaExecutavel(pasta_.Caminho());
+  dm = dm_.get();
+  if (sessao_) Sessao = sessao_.get();
 }
 
 void TBancoTeste::Executar(const std::string& sql) {

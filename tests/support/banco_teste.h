@@ -16,6 +16,9 @@ class TBancoTeste {
   ~TBancoTeste();
 
   TPastaTemporaria& Pasta() { return pasta_; }
+  // Makes this folder, its database and its session the program's again,
+  // after another terminal's ran in the same process.
+  void Instalar();
   // Runs a script and fails the test when a statement fails.
   void Executar(const std::string& sql);
   // First column of the first row as text ("" when no row).
