@@ -101,7 +101,7 @@ TEST_F(GuiPreVenda, TabEEnterDaGradeDePrazosPassamPorTodosOsCampos) {
         PrazoPorTeclado(f, c.prazo);
         int linha = Achar<QTableWidget>(&f, "gridPrazo")->currentRow();
         std::vector<std::string> percorridos;
-        for (int i = 0; i < c.ordem.size(); ++i) {
+        for (size_t i = 0; i < c.ordem.size(); ++i) {
           Chave(tecla);
           percorridos.push_back(Foco());
         }
