@@ -166,11 +166,14 @@ void TGradeBalcao::Sincronizar() {
 void TGradeBalcao::currentChanged(const QModelIndex& atual, const QModelIndex& anterior) {
   QTableView::currentChanged(atual, anterior);
   if (sincronizando_ || !atual.isValid() || !itens_) return;
-  coluna_ = atual.column();
-  if (atual.row() == itens_->RecNo()) return;
-  modelo_->DefinirDigitacao(-1, {});
-  int linha = atual.row();
-  if (Executar) Executar([&] { itens_->MoverPara(linha); });
+  int linha = atual.row(), coluna = atual.column();
+  // Leaving a cell confirms what was typed into it (or drops it when it is
+  // not a value of that column).
+  bool digitada = modelo_->ColunaDigitada() >= 0;
+  if (digitada && !ConfirmarDigitacao()) modelo_->DefinirDigitacao(-1, {});
+  coluna_ = coluna;
+  if (linha != itens_->RecNo() && Executar) Executar([&] { itens_->MoverPara(linha); });
+  if (digitada) Sincronizar();
 }
 
 bool TGradeBalcao::ConfirmarDigitacao() {

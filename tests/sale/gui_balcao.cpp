@@ -228,6 +228,21 @@ TEST_F(BalcaoGui, DeletePerguntaERemoveETotaisAcompanham) {
   EXPECT_EQ(Item("entrega"), "true");
 }
 
+TEST_F(BalcaoGui, CliqueEmOutraLinhaConfirmaOQueFoiDigitado) {
+  Abrir();
+  NovaVenda();
+  Lancar("50");
+  Digitar("12");
+  Enter();  // on Qtde now
+  Digitar("4");
+  QRect celula = Grade()->visualRect(Grade()->model()->index(0, kBalcaoDescricao));
+  QTest::mouseClick(Grade()->viewport(), Qt::LeftButton, {}, celula.center());
+  EXPECT_EQ(Item("quantidade", 1), "4");
+  EXPECT_EQ(Item("vl_produtos", 1), "20");
+  EXPECT_EQ(Grade()->currentIndex(), Grade()->model()->index(0, kBalcaoDescricao));
+  EXPECT_EQ(Texto("lblTotalLiquido"), "R$ 30,00");
+}
+
 TEST_F(BalcaoGui, EscSemLinhaEmEdicaoFechaComPergunta) {
   Abrir();
   NovaVenda();
