@@ -102,7 +102,8 @@ void TItensBalcao::Editar() {
   Notificar();
 }
 
-void TItensBalcao::Definir(const std::string& nome, double valor) {
+template <class T>
+void TItensBalcao::DefinirCampo(const std::string& nome, T valor) {
   Editar();
   if (atual_ < 0) return;
   linhas_[static_cast<size_t>(atual_)].Put(nome, valor);
@@ -110,21 +111,9 @@ void TItensBalcao::Definir(const std::string& nome, double valor) {
   Notificar();
 }
 
-void TItensBalcao::Definir(const std::string& nome, int64_t valor) {
-  Editar();
-  if (atual_ < 0) return;
-  linhas_[static_cast<size_t>(atual_)].Put(nome, valor);
-  alterados_.insert(nome);
-  Notificar();
-}
-
-void TItensBalcao::Definir(const std::string& nome, const std::string& valor) {
-  Editar();
-  if (atual_ < 0) return;
-  linhas_[static_cast<size_t>(atual_)].Put(nome, valor);
-  alterados_.insert(nome);
-  Notificar();
-}
+void TItensBalcao::Definir(const std::string& nome, double valor) { DefinirCampo(nome, valor); }
+void TItensBalcao::Definir(const std::string& nome, int64_t valor) { DefinirCampo(nome, valor); }
+void TItensBalcao::Definir(const std::string& nome, const std::string& valor) { DefinirCampo(nome, valor); }
 
 void TItensBalcao::Anexar() {
   if (estado_ == TEstado::Fechado) return;

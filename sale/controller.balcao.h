@@ -88,6 +88,8 @@ class TItensBalcao {
  private:
   void Notificar();
   void LerLinha(int linha);
+  template <class T>
+  void DefinirCampo(const std::string& nome, T valor);
 
   int64_t vendaId_ = 0;
   TEstado estado_ = TEstado::Fechado;
