@@ -33,6 +33,9 @@ class Dialogos {
   // "TfrmDefinirTabelaPreco"; the screen hands its choice back through the
   // session's RetornoId / RetornoComplemento. False when no such screen exists.
   virtual bool AbrirModal(const std::string& nomeClasse, const std::map<std::string, std::string>& argumentos = {}) = 0;
+  // Whether AbrirModal has a screen of that name (the actions that open it
+  // stay disabled until then).
+  virtual bool TelaRegistrada(const std::string& nomeClasse) const { (void)nomeClasse; return false; }
 
   void Erro(const std::string& t) { Mensagem(TTipoMensagem::Erro, t); }
   void Informacao(const std::string& t) { Mensagem(TTipoMensagem::Informacao, t); }

@@ -3,12 +3,15 @@
 #include <QAction>
 #include <QDate>
 #include <QHeaderView>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QLocale>
 #include <QPixmap>
 #include <QScreen>
 #include <QStyle>
 
+#include "controller.venda.acoes.h"
 #include "dialogos.h"
 #include "form.principal.h"
 #include "formularios.qt.h"
@@ -158,30 +161,9 @@ Tform_venda::Tform_venda(QWidget* parent) : QDialog(parent), ui(std::make_unique
   Fonte(ui->TabControl1, 12, true);
   for (QPushButton* b : ui->pnlBotoes->findChildren<QPushButton*>()) b->setMinimumHeight(32);
 
-  // Actions of other areas keep their place on the bar, not active yet.
-  for (QPushButton* b : {ui->btSangria, ui->btSuprimento, ui->btRecebimento, ui->btCondicional, ui->btHistorico,
-                         ui->btPendente, ui->btDevolucao, ui->btMenu, ui->btCliente, ui->btVendedor, ui->btCpf,
-                         ui->btAbreCaixa})
-    b->setEnabled(false);
-
-  auto acao = [this](const char* nome, const QString& texto, const QKeySequence& tecla) {
-    QAction* a = new QAction(texto, this);
-    a->setObjectName(nome);
-    a->setShortcut(tecla);
-    a->setShortcutContext(Qt::WindowShortcut);
-    addAction(a);
-    return a;
-  };
-  ac_novaVenda = acao("ac_novaVenda", "Nova Venda", QKeySequence(Qt::Key_F5));
-  ac_filtroProdutos = acao("ac_filtroProdutos", "Filtrar Produtos", QKeySequence(Qt::Key_F3));
-  ac_sair = acao("ac_sair", "Sair", QKeySequence());
-  ac_alterarCliente = acao("ac_alterarCliente", "Cliente", QKeySequence(Qt::Key_F1));
-  ac_abrirCaixa = acao("ac_abrirCaixa", "Abrir Caixa", QKeySequence(Qt::Key_Plus));
-  ac_alterarCliente->setEnabled(false);
-  ac_abrirCaixa->setEnabled(false);
-  connect(ac_novaVenda, &QAction::triggered, this, [this] { Executar([this] { IniciarVenda(); }); });
-  connect(ac_filtroProdutos, &QAction::triggered, this, [this] { Executar([this] { ac_filtroProdutosExecute(); }); });
-  connect(ac_sair, &QAction::triggered, this, [this] { ac_sairExecute(); });
+  CriarAcoes();
+  LigarBotoes();
+  CriarMenu();
   connect(ui->btSair, &QPushButton::clicked, this, [this] { ac_sairExecute(); });
 
   connect(ui->TabControl1, &QTabBar::currentChanged, this, [this](int) {
@@ -360,7 +342,8 @@ void Tform_venda::AjustarLayout() {
   ui->pnlDireito->setVisible(temVenda);
   // F1 changes the customer while a sale is on screen, else opens the till.
   ac_alterarCliente->setShortcut(temVenda ? QKeySequence(Qt::Key_F1) : QKeySequence(Qt::Key_Plus));
-  ac_abrirCaixa->setShortcut(temVenda ? QKeySequence(Qt::Key_Plus) : QKeySequence(Qt::Key_F1));
+  ac_abreCaixa->setShortcut(temVenda ? QKeySequence(Qt::Key_Plus) : QKeySequence(Qt::Key_F1));
+  AtualizarAcoes();
   ui->pnlDisponivel->setVisible(!temVenda && CaixaAberto());
   AtualizarStatusCaixa();
   ui->cb_tabela_pdv->setEnabled(Sessao->GetUpdateTableSell() && modelo_->rowCount() == 0);
@@ -706,8 +689,9 @@ void Tform_venda::AjustarLayoutBalcao() {
   // open: then it opens one. A silent check, asked on every reload.
   bool abrirCaixa = Sessao->GetActiveCheckout() && !CaixaAberto();
   ac_alterarCliente->setShortcut(abrirCaixa ? QKeySequence(Qt::Key_Plus) : QKeySequence(Qt::Key_F1));
-  ac_abrirCaixa->setShortcut(abrirCaixa ? QKeySequence(Qt::Key_F1) : QKeySequence(Qt::Key_Plus));
+  ac_abreCaixa->setShortcut(abrirCaixa ? QKeySequence(Qt::Key_F1) : QKeySequence(Qt::Key_Plus));
   ui->btAbreCaixa->setVisible(abrirCaixa);
+  AtualizarAcoes();
 }
 
 void Tform_venda::IniciarVendaBalcao() {
@@ -740,3 +724,191 @@ void Tform_venda::m_infoAdicionalExit() {
   c.Atualizar("vendas", o);
   venda_.CarregarVenda();
 }
+// ------------------------------------------------------------ the actions
+
+namespace {
+
+struct TDefinicaoAcao {
+  const char* nome;
+  const char* legenda;
+  QKeySequence tecla;
+  void (Tform_venda::*tratador)();
+  const char* tela;  // the screen the action opens by name, nullptr none
+  bool pronta;
+};
+
+QKeySequence Tecla(int k) { return QKeySequence(k); }
+
+// F1 and "+" of ac_abreCaixa and ac_alterarCliente swap in AjustarLayout.
+const TDefinicaoAcao kAcoes[] = {
+    {"ac_sair", "Sair", {}, &Tform_venda::ac_sairExecute, nullptr, true},
+    {"ac_abreCaixa", "Abre Caixa", Tecla(Qt::Key_F1), &Tform_venda::ac_abreCaixaExecute, nullptr, false},
+    {"ac_fechaCaixa", "Fecha Caixa (F12)", Tecla(Qt::Key_F12), &Tform_venda::ac_fechaCaixaExecute, "Tf_fechamentoCaixa", false},
+    {"ac_sangria", "Sangria", Tecla(Qt::CTRL | Qt::Key_S), &Tform_venda::ac_sangriaExecute, "Tf_saidaCaixa", false},
+    {"ac_suprimento", "Suprimento", Tecla(Qt::CTRL | Qt::Key_U), &Tform_venda::ac_suprimentoExecute, "Tf_saidaCaixa", false},
+    {"ac_condicional", "Condicional", Tecla(Qt::Key_F9), &Tform_venda::ac_condicionalExecute, "Tfrm_CondicionalFIltrar", false},
+    {"ac_devolucao", "Devolução", Tecla(Qt::CTRL | Qt::Key_D), &Tform_venda::ac_devolucaoExecute, "Tf_devolucaoFiltrar", false},
+    {"ac_recebimento", "Recebimento", Tecla(Qt::CTRL | Qt::Key_R), &Tform_venda::ac_recebimentoExecute, "Tf_crediario", false},
+    {"ac_novaAba", "Nova Aba", Tecla(Qt::Key_F5), &Tform_venda::ac_novaAbaExecute, nullptr, true},
+    {"ac_cancelamento", "Cancelamento", Tecla(Qt::Key_F7), &Tform_venda::ac_cancelamentoExecute, nullptr, true},
+    {"ac_alterarCliente", "Alterar Cliente", Tecla(Qt::Key_Plus), &Tform_venda::ac_alterarClienteExecute, "TfrmFiltroCliente", true},
+    {"ac_alterarVendedor", "Alterar Vendedor (Ctrl + F2)", Tecla(Qt::CTRL | Qt::Key_F2), &Tform_venda::ac_alterarVendedorExecute, "TfrmVendedorListar", true},
+    {"ac_alterarCPF", "Alterar CPF", Tecla(Qt::CTRL | Qt::Key_F1), &Tform_venda::ac_alterarCPFExecute, nullptr, true},
+    {"ac_remover", "Remover  Item", Tecla(Qt::Key_F2), &Tform_venda::ac_removerExecute, nullptr, true},
+    {"ac_fechavenda", "Fecha Venda", Tecla(Qt::Key_F6), &Tform_venda::ac_fechavendaExecute, nullptr, true},
+    {"ac_filtroProdutos", "Filtrar Produtos", Tecla(Qt::Key_F3), &Tform_venda::ac_filtroProdutosExecute, nullptr, true},
+    {"ac_alteraPreco", "Alterar Preço", Tecla(Qt::CTRL | Qt::Key_A), &Tform_venda::ac_alteraPrecoExecute, nullptr, true},
+    {"ac_pendente", "(Pendente)", Tecla(Qt::CTRL | Qt::Key_P), &Tform_venda::ac_pendenteExecute, "Tf_pendente", false},
+    {"ac_CondcionalImportar", "Importar Condicional (Reserva)", Tecla(Qt::CTRL | Qt::Key_I), &Tform_venda::ac_CondcionalImportarExecute, "Tf_selecionaItensCondicional", false},
+    {"ac_historico", "Historico ( F8 )", Tecla(Qt::Key_F8), &Tform_venda::ac_historicoExecute, "Tf_historico", false},
+    {"ac_dadosAdicionais", "Dados Adicionais", {}, &Tform_venda::ac_dadosAdicionaisExecute, nullptr, true},
+    {"ac_historicoItens", "Hist. Item(Ctrl + F8)", Tecla(Qt::CTRL | Qt::Key_F8), &Tform_venda::ac_historicoItensExecute, "Tf_historicoItem", false},
+    {"ac_infoProduto", "Inf. Produto( F10 )", Tecla(Qt::Key_F10), &Tform_venda::ac_infoProdutoExecute, "Tf_produtoInfo", false},
+    {"ac_AlteraTabela", "", {}, &Tform_venda::ac_AlteraTabelaExecute, nullptr, true},
+    {"ac_verCusto", "Ver Custo", Tecla(Qt::Key_F11), &Tform_venda::ac_verCustoExecute, "Tf_vendaCusto", false},
+    {"acConsultaPreco", "Consulta Preço", Tecla(Qt::Key_F4), &Tform_venda::acConsultaPrecoExecute, "TfrmConsultaPreco", false},
+    {"acTrocaVenda", "Troca Na Venda", Tecla(Qt::CTRL | Qt::Key_T), &Tform_venda::acTrocaVendaExecute, nullptr, true},
+    {"acImportarPreVenda", "Importar Pré-Venda", Tecla(Qt::CTRL | Qt::Key_F10), &Tform_venda::acImportarPreVendaExecute, "TfrmImportarPreVenda", false},
+};
+
+}  // namespace
+
+void Tform_venda::CriarAcoes() {
+  for (const TDefinicaoAcao& d : kAcoes) {
+    QAction* a = new QAction(QString::fromUtf8(d.legenda), this);
+    a->setObjectName(d.nome);
+    a->setShortcut(d.tecla);
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+    auto tratador = d.tratador;
+    if (tratador == &Tform_venda::ac_sairExecute)
+      connect(a, &QAction::triggered, this, [this] { ac_sairExecute(); });
+    else
+      connect(a, &QAction::triggered, this, [this, tratador] { Executar([this, tratador] { (this->*tratador)(); }); });
+    acoes_[d.nome] = {a, d.tela ? d.tela : "", d.pronta};
+  }
+  ac_alterarCliente = Acao("ac_alterarCliente");
+  ac_abreCaixa = Acao("ac_abreCaixa");
+  AtualizarAcoes();
+}
+
+QAction* Tform_venda::Acao(const std::string& nome) const {
+  auto it = acoes_.find(nome);
+  return it == acoes_.end() ? nullptr : it->second.acao;
+}
+
+void Tform_venda::AtualizarAcoes() {
+  for (auto& [nome, a] : acoes_) a.acao->setEnabled(a.pronta && (a.tela.empty() || dialogos().TelaRegistrada(a.tela)));
+}
+
+// Each button triggers its action and follows its enabled state.
+void Tform_venda::LigarBotoes() {
+  const std::pair<QPushButton*, const char*> botoes[] = {
+      {ui->btSangria, "ac_sangria"},       {ui->btSuprimento, "ac_suprimento"},
+      {ui->btRecebimento, "ac_recebimento"}, {ui->btCondicional, "ac_condicional"},
+      {ui->btHistorico, "ac_historico"},   {ui->btPendente, "ac_pendente"},
+      {ui->btDevolucao, "ac_devolucao"},   {ui->btCliente, "ac_alterarCliente"},
+      {ui->btVendedor, "ac_alterarVendedor"}, {ui->btCpf, "ac_alterarCPF"},
+      {ui->btAbreCaixa, "ac_abreCaixa"}};
+  for (auto [botao, nome] : botoes) {
+    QAction* a = Acao(nome);
+    botao->setEnabled(a->isEnabled());
+    connect(botao, &QPushButton::clicked, a, &QAction::trigger);
+    connect(a, &QAction::changed, botao, [botao, a] { botao->setEnabled(a->isEnabled()); });
+  }
+  connect(ui->btMenu, &QPushButton::clicked, this, [this] { MostrarMenu(); });
+}
+
+void Tform_venda::CriarMenu() {
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  // Two entries have captions of their own; they trigger their actions.
+  auto entrada = [this](const char* legenda, const char* nome) {
+    QAction* a = Acao(nome);
+    QAction* e = PopupMenu1->addAction(QString::fromUtf8(legenda));
+    e->setObjectName(QString("mn_") + nome);
+    e->setEnabled(a->isEnabled());
+    connect(e, &QAction::triggered, a, &QAction::trigger);
+    connect(a, &QAction::changed, e, [e, a] { e->setEnabled(a->isEnabled()); });
+  };
+  entrada("Abrir Caixa", "ac_abreCaixa");
+  PopupMenu1->addAction(Acao("acConsultaPreco"));
+  entrada("Fecha Caixa", "ac_fechaCaixa");
+  for (const char* nome : {"ac_CondcionalImportar", "ac_remover", "ac_alteraPreco", "ac_fechavenda", "ac_cancelamento",
+                           "ac_novaAba", "acImportarPreVenda", "ac_filtroProdutos"})
+    PopupMenu1->addAction(Acao(nome));
+}
+
+void Tform_venda::MostrarMenu() { PopupMenu1->popup(QCursor::pos() - QPoint(120, 20)); }
+
+void Tform_venda::ac_novaAbaExecute() {
+  IniciarVenda();
+  venda_.Codigo.clear();
+  AtualizarLinhaCodigo();
+}
+
+void Tform_venda::acTrocaVendaExecute() {
+  venda_.ModoTroca = !venda_.ModoTroca;
+  AtualizarLinhaCodigo();
+}
+
+// Closing, cancelling, the items and the header of the sale.
+void Tform_venda::ac_fechavendaExecute() {
+  if (GetVendaId() == 0) return;
+  if (FecharVenda(venda_, totais_, modelo_->Itens())) CarregarVendasAbertas(false);
+}
+
+void Tform_venda::ac_cancelamentoExecute() {
+  if (CancelarVendaTela(GetVendaId())) CarregarVendasAbertas(false);
+}
+
+void Tform_venda::ac_removerExecute() {
+  // The list keeps what it shows until the sale is read again.
+  ui->dbGridItens->setUpdatesEnabled(false);
+  struct TRetomar {
+    QWidget* w;
+    ~TRetomar() { w->setUpdatesEnabled(true); }
+  } retomar{ui->dbGridItens};
+  if (RemoverItem(GetVendaId(), modelo_->Itens())) CarregarVenda();
+}
+
+void Tform_venda::ac_alteraPrecoExecute() {
+  if (AlterarPrecoItem(GetVendaId(), modelo_->Itens())) CarregarVenda();
+}
+
+void Tform_venda::ac_alterarClienteExecute() {
+  if (AlterarCliente(GetVendaId(), venda_.CabecalhoVenda)) CarregarVenda();
+}
+
+void Tform_venda::ac_alterarVendedorExecute() {
+  if (AlterarVendedor(GetVendaId())) CarregarVenda();
+}
+
+void Tform_venda::ac_alterarCPFExecute() {
+  if (AlterarCPF(GetVendaId(), ui->ed_cpf->text().trimmed().toStdString())) CarregarVenda();
+}
+
+// The counter's memo of notes.
+void Tform_venda::ac_dadosAdicionaisExecute() { m_infoAdicionalExit(); }
+void Tform_venda::cb_tabela_pdvSelect() { cb_tabela_pdvChange(ui->cb_tabela_pdv->currentIndex()); }
+
+// The counter list's price table.
+void Tform_venda::ac_AlteraTabelaExecute() { cb_tabelaChange(ui->cb_tabela->currentIndex()); }
+
+// Till actions and the doors to other screens: each stays disabled
+// (pronta false in kAcoes) until its handler is written here.
+void Tform_venda::ac_abreCaixaExecute() {}
+void Tform_venda::ac_fechaCaixaExecute() {}
+void Tform_venda::ac_sangriaExecute() {}
+void Tform_venda::ac_suprimentoExecute() {}
+void Tform_venda::ac_condicionalExecute() {}
+void Tform_venda::ac_devolucaoExecute() {}
+void Tform_venda::ac_recebimentoExecute() {}
+void Tform_venda::ac_pendenteExecute() {}
+void Tform_venda::ac_CondcionalImportarExecute() {}
+void Tform_venda::ac_historicoExecute() {}
+void Tform_venda::ac_historicoItensExecute() {}
+void Tform_venda::ac_infoProdutoExecute() {}
+void Tform_venda::ac_verCustoExecute() {}
+void Tform_venda::acConsultaPrecoExecute() {}
+void Tform_venda::acImportarPreVendaExecute() {}

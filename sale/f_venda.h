@@ -10,6 +10,9 @@
 #include <QDialog>
 #include <QTimer>
 #include <deque>
+#include <functional>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "controller.venda.h"
 
 class QAction;
+class QMenu;
 class QKeyEvent;
 class TModeloBalcao;
 
@@ -94,25 +98,74 @@ class Tform_venda : public QDialog {
   void MostrarCabecalho();
   void AtualizarLinhaCodigo();
   void ExibirImagemProduto(const std::string& codigo);
-  void ac_filtroProdutosExecute();
-  void ac_sairExecute();
+  void Timer1Timer();
   void cb_tabela_pdvChange(int indice);
   void ed_cpfChange();
-  void Timer1Timer();
   bool CaixaAberto();
   // Runs an action, showing its errors; EAbortar ends it silently.
   void Executar(const std::function<void()>& acao);
+
+  // The action list: every action with its caption and key, triggered by
+  // its key, its buttons and the pop-up menu. An action whose screen is not
+  // registered by name (or whose handler is still to come) stays disabled.
+  void CriarAcoes();
+  void LigarBotoes();
+  void CriarMenu();
+  void AtualizarAcoes();
+  void MostrarMenu();
+
+ public:
+  // The handlers, one per action (Esc reaches ac_sair through the code line).
+  void ac_sairExecute();
+  void ac_abreCaixaExecute();
+  void ac_fechaCaixaExecute();
+  void ac_sangriaExecute();
+  void ac_suprimentoExecute();
+  void ac_condicionalExecute();
+  void ac_devolucaoExecute();
+  void ac_recebimentoExecute();
+  void ac_novaAbaExecute();
+  void ac_cancelamentoExecute();
+  void ac_alterarClienteExecute();
+  void ac_alterarVendedorExecute();
+  void ac_alterarCPFExecute();
+  void ac_removerExecute();
+  void ac_fechavendaExecute();
+  void ac_filtroProdutosExecute();
+  void ac_alteraPrecoExecute();
+  void ac_pendenteExecute();
+  void ac_CondcionalImportarExecute();
+  void ac_historicoExecute();
+  void ac_dadosAdicionaisExecute();
+  void ac_historicoItensExecute();
+  void ac_infoProdutoExecute();
+  void ac_AlteraTabelaExecute();
+  void ac_verCustoExecute();
+  void acConsultaPrecoExecute();
+  void acTrocaVendaExecute();
+  void acImportarPreVendaExecute();
+  void cb_tabela_pdvSelect();
+  void m_infoAdicionalExit();
+
+  // The action of that name (nullptr when there is none).
+  QAction* Acao(const std::string& nome) const;
+
+ private:
+  struct TAcao {
+    QAction* acao = nullptr;
+    std::string tela;     // the screen it opens by name ("" none)
+    bool pronta = false;  // its handler is written
+  };
+  std::map<std::string, TAcao> acoes_;
+  QMenu* PopupMenu1 = nullptr;
 
   std::unique_ptr<Ui::Tform_venda> ui;
   TVendaTela venda_;
   TTotaisVenda totais_;
   TModeloItensVenda* modelo_ = nullptr;
   QTimer timer1_;
-  QAction* ac_novaVenda = nullptr;
-  QAction* ac_filtroProdutos = nullptr;
-  QAction* ac_sair = nullptr;
   QAction* ac_alterarCliente = nullptr;
-  QAction* ac_abrirCaixa = nullptr;
+  QAction* ac_abreCaixa = nullptr;
   bool mostrado_ = false;
   bool carregandoTabela_ = false;
   // Keys that arrive while an entry runs wait for it, in order.
@@ -137,7 +190,6 @@ class Tform_venda : public QDialog {
   void IniciarVendaBalcao();
   void AlterarVendedorBalcao();
   void cb_tabelaChange(int indice);
-  void m_infoAdicionalExit();
   TItensBalcao itensBalcao_;
   std::unique_ptr<TTelaBalcaoVenda> telaBalcao_;
   std::unique_ptr<TBalcao> balcao_;

@@ -21,6 +21,7 @@ class TDialogosQt : public Dialogos {
   std::optional<std::string> PedirTexto(const std::string& titulo, const std::string& rotulo,
                                         const std::string& inicial, bool oculto) override;
   bool AbrirModal(const std::string& nomeClasse, const std::map<std::string, std::string>& argumentos) override;
+  bool TelaRegistrada(const std::string& nomeClasse) const override { return Registrado(nomeClasse); }
 
   // A screen the logic may open by name; it runs modally inside the call.
   static void Registrar(const std::string& nomeClasse, TFabricaModal fabrica);

@@ -33,6 +33,11 @@ std::optional<std::string> TDialogosRoteiro::PedirTexto(const std::string& titul
   return r;
 }
 
+bool TDialogosRoteiro::TelaRegistrada(const std::string& nomeClasse) const {
+  std::lock_guard l(m_);
+  return tratadores_.count(nomeClasse) > 0;
+}
+
 bool TDialogosRoteiro::AbrirModal(const std::string& nomeClasse, const std::map<std::string, std::string>& argumentos) {
   std::function<void(const std::map<std::string, std::string>&)> f;
   {

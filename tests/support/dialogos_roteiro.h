@@ -30,6 +30,8 @@ class TDialogosRoteiro : public Dialogos {
   std::optional<std::string> PedirTexto(const std::string& titulo, const std::string& rotulo,
                                         const std::string& inicial, bool oculto) override;
   bool AbrirModal(const std::string& nomeClasse, const std::map<std::string, std::string>& argumentos) override;
+  // A name given to AoAbrir.
+  bool TelaRegistrada(const std::string& nomeClasse) const override;
 
   // Answers for the next questions (Yes = true); an unanswered question
   // gets No and is recorded as unexpected.
