@@ -737,7 +737,7 @@ struct TDefinicaoAcao {
   bool pronta;
 };
 
-QKeySequence Tecla(int k) { return QKeySequence(k); }
+QKeySequence Tecla(QKeyCombination k) { return QKeySequence(k); }
 
 // F1 and "+" of ac_abreCaixa and ac_alterarCliente swap in AjustarLayout.
 const TDefinicaoAcao kAcoes[] = {

@@ -14,7 +14,14 @@ namespace {
 
 class VendaAcoes : public ::testing::Test {
  protected:
-  void SetUp() override { DefinirPastaExecutavel(loja.banco.Pasta().Caminho()); }
+  void SetUp() override {
+    DefinirPastaExecutavel(loja.banco.Pasta().Caminho());
+    // The columns that the first synchronisation adds after the definitions.
+    TConexao c;
+    for (const char* t : {"vendas", "venda_itens", "financeiro", "financeiro_baixa", "financeiro_baixa_itens",
+                          "financeiro_liquidacao", "log_hibrido"})
+      c.VerificarColunas(t);
+  }
 
   // A sale with one row per code line, through the checkout's own entry.
   int64_t Vender(std::initializer_list<const char*> linhas) {
@@ -36,6 +43,14 @@ class VendaAcoes : public ::testing::Test {
   }
   std::string Valor(const std::string& sql) { return loja.banco.Valor(sql); }
   int Contar(const std::string& sql) { return static_cast<int>(StrToIntDef(Valor(sql), -1)); }
+  // A number of one item row of the sale, to four decimals.
+  double Item(const char* coluna, int64_t venda) {
+    return static_cast<double>(StrToIntDef(Valor(std::string("select cast(round(") + coluna +
+                                                 " * 10000) as integer) from venda_itens where hibrido_venda_id = " +
+                                                 Id(venda)),
+                                           -1)) /
+           10000;
+  }
   std::string Id(int64_t v) { return std::to_string(v); }
   void Terminal(const std::string& sets) {
     loja.banco.Executar("update zub_pdv set " + sets);
@@ -50,7 +65,7 @@ class VendaAcoes : public ::testing::Test {
 // ---------------------------------------------------------- cancelling
 
 TEST_F(VendaAcoes, CancelarEnfileiraUmaVezComOMotivo) {
-  int64_t venda = Vender({"10", "2*11"});
+  int64_t venda = Vender({"10", "2*789100"});
   int64_t outra = Vender({"12"});
   // A row without a product in another draft is that draft's business.
   loja.banco.Executar("insert into venda_itens (hibrido_venda_id, quantidade, status) values (" + Id(outra) +
@@ -79,7 +94,7 @@ TEST_F(VendaAcoes, CancelarEnfileiraUmaVezComOMotivo) {
 }
 
 TEST_F(VendaAcoes, CancelarQueFalhaNoMeioDeixaAVendaComoEstava) {
-  int64_t venda = Vender({"10", "11"});
+  int64_t venda = Vender({"10", "789100"});
   loja.banco.Executar(
       "create trigger falha_fila before insert on sincronizacao begin select raise(abort, 'disco cheio'); end");
   dlg.Responder({true});
@@ -161,7 +176,7 @@ TEST_F(VendaAcoes, RemoverLinhaDeKitLevaAUnidadeInteira) {
 }
 
 TEST_F(VendaAcoes, RemoverLinhaSimplesOuRecusado) {
-  int64_t venda = Vender({"10", "11", "12"});
+  int64_t venda = Vender({"10", "789100", "12"});
   liberacao.Conceder = false;
   dlg.ResponderTexto("2");
   EXPECT_FALSE(RemoverItem(venda, Itens(venda)));
@@ -207,13 +222,13 @@ TEST_F(VendaAcoes, AlterarPreco) {
       EXPECT_TRUE(AlterarPrecoItem(venda, Itens(venda))) << c.digitado;
       EXPECT_EQ(liberacao.Tipos.back(), 0);
     }
-    EXPECT_DOUBLE_EQ(std::stod(Valor("select valor_unitario from venda_itens where hibrido_venda_id = " + Id(venda))),
+    EXPECT_DOUBLE_EQ(Item("valor_unitario", venda),
                      c.valor)
         << c.digitado;
   }
   EXPECT_EQ(Valor("select promocional from venda_itens where hibrido_venda_id = " + Id(venda)), "true");
-  EXPECT_DOUBLE_EQ(std::stod(Valor("select vl_produtos from venda_itens where hibrido_venda_id = " + Id(venda))), 37.8);
-  EXPECT_DOUBLE_EQ(std::stod(Valor("select tributavel_valor from venda_itens where hibrido_venda_id = " + Id(venda))),
+  EXPECT_DOUBLE_EQ(Item("vl_produtos", venda), 37.8);
+  EXPECT_DOUBLE_EQ(Item("tributavel_valor", venda),
                    18.9);
   EXPECT_NE(std::find(liberacao.Linhas.begin(), liberacao.Linhas.end(), "Novo Valor: 18,90"), liberacao.Linhas.end());
   EXPECT_NE(std::find(liberacao.Linhas.begin(), liberacao.Linhas.end(), "Valor: 1.234,50"), liberacao.Linhas.end());
@@ -226,7 +241,7 @@ TEST_F(VendaAcoes, AlterarPreco) {
   dlg.ResponderTexto("1");
   dlg.ResponderTexto("10");
   EXPECT_FALSE(AlterarPrecoItem(venda, Itens(venda)));
-  EXPECT_DOUBLE_EQ(std::stod(Valor("select valor_unitario from venda_itens where hibrido_venda_id = " + Id(venda))),
+  EXPECT_DOUBLE_EQ(Item("valor_unitario", venda),
                    18.9);
 }
 
@@ -308,7 +323,7 @@ TEST_F(VendaAcoesFechamento, TerminalDePreVendaEntregaAoFechamentoDaPreVenda) {
 
 TEST_F(VendaAcoesFechamento, DivergenciaDePreVendaPedeLiberacao) {
   Terminal("conferencia_pre_venda = 'true'");
-  int64_t venda = Vender({"10", "11"});
+  int64_t venda = Vender({"10", "789100"});
   loja.banco.Executar("update vendas set pre_venda_id = 900 where hibrido_id = " + Id(venda));
   loja.banco.Executar("update venda_itens set esperado = quantidade where hibrido_venda_id = " + Id(venda));
   loja.banco.Executar("update venda_itens set esperado = 3 where produto_id = 11");
