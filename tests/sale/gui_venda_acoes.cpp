@@ -147,4 +147,106 @@ TEST_F(VendaAcoesGui, PortasFicamFechadasAteATelaExistir) {
                                    "Filtrar Produtos"}));
 }
 
+// The columns the first synchronisation adds after the definitions (the
+// queue packs them).
+void ColunasTardias() {
+  TConexao c;
+  for (const char* t : {"vendas", "venda_itens", "financeiro", "financeiro_baixa", "financeiro_baixa_itens",
+                        "financeiro_liquidacao", "log_hibrido"})
+    c.VerificarColunas(t);
+}
+
+TEST_F(VendaAcoesGui, F2RemoveOKitInteiroECtrlAAlteraOPreco) {
+  TLiberacaoRoteiro liberacao(dlg);
+  Abrir();
+  Lancar("200");  // KIT CAFE: ARROZ + 2 FEIJAO
+  Lancar("12");
+  ASSERT_EQ(tela->ModeloItens()->rowCount(), 3);
+  EXPECT_EQ(Achar<QLabel>(tela.get(), "lblSubTotal")->text(), "R$ 29,90");
+
+  dlg.ResponderTexto("2");  // a row of the kit
+  QTest::keyClick(tela.get(), Qt::Key_F2);
+  EXPECT_EQ(liberacao.Tipos, std::vector<int>{1});
+  ASSERT_EQ(tela->ModeloItens()->rowCount(), 1);
+  EXPECT_EQ(tela->ModeloItens()->Itens()[0].ProdutoId, 12);
+  EXPECT_EQ(Achar<QLabel>(tela.get(), "lblSubTotal")->text(), "R$ 5,00");
+
+  dlg.ResponderTexto("1");
+  dlg.ResponderTexto("4,50");
+  QTest::keyClick(tela.get(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(liberacao.Tipos.back(), 0);
+  const TItemVendaTela& item = tela->ModeloItens()->Itens()[0];
+  EXPECT_DOUBLE_EQ(item.ValorUnitario, 4.5);
+  EXPECT_EQ(Achar<QLabel>(tela.get(), "lblSubTotal")->text(), "R$ 4,50");
+  QAbstractItemModel* m = tela->ModeloItens();
+  EXPECT_EQ(m->data(m->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(239, 168, 163));
+  Imagem("venda_acoes_preco_alterado.png");
+
+  // A bad sequence changes nothing and asks for no release.
+  dlg.ResponderTexto("7");
+  QTest::keyClick(tela.get(), Qt::Key_F2);
+  EXPECT_EQ(dlg.Ultimo(), "Sequencia Invalida");
+  EXPECT_EQ(tela->ModeloItens()->rowCount(), 1);
+  EXPECT_EQ(liberacao.Aberturas, 2);
+}
+
+TEST_F(VendaAcoesGui, CtrlTTrocaEF7Cancela) {
+  ColunasTardias();
+  TLiberacaoRoteiro liberacao(dlg);
+  Abrir();
+  Lancar("2*10");
+  QTest::keyClick(tela.get(), Qt::Key_T, Qt::ControlModifier);
+  EXPECT_TRUE(tela->Venda().ModoTroca);
+  EXPECT_EQ(Achar(tela.get(), "Shape1")->palette().color(QPalette::Window), QColor(233, 133, 133));
+  Imagem("venda_acoes_troca.png");
+  Lancar("10");
+  EXPECT_FALSE(tela->Venda().ModoTroca);
+  EXPECT_EQ(Achar(tela.get(), "Shape1")->palette().color(QPalette::Window), QColor(255, 255, 255));
+  ASSERT_EQ(tela->ModeloItens()->rowCount(), 2);
+  EXPECT_EQ(tela->ModeloItens()->Itens()[1].Quantidade, -1);
+  EXPECT_EQ(Achar<QLabel>(tela.get(), "lblSubTotal")->text(), "R$ 20,00");
+
+  int64_t venda = tela->GetVendaId();
+  dlg.Responder({true});
+  dlg.ResponderTexto("cliente desistiu");
+  QTest::keyClick(tela.get(), Qt::Key_F7);
+  EXPECT_EQ(liberacao.Tipos, std::vector<int>{2});
+  EXPECT_EQ(Abas()->count(), 0);
+  EXPECT_EQ(Valor("select count(*) from sincronizacao"), "1");
+  EXPECT_EQ(Valor("select count(*) from vendas where hibrido_id = " + std::to_string(venda)), "0");
+}
+
+TEST_F(VendaAcoesGui, F6EntregaAoFechamentoERefazAsAbas) {
+  Abrir();
+  Lancar("3*12");
+  int64_t venda = tela->GetVendaId();
+  QTest::keyClick(tela.get(), Qt::Key_F5);
+  ASSERT_EQ(Abas()->count(), 2);
+  Abas()->setCurrentIndex(0);
+  ASSERT_EQ(tela->GetVendaId(), venda);
+
+  std::map<std::string, std::string> argumentos;
+  dlg.AoAbrir("Tf_fechamento", [&](const std::map<std::string, std::string>& a) {
+    argumentos = a;
+    // What concluding does to the tables: the sale leaves them.
+    loja.banco.Executar("delete from venda_itens where hibrido_venda_id = " + a.at("VendaId"));
+    loja.banco.Executar("delete from vendas where hibrido_id = " + a.at("VendaId"));
+    std::lock_guard l(Sessao->Trava());
+    Sessao->RetornoId = "true";
+  });
+  QTest::keyClick(tela.get(), Qt::Key_F6);
+  EXPECT_EQ(argumentos["VendaId"], std::to_string(venda));
+  EXPECT_EQ(argumentos["TotalSemPromocao"].substr(0, 5), "15.00");
+  EXPECT_EQ(argumentos["DescontoPrazo"], "0");
+  ASSERT_EQ(Abas()->count(), 1) << "the tabs are rebuilt without the closed sale";
+  EXPECT_NE(tela->GetVendaId(), venda);
+
+  // The empty one has nothing to charge.
+  argumentos.clear();
+  QTest::keyClick(tela.get(), Qt::Key_F6);
+  EXPECT_EQ(dlg.Ultimo(), "Sem valor para finalizar venda");
+  EXPECT_TRUE(argumentos.empty());
+  EXPECT_EQ(Abas()->count(), 1);
+}
+
 }  // namespace
