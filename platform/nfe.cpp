@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -700,7 +701,11 @@ std::vector<std::string> ValidarEsquema(const std::string& texto, const std::str
 namespace {
 TMoeda LerMoeda(xmlNodePtr no) {
   if (!no) return 0;
-  return Moeda(std::strtod(xml::Texto(no).c_str(), nullptr));
+  // The XML's decimal point, whatever the machine's locale.
+  std::string texto = xml::Texto(no);
+  double valor = 0;
+  std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+  return Moeda(valor);
 }
 }  // namespace
 

@@ -4,7 +4,7 @@
 #ifndef SALE_GUI_CAMPOS_FECHAMENTO_H
 #define SALE_GUI_CAMPOS_FECHAMENTO_H
 
-#include <cstdlib>
+#include <charconv>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,6 +36,14 @@ double LerValorCampo(QLineEdit* campo);
 // Opens a closing form modally on the sale its opener names (VendaId,
 // TotalSemPromocao and TotalPromocao, amounts with a decimal point);
 // TSessao.RetornoId reads "true" afterwards when the sale was concluded.
+// An amount with a decimal point, whatever the machine's locale (strtod
+// would stop at the point under a Portuguese one); 0 when unreadable.
+inline double LerValorPonto(const std::string& texto) {
+  double v = 0;
+  std::from_chars(texto.data(), texto.data() + texto.size(), v);
+  return v;
+}
+
 template <class TFormFechamento>
 void AbrirFechamentoModal(const std::map<std::string, std::string>& argumentos) {
   auto arg = [&](const char* nome) {
@@ -46,8 +54,8 @@ void AbrirFechamentoModal(const std::map<std::string, std::string>& argumentos) 
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoId.clear();
   }
-  auto form = std::make_unique<TFormFechamento>(arg("VendaId"), std::strtod(arg("TotalSemPromocao").c_str(), nullptr),
-                                                std::strtod(arg("TotalPromocao").c_str(), nullptr));
+  auto form = std::make_unique<TFormFechamento>(arg("VendaId"), LerValorPonto(arg("TotalSemPromocao")),
+                                                LerValorPonto(arg("TotalPromocao")));
   form->exec();
   if (form->Concluida()) {
     std::lock_guard l(Sessao->Trava());
