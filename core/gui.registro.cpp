@@ -13,8 +13,10 @@
 #include "uFrmSelecaoGradeKit.h"
 #include "ufrmSelecaoGradeKitItens.h"
 #include "uf_fechamentoCaixa.h"
+#include "uf_historicoItem.h"
 #include "uf_saidaCaixa.h"
 #include "uf_tipoDocumento.h"
+#include "uf_vendaCusto.h"
 #include "view.filtros.cliente.h"
 #include "view.filtros.produtos.h"
 #include "view.filtros.produtos.selecao.h"
@@ -100,4 +102,8 @@ void RegistrarFormularios() {
   // The chosen table's id goes back in TSessao.RetornoId.
   TDialogosQt::Registrar("TfrmDefinirTabelaPreco",
                          [](const std::map<std::string, std::string>&) { AbrirFormModal<TfrmDefinirTabelaPreco>(); });
+  // Arguments ProdutoId and ClienteId.
+  TDialogosQt::Registrar("Tf_historicoItem", Tf_historicoItem::AbrirModal);
+  // Argument VendaId: the draft's hibrido_id.
+  TDialogosQt::Registrar("Tf_vendaCusto", Tf_vendaCusto::AbrirModal);
 }

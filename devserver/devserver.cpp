@@ -18,6 +18,7 @@
 
 #include "catalogo.h"
 #include "rotas.caixa.h"
+#include "rotas.historico.h"
 #include "rotas.prevenda.h"
 #include "utilitarios.h"
 
@@ -93,6 +94,7 @@ std::vector<TRota> CriarRotas() {
       rota("GET", "financeiro/vale_credito/{numero}"),
       rota("GET", "vendas/{id}"),
       rota("POST", "vendas/pre-venda/listar"),
+      rota("POST", "vendas/item/historico"),
   };
 }
 
@@ -662,6 +664,12 @@ void TServidor::TEstado::Atender(const TRota& rota, const std::map<std::string, 
     json corpo;
     AtenderFinanceiro(*loja, opcoes.pastaDados, n, p, status, corpo);
     return Responder(res, status, corpo);
+  }
+
+  if (n == "vendas/item/historico") {
+    if (!Bearer(req, res)) return;
+    TRespostaHistorico r = AtenderHistoricoItem(*loja, opcoes.pastaDados, req.body);
+    return Responder(res, r.status, r.corpo);
   }
 
   if (n == "vendas/{id}" || n == "vendas/pre-venda/listar") {
