@@ -38,15 +38,15 @@ std::vector<TColunaGrid> ColunasHistorico() {
   const std::string quantidade = Sessao->GetMascaraQuantidade();
   const std::string unitario = Sessao->GetMascaraUnitario(true);
   const std::string total = Sessao->GetMascaraTotalizador(true);
-  return {{"id", "id", true, 70, TTipoColunaGrid::Numero},
-          {"data_emissao", QString::fromUtf8("Emissão"), true, 130, TTipoColunaGrid::Numero},
-          {"documento", "Documento", true, 100},
-          {"n_vendedor", "Vendedor", true, 180},
+  return {{"id", "id", true, 60, TTipoColunaGrid::Numero},
+          {"data_emissao", QString::fromUtf8("Emissão"), true, 125, TTipoColunaGrid::Numero},
+          {"documento", "Documento", true, 90},
+          {"n_vendedor", "Vendedor", true, 170},
           {"produto_id", "produto_id", false, 0, TTipoColunaGrid::Numero},
           {"descricao", "descricao", false},
-          {"quantidade", "Qtde", true, 80, TTipoColunaGrid::Numero, quantidade},
-          {"valor_final", "Unitario", true, 100, TTipoColunaGrid::Numero, unitario},
-          {"vl_produtos", "SubTotal", true, 110, TTipoColunaGrid::Numero, total},
+          {"quantidade", "Qtde", true, 70, TTipoColunaGrid::Numero, quantidade},
+          {"valor_final", "Unitario", true, 95, TTipoColunaGrid::Numero, unitario},
+          {"vl_produtos", "SubTotal", true, 100, TTipoColunaGrid::Numero, total},
           {"n_unidade", "Loja", true, 0}};
 }
 
