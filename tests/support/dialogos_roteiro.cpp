@@ -51,11 +51,6 @@ bool TDialogosRoteiro::AbrirModal(const std::string& nomeClasse, const std::map<
   return true;
 }
 
-bool TDialogosRoteiro::PossuiTela(const std::string& nomeClasse) {
-  std::lock_guard l(m_);
-  return tratadores_.count(nomeClasse) > 0;
-}
-
 void TDialogosRoteiro::Responder(std::initializer_list<bool> respostas) {
   std::lock_guard l(m_);
   for (bool r : respostas) respostas_.push_back(r);
