@@ -25,34 +25,6 @@ void AbrirPorNome(const char* tela, const std::map<std::string, std::string>& ar
 
 }  // namespace
 
-const std::vector<TPortaVenda>& PortasVenda() {
-  static const std::vector<TPortaVenda> portas = {
-      {"ac_abreCaixa", ""},
-      {"ac_fechaCaixa", "Tf_fechamentoCaixa"},
-      {"ac_sangria", "Tf_saidaCaixa"},
-      {"ac_suprimento", "Tf_saidaCaixa"},
-      {"ac_verCusto", "Tf_vendaCusto"},
-      {"acImportarPreVenda", "TfrmImportarPreVenda"},
-      // The invoicing of conditional items comes with its selection screen.
-      {"ac_CondcionalImportar", "Tf_selecionaItensCondicional"},
-      {"ac_historico", "Tf_historico"},
-      {"ac_historicoItens", "Tf_historicoItem"},
-      {"ac_infoProduto", "Tf_produtoInfo"},
-      {"acConsultaPreco", "TfrmConsultaPreco"},
-      {"ac_condicional", "Tfrm_CondicionalFIltrar"},
-      {"ac_devolucao", "Tf_devolucaoFiltrar"},
-      {"ac_recebimento", "Tf_crediario"},
-      {"ac_pendente", "Tf_pendente"},
-  };
-  return portas;
-}
-
-bool PortaHabilitada(const std::string& acao) {
-  for (const TPortaVenda& p : PortasVenda())
-    if (acao == p.Acao) return *p.Tela == '\0' || dialogos().TelaRegistrada(p.Tela);
-  return true;
-}
-
 TContextoCaixa TContextoCaixa::DaSessao(bool caixaAberto, bool vendasAbertas) {
   TContextoCaixa c;
   c.PreVenda = Sessao->IsPreVendaPadrao();

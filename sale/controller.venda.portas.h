@@ -1,8 +1,7 @@
 // What the sale screen's actions do beyond the sale on screen, apart from
 // its widgets: the till actions and their checks, the cost view behind its
 // release, the pre-sale import, and the doors to the other screens of the
-// store, each opened by its registered name. An action is enabled exactly
-// when the screen it opens is known to dialogos().
+// store, each opened by its registered name.
 #ifndef SALE_CONTROLLER_VENDA_PORTAS_H
 #define SALE_CONTROLLER_VENDA_PORTAS_H
 
@@ -12,17 +11,6 @@
 #include <vector>
 
 #include "jsonpack.h"
-
-// The screen that an action of the sale screen opens ("" for a routine
-// that needs no screen, like opening the till).
-struct TPortaVenda {
-  const char* Acao;
-  const char* Tela;
-};
-const std::vector<TPortaVenda>& PortasVenda();
-// Whether that action of PortasVenda may run now: its screen is known to
-// dialogos(). An action not in the table is left alone (true).
-bool PortaHabilitada(const std::string& acao);
 
 // The state of the sale screen that the till checks read.
 struct TContextoCaixa {

@@ -12,6 +12,7 @@
 #include <QStyle>
 
 #include "controller.venda.acoes.h"
+#include "controller.venda.portas.h"
 #include "dialogos.h"
 #include "form.principal.h"
 #include "formularios.qt.h"
@@ -742,13 +743,13 @@ QKeySequence Tecla(QKeyCombination k) { return QKeySequence(k); }
 // F1 and "+" of ac_abreCaixa and ac_alterarCliente swap in AjustarLayout.
 const TDefinicaoAcao kAcoes[] = {
     {"ac_sair", "Sair", {}, &Tform_venda::ac_sairExecute, nullptr, true},
-    {"ac_abreCaixa", "Abre Caixa", Tecla(Qt::Key_F1), &Tform_venda::ac_abreCaixaExecute, nullptr, false},
-    {"ac_fechaCaixa", "Fecha Caixa (F12)", Tecla(Qt::Key_F12), &Tform_venda::ac_fechaCaixaExecute, "Tf_fechamentoCaixa", false},
-    {"ac_sangria", "Sangria", Tecla(Qt::CTRL | Qt::Key_S), &Tform_venda::ac_sangriaExecute, "Tf_saidaCaixa", false},
-    {"ac_suprimento", "Suprimento", Tecla(Qt::CTRL | Qt::Key_U), &Tform_venda::ac_suprimentoExecute, "Tf_saidaCaixa", false},
-    {"ac_condicional", "Condicional", Tecla(Qt::Key_F9), &Tform_venda::ac_condicionalExecute, "Tfrm_CondicionalFIltrar", false},
-    {"ac_devolucao", "Devolução", Tecla(Qt::CTRL | Qt::Key_D), &Tform_venda::ac_devolucaoExecute, "Tf_devolucaoFiltrar", false},
-    {"ac_recebimento", "Recebimento", Tecla(Qt::CTRL | Qt::Key_R), &Tform_venda::ac_recebimentoExecute, "Tf_crediario", false},
+    {"ac_abreCaixa", "Abre Caixa", Tecla(Qt::Key_F1), &Tform_venda::ac_abreCaixaExecute, nullptr, true},
+    {"ac_fechaCaixa", "Fecha Caixa (F12)", Tecla(Qt::Key_F12), &Tform_venda::ac_fechaCaixaExecute, "Tf_fechamentoCaixa", true},
+    {"ac_sangria", "Sangria", Tecla(Qt::CTRL | Qt::Key_S), &Tform_venda::ac_sangriaExecute, "Tf_saidaCaixa", true},
+    {"ac_suprimento", "Suprimento", Tecla(Qt::CTRL | Qt::Key_U), &Tform_venda::ac_suprimentoExecute, "Tf_saidaCaixa", true},
+    {"ac_condicional", "Condicional", Tecla(Qt::Key_F9), &Tform_venda::ac_condicionalExecute, "Tfrm_CondicionalFIltrar", true},
+    {"ac_devolucao", "Devolução", Tecla(Qt::CTRL | Qt::Key_D), &Tform_venda::ac_devolucaoExecute, "Tf_devolucaoFiltrar", true},
+    {"ac_recebimento", "Recebimento", Tecla(Qt::CTRL | Qt::Key_R), &Tform_venda::ac_recebimentoExecute, "Tf_crediario", true},
     {"ac_novaAba", "Nova Aba", Tecla(Qt::Key_F5), &Tform_venda::ac_novaAbaExecute, nullptr, true},
     {"ac_cancelamento", "Cancelamento", Tecla(Qt::Key_F7), &Tform_venda::ac_cancelamentoExecute, nullptr, true},
     {"ac_alterarCliente", "Alterar Cliente", Tecla(Qt::Key_Plus), &Tform_venda::ac_alterarClienteExecute, "TfrmFiltroCliente", true},
@@ -758,17 +759,17 @@ const TDefinicaoAcao kAcoes[] = {
     {"ac_fechavenda", "Fecha Venda", Tecla(Qt::Key_F6), &Tform_venda::ac_fechavendaExecute, nullptr, true},
     {"ac_filtroProdutos", "Filtrar Produtos", Tecla(Qt::Key_F3), &Tform_venda::ac_filtroProdutosExecute, nullptr, true},
     {"ac_alteraPreco", "Alterar Preço", Tecla(Qt::CTRL | Qt::Key_A), &Tform_venda::ac_alteraPrecoExecute, nullptr, true},
-    {"ac_pendente", "(Pendente)", Tecla(Qt::CTRL | Qt::Key_P), &Tform_venda::ac_pendenteExecute, "Tf_pendente", false},
+    {"ac_pendente", "(Pendente)", Tecla(Qt::CTRL | Qt::Key_P), &Tform_venda::ac_pendenteExecute, "Tf_pendente", true},
     {"ac_CondcionalImportar", "Importar Condicional (Reserva)", Tecla(Qt::CTRL | Qt::Key_I), &Tform_venda::ac_CondcionalImportarExecute, "Tf_selecionaItensCondicional", false},
-    {"ac_historico", "Historico ( F8 )", Tecla(Qt::Key_F8), &Tform_venda::ac_historicoExecute, "Tf_historico", false},
+    {"ac_historico", "Historico ( F8 )", Tecla(Qt::Key_F8), &Tform_venda::ac_historicoExecute, "Tf_historico", true},
     {"ac_dadosAdicionais", "Dados Adicionais", {}, &Tform_venda::ac_dadosAdicionaisExecute, nullptr, true},
-    {"ac_historicoItens", "Hist. Item(Ctrl + F8)", Tecla(Qt::CTRL | Qt::Key_F8), &Tform_venda::ac_historicoItensExecute, "Tf_historicoItem", false},
-    {"ac_infoProduto", "Inf. Produto( F10 )", Tecla(Qt::Key_F10), &Tform_venda::ac_infoProdutoExecute, "Tf_produtoInfo", false},
+    {"ac_historicoItens", "Hist. Item(Ctrl + F8)", Tecla(Qt::CTRL | Qt::Key_F8), &Tform_venda::ac_historicoItensExecute, "Tf_historicoItem", true},
+    {"ac_infoProduto", "Inf. Produto( F10 )", Tecla(Qt::Key_F10), &Tform_venda::ac_infoProdutoExecute, "Tf_produtoInfo", true},
     {"ac_AlteraTabela", "", {}, &Tform_venda::ac_AlteraTabelaExecute, nullptr, true},
-    {"ac_verCusto", "Ver Custo", Tecla(Qt::Key_F11), &Tform_venda::ac_verCustoExecute, "Tf_vendaCusto", false},
-    {"acConsultaPreco", "Consulta Preço", Tecla(Qt::Key_F4), &Tform_venda::acConsultaPrecoExecute, "TfrmConsultaPreco", false},
+    {"ac_verCusto", "Ver Custo", Tecla(Qt::Key_F11), &Tform_venda::ac_verCustoExecute, "Tf_vendaCusto", true},
+    {"acConsultaPreco", "Consulta Preço", Tecla(Qt::Key_F4), &Tform_venda::acConsultaPrecoExecute, "TfrmConsultaPreco", true},
     {"acTrocaVenda", "Troca Na Venda", Tecla(Qt::CTRL | Qt::Key_T), &Tform_venda::acTrocaVendaExecute, nullptr, true},
-    {"acImportarPreVenda", "Importar Pré-Venda", Tecla(Qt::CTRL | Qt::Key_F10), &Tform_venda::acImportarPreVendaExecute, "TfrmImportarPreVenda", false},
+    {"acImportarPreVenda", "Importar Pré-Venda", Tecla(Qt::CTRL | Qt::Key_F10), &Tform_venda::acImportarPreVendaExecute, "TfrmImportarPreVenda", true},
 };
 
 }  // namespace
@@ -897,18 +898,49 @@ void Tform_venda::ac_AlteraTabelaExecute() { cb_tabelaChange(ui->cb_tabela->curr
 
 // Till actions and the doors to other screens: each stays disabled
 // (pronta false in kAcoes) until its handler is written here.
-void Tform_venda::ac_abreCaixaExecute() {}
-void Tform_venda::ac_fechaCaixaExecute() {}
-void Tform_venda::ac_sangriaExecute() {}
-void Tform_venda::ac_suprimentoExecute() {}
-void Tform_venda::ac_condicionalExecute() {}
-void Tform_venda::ac_devolucaoExecute() {}
-void Tform_venda::ac_recebimentoExecute() {}
-void Tform_venda::ac_pendenteExecute() {}
+// ------------------------------------------- till, imports and doors
+
+void Tform_venda::AcaoCaixa(TAcaoCaixa acao) {
+  bool caixaAberto = ui->pnlBasePDV->isVisibleTo(this);
+  bool vendasAbertas = ui->TabControl1->count() > 0;
+  if (ExecutarAcaoCaixa(acao, TContextoCaixa::DaSessao(caixaAberto, vendasAbertas))) CarregarVendasAbertas(false);
+}
+
+void Tform_venda::ac_abreCaixaExecute() { AcaoCaixa(TAcaoCaixa::Abrir); }
+void Tform_venda::ac_fechaCaixaExecute() { AcaoCaixa(TAcaoCaixa::Fechar); }
+void Tform_venda::ac_sangriaExecute() { AcaoCaixa(TAcaoCaixa::Sangria); }
+void Tform_venda::ac_suprimentoExecute() { AcaoCaixa(TAcaoCaixa::Suprimento); }
+void Tform_venda::ac_condicionalExecute() { AbrirCondicional(); }
+void Tform_venda::ac_devolucaoExecute() { AbrirDevolucao(); }
+void Tform_venda::ac_recebimentoExecute() { AbrirRecebimento(); }
+void Tform_venda::ac_pendenteExecute() { AbrirPendente(); }
+// Comes with the invoicing of conditional items, whose selection screen
+// it opens.
 void Tform_venda::ac_CondcionalImportarExecute() {}
-void Tform_venda::ac_historicoExecute() {}
-void Tform_venda::ac_historicoItensExecute() {}
-void Tform_venda::ac_infoProdutoExecute() {}
-void Tform_venda::ac_verCustoExecute() {}
-void Tform_venda::acConsultaPrecoExecute() {}
-void Tform_venda::acImportarPreVendaExecute() {}
+void Tform_venda::ac_historicoExecute() { AbrirHistorico(venda_.CabecalhoVenda); }
+
+void Tform_venda::ac_historicoItensExecute() {
+  int64_t produto = ProdutoAtual();
+  if (produto) AbrirHistoricoItem(venda_.CabecalhoVenda, produto);
+}
+
+void Tform_venda::ac_infoProdutoExecute() { AbrirInfoProduto(ProdutoAtual()); }
+void Tform_venda::ac_verCustoExecute() { VerCustoVenda(GetVendaId()); }
+void Tform_venda::acConsultaPrecoExecute() { AbrirConsultaPreco(); }
+
+void Tform_venda::acImportarPreVendaExecute() {
+  if (ImportarPreVenda()) CarregarVendasAbertas(true);
+}
+
+int64_t Tform_venda::ProdutoAtual() const {
+  if (LayoutBalcao()) {
+    int linha = itensBalcao_.RecNo();
+    if (linha < 0 || linha >= itensBalcao_.RecordCount()) return 0;
+    return itensBalcao_.Linha(linha).I("produto_id");
+  }
+  const std::vector<TItemVendaTela>& itens = modelo_->Itens();
+  if (itens.empty()) return 0;
+  int linha = ui->dbGridItens->currentIndex().row();
+  if (linha < 0 || linha >= static_cast<int>(itens.size())) linha = static_cast<int>(itens.size()) - 1;
+  return itens[static_cast<size_t>(linha)].ProdutoId;
+}

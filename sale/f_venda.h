@@ -18,6 +18,7 @@
 
 #include "controller.balcao.h"
 #include "controller.venda.h"
+#include "controller.venda.portas.h"
 
 class QAction;
 class QMenu;
@@ -149,6 +150,12 @@ class Tform_venda : public QDialog {
 
   // The action of that name (nullptr when there is none).
   QAction* Acao(const std::string& nome) const;
+
+ private:
+  // The till action with the screen's state; the tabs rebuilt when it says.
+  void AcaoCaixa(TAcaoCaixa acao);
+  // The product of the current item row (0 when the sale has none).
+  int64_t ProdutoAtual() const;
 
  private:
   struct TAcao {

@@ -1,7 +1,7 @@
 // The sale screen's till actions and doors: the checks of each till action
-// on each kind of terminal, the doors enabled exactly when their screens
-// are registered, the customer the history screens get, the cost view
-// behind its release, and the cost analysis of a draft.
+// on each kind of terminal, the customer the history screens get, the
+// screens the doors open, the cost view behind its release, and the cost
+// analysis of a draft.
 #include <gtest/gtest.h>
 
 #include "controller.venda.portas.h"
@@ -105,21 +105,6 @@ class VendaPortas : public ::testing::Test {
   TDialogosRoteiro dlg;
   std::map<std::string, std::map<std::string, std::string>> abertas;
 };
-
-// Each action is enabled exactly when its own screen is registered; opening
-// the till is a routine of the session and is always there.
-TEST_F(VendaPortas, CadaAcaoHabilitadaQuandoSuaTelaEstaRegistrada) {
-  for (const TPortaVenda& registrada : PortasVenda()) {
-    SCOPED_TRACE(registrada.Acao);
-    TDialogosRoteiro roteiro;
-    if (*registrada.Tela) roteiro.AoAbrir(registrada.Tela, [](const std::map<std::string, std::string>&) {});
-    for (const TPortaVenda& p : PortasVenda()) {
-      bool esperado = *p.Tela == '\0' || std::string(p.Tela) == registrada.Tela;
-      EXPECT_EQ(PortaHabilitada(p.Acao), esperado) << p.Acao;
-    }
-  }
-  EXPECT_TRUE(PortaHabilitada("ac_fechavenda")) << "actions that open no screen are left alone";
-}
 
 // The till action runs the session's routine: the opening prompt writes the
 // till; the others open their screens by name. A check that refuses
