@@ -8,8 +8,12 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
+#include "dialogos.qt.h"
+#include "f_venda.h"
 #include "gui.modelo.consulta.h"
+#include "gui.registro.h"
 #include "gui.segundoplano.h"
 #include "gui_base.h"
 #include "uf_historicoItem.h"
@@ -118,6 +122,37 @@ TEST_F(TelaHistoricoItem, FechaSemEsperarOServidor) {
       << "closing stops the request in flight";
   EXPECT_TRUE(dlg.Textos().empty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// From the sale screen: Ctrl+F8 on a draft of customer 2 with product 1
+// opens the registered window, which lists the server's earlier sale.
+TEST_F(TelaHistoricoItem, CtrlF8DaTelaDeVendaAbreOHistorico) {
+  RegistrarFormularios();
+  NovaVenda({25});
+  dlg.AoAbrir("Tf_historicoItem", [](const std::map<std::string, std::string>& a) {
+    TDialogosQt().AbrirModal("Tf_historicoItem", a);
+  });
+  int linhas = -1;
+  QTimer vigia;
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* h = qobject_cast<Tf_historicoItem*>(w); h && h->isVisible() && !h->Aguardando() &&
+                                                         h->Historico()->rowCount() > 0) {
+        linhas = h->Historico()->rowCount();
+        h->done(0);
+      }
+  });
+  vigia.start(50);
+  Tform_venda venda;
+  venda.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&venda));
+  ASSERT_EQ(venda.ModeloItens()->rowCount(), 1);
+  QTest::keyClick(&venda, Qt::Key_F8, Qt::ControlModifier);
+  EXPECT_EQ(linhas, 1);
+  ASSERT_EQ(Corpos().size(), 1u);
+  EXPECT_EQ(Corpos()[0], R"({"clienteID":"2","produtoID":"1","dataEmissao":"2021-08-26"})");
+  dlg.Responder({true});
+  venda.done(0);
 }
 
 TEST(TelaVendaCusto, ItensETotaisDaVenda) {
