@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "controller.liberacao.h"
+#include "controller.venda.acoes.h"
 #include "controller.venda.h"
 #include "dialogos.h"
 #include "funcoes.h"
@@ -378,59 +378,9 @@ void TBalcao::qbalcaoitensAfterPost(const std::string& erroEscrita) {
 bool TBalcao::ExcluirLinhaBalcao() {
   if (itens_.RecordCount() == 0 || itens_.Estado() == TItensBalcao::TEstado::Inserindo) return false;
   if (!dialogos().Perguntar("Deletar Este Registro?")) return false;
-  int64_t vendaId = itens_.VendaId();
-  int64_t hibridoId = itens_.I("hibrido_id");
-  std::string kit = Trim(itens_.Campo("hash_kit").AsString());
-
-  TConexao c;
-  c.Query.SQL.Add("select * from venda_itens where hibrido_venda_id = :venda");
-  c.Query.SQL.Add(kit.empty() ? " and hibrido_id = :id" : " and trim(hash_kit) = :kit");
-  c.Query.ParamByName("venda") = vendaId;
-  if (kit.empty())
-    c.Query.ParamByName("id") = hibridoId;
-  else
-    c.Query.ParamByName("kit") = kit;
-  c.Query.Open();
-  TJsonArray linhas = TConexao::DataSetParaJsonArray(c.Query);
-  if (linhas.Count() == 0) {
-    tela_.CarregarVenda();
-    return false;
-  }
-
-  tLiberacao l;
-  l.Tipo = 1;
-  l.Referente = std::to_string(vendaId);
-  l.AdicionarLinha("", l.GetDescricaoTipo(), 15);
-  for (int i = 0; i < linhas.Count(); ++i) {
-    TJsonObject r = linhas.O(i);
-    l.AdicionarLinhaEmBranco();
-    l.AdicionarLinha("Produto", r.S("descricao"), 15);
-    l.AdicionarLinhaEmBranco();
-    l.AdicionarLinha("Codigo Produto", r.S("produto_id"), 15);
-    l.AdicionarLinha("Valor", FormatFloat(Sessao->GetMascaraTotalizador(false), r.F("valor_unitario")), 15);
-    l.AdicionarLinha("Quantidade:", FormatFloat(Sessao->GetMascaraQuantidade(), r.F("quantidade")), 15);
-  }
-  l.Executar();
-  if (!l.Liberado) return false;
-
-  TJsonObject primeira = linhas.O(0);
-  std::string venda = std::to_string(vendaId);
-  ComTransacao(dm->Conector(), [&] {
-    TConexao e;
-    e.Query_exec.SQL.Add("delete from venda_itens where hibrido_venda_id = :venda");
-    e.Query_exec.SQL.Add(kit.empty() ? " and hibrido_id = :id" : " and trim(hash_kit) = :kit");
-    e.Query_exec.ParamByName("venda") = vendaId;
-    if (kit.empty())
-      e.Query_exec.ParamByName("id") = hibridoId;
-    else
-      e.Query_exec.ParamByName("kit") = kit;
-    e.Query_exec.ExecSQL();
-    if (!kit.empty()) return;
-    if (primeira.F("quantidade_acima_de") > 0) RevisarPrecoAcimaDe(venda, primeira.S("produto_id"));
-    if (Sessao->CarregarAcimaDe()) AplicarValorAlternativoPDV(venda, true);
-  });
+  bool removida = RemoverLinhaVenda(itens_.VendaId(), itens_.I("hibrido_id"), itens_.Campo("hash_kit").AsString());
   tela_.CarregarVenda();
-  return true;
+  return removida;
 }
 
 // -------------------------------------------------------- a counter sale

@@ -184,12 +184,15 @@ bool RemoverItem(int64_t vendaId, const std::vector<TItemVendaTela>& itens) {
   std::optional<std::string> resposta = dialogos().PedirTexto(kTitulo, "Iforme a Sequencia a ser removida");
   if (!resposta) return false;
   const TItemVendaTela& item = itens[static_cast<size_t>(LerSequencia(*resposta, itens.size()) - 1)];
-  std::string kit = Trim(item.HashKit);
+  return RemoverLinhaVenda(vendaId, item.Id, item.HashKit);
+}
 
+bool RemoverLinhaVenda(int64_t vendaId, int64_t hibridoId, const std::string& hashKit) {
+  std::string kit = Trim(hashKit);
   TConexao c;
   // A kit's rows go together: the whole unit of this sale.
   TJsonArray linhas =
-      kit.empty() ? LerLinhas(c, "select * from venda_itens where hibrido_id = :id", {{":id", item.Id}})
+      kit.empty() ? LerLinhas(c, "select * from venda_itens where hibrido_id = :id", {{":id", hibridoId}})
                   : LerLinhas(c, "select * from venda_itens where trim(hash_kit) = :kit and hibrido_venda_id = :venda",
                               {{":kit", kit}, {":venda", vendaId}});
   if (linhas.Count() == 0) return false;
@@ -219,7 +222,7 @@ bool RemoverItem(int64_t vendaId, const std::vector<TItemVendaTela>& itens) {
     double acimaDe = linha.F("quantidade_acima_de");
     std::string venda = linha.S("hibrido_venda_id");
     std::string produto = linha.S("produto_id");
-    Executar(c, "delete from venda_itens where hibrido_id = :id", {{":id", item.Id}});
+    Executar(c, "delete from venda_itens where hibrido_id = :id", {{":id", hibridoId}});
     if (acimaDe > 0) RevisarPrecoAcimaDe(venda, produto);
     if (Sessao->CarregarAcimaDe()) AplicarValorAlternativoPDV(venda, true);
   }

@@ -52,6 +52,9 @@ int LerSequencia(const std::string& texto, size_t linhas);
 // kit's whole unit), the rows removed and the price rules revised. True
 // when something was removed.
 bool RemoverItem(int64_t vendaId, const std::vector<TItemVendaTela>& itens);
+// The same for one row of the sale (with its kit's mark, "" when none),
+// without the sequence: the counter grid's Delete.
+bool RemoverLinhaVenda(int64_t vendaId, int64_t hibridoId, const std::string& hashKit);
 
 // Ctrl+A: the sequence, the new price, the release of kind 0; true when the
 // new price was written.
