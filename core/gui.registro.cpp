@@ -18,6 +18,7 @@
 #include "uf_tipoDocumento.h"
 #include "uf_vendaCusto.h"
 #include "view.filtros.cliente.h"
+#include "view.filtros.estoque.filiais.h"
 #include "view.filtros.produtos.h"
 #include "view.filtros.produtos.selecao.h"
 #include "view.frmVendedorListar.h"
@@ -106,4 +107,6 @@ void RegistrarFormularios() {
   TDialogosQt::Registrar("Tf_historicoItem", Tf_historicoItem::AbrirModal);
   // Argument VendaId: the draft's hibrido_id.
   TDialogosQt::Registrar("Tf_vendaCusto", Tf_vendaCusto::AbrirModal);
+  // Argument dados: the server's reply as JSON text.
+  TDialogosQt::Registrar("TfrmFiltroEstoqueFiliais", TfrmFiltroEstoqueFiliais::AbrirModal);
 }

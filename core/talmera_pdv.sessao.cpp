@@ -5,6 +5,7 @@
 #include "dialogos.h"
 #include "formatacao.h"
 #include "funcoes.h"
+#include "model.estoque.filiais.h"
 #include "sqlconector.h"
 #include "talmera_pdv.impressora.h"
 #include "udm.h"
@@ -422,6 +423,10 @@ TInfoProduto TSessao::CarregarInfoProduto(const std::string& produtoId) {
   }
   info.Saldo = FormatFloat(GetMascaraQuantidade(), saldo);
   return info;
+}
+
+void TSessao::ConsultarEstoqueFiliais(int64_t produtoId, int64_t gradeamentoId) {
+  MostrarEstoqueFiliais(RequisitarEstoqueFiliais(produtoId, gradeamentoId));
 }
 
 // ------------------------------------------------ series and cash register

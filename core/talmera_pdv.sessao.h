@@ -169,6 +169,11 @@ class TSessao {
   // produto_id), which reads its data through CarregarInfoProduto.
   void MostrarInfoProduto(const std::string& produtoId);
   TInfoProduto CarregarInfoProduto(const std::string& produtoId);
+  // The product's (or variant's, gradeamentoId > 0) stock at the other
+  // branches: the request, then the branch-stock window or the failure.
+  // It waits for the server: a screen runs the two halves of
+  // model.estoque.filiais instead, the request on a worker.
+  void ConsultarEstoqueFiliais(int64_t produtoId, int64_t gradeamentoId);
   // Leaves the id as it is.
   void ObterVendaAtual(int& vendaId) {}
 

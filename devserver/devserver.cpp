@@ -20,6 +20,7 @@
 #include "rotas.caixa.h"
 #include "rotas.historico.h"
 #include "rotas.prevenda.h"
+#include "rotas.produto.h"
 #include "utilitarios.h"
 
 namespace fs = std::filesystem;
@@ -95,6 +96,8 @@ std::vector<TRota> CriarRotas() {
       rota("GET", "vendas/{id}"),
       rota("POST", "vendas/pre-venda/listar"),
       rota("POST", "vendas/item/historico"),
+      rota("GET", "vendas/item/{id}/custo"),
+      rota("POST", "produto/estoque"),
   };
 }
 
@@ -676,6 +679,13 @@ void TServidor::TEstado::Atender(const TRota& rota, const std::map<std::string, 
     auto s = Bearer(req, res);
     if (!s) return;
     TRespostaPreVenda r = AtenderPreVenda(*loja, opcoes.pastaDados, n, p, req.body, s->pdvId);
+    return Responder(res, r.status, r.corpo);
+  }
+
+  if (n == "vendas/item/{id}/custo" || n == "produto/estoque") {
+    if (!Bearer(req, res)) return;
+    TRespostaProduto r = AtenderProduto(*loja, opcoes.pastaDados, n, p, req.body);
+    if (r.corpo.is_null()) return void(res.status = r.status);
     return Responder(res, r.status, r.corpo);
   }
 

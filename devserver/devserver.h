@@ -37,6 +37,8 @@
 // Store credit and credit vouchers: rotas.financeiro.h
 // The server's sales, pre-sales and budgets (GET vendas/<id>, POST
 // vendas/pre-venda/listar): rotas.prevenda.h
+// A product's cost and its stock at the branches (GET vendas/item/<id>/custo,
+// POST produto/estoque): rotas.produto.h
 // Control (only with TOpcoes::controle), the same as the helpers below:
 //   GET    /__controle/recebidas[?rota=...]   DELETE /__controle/recebidas
 //   POST   /__controle/falhas  {rota, metodo, status, corpo, tipo_conteudo,

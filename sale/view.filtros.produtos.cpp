@@ -6,6 +6,7 @@
 
 #include "dialogos.h"
 #include "formatacao.h"
+#include "gui.estoque.filiais.h"
 #include "gui.modelo.consulta.h"
 #include "gui.timer.digitacao.h"
 #include "model.produtos.pesquisa.h"
@@ -69,10 +70,12 @@ Tf_produtosPesquisa::Tf_produtosPesquisa(int tabelaPrecoId, QWidget* parent)
   connect(ui->btEstoque, &QPushButton::clicked, ui->Action1, &QAction::trigger);
   connect(ui->btFechar, &QPushButton::clicked, ui->ac_fechar, &QAction::trigger);
   connect(ui->DBGrid1, &QTableView::doubleClicked, this, &Tf_produtosPesquisa::DBGrid1DblClick);
-  // The branch stock needs the server's stock service, which this terminal
-  // does not reach yet.
-  ui->Action1->setEnabled(false);
-  ui->btEstoque->setEnabled(false);
+  estoque_ = new TConsultaEstoqueFiliais(this);
+  connect(ui->Action1, &QAction::triggered, this, &Tf_produtosPesquisa::Action1Execute);
+  connect(estoque_, &TConsultaEstoqueFiliais::aguardandoMudou, this, [this](bool aguardando) {
+    ui->Action1->setEnabled(!aguardando);
+    ui->btEstoque->setEnabled(!aguardando);
+  });
 
   for (QWidget* w : {static_cast<QWidget*>(ui->edt_descricao), static_cast<QWidget*>(ui->edt_marca),
                      static_cast<QWidget*>(ui->edt_referencia), static_cast<QWidget*>(ui->edt_GTIN),
@@ -122,6 +125,15 @@ void Tf_produtosPesquisa::DBGrid1DblClick() {
   DevolverProdutoPesquisa(StrToIntDef(modelo_->Texto(linha, "id"), 0),
                           StrToIntDef(modelo_->Texto(linha, "gradeamento_id"), 0));
   accept();
+}
+
+// The stock of the current row's product (and variant) at the other
+// branches.
+void Tf_produtosPesquisa::Action1Execute() {
+  if (modelo_->rowCount() < 1) return;
+  int linha = ui->DBGrid1->currentIndex().isValid() ? ui->DBGrid1->currentIndex().row() : 0;
+  estoque_->Consultar(StrToIntDef(modelo_->Texto(linha, "id"), 0),
+                      StrToIntDef(modelo_->Texto(linha, "gradeamento_id"), 0));
 }
 
 void Tf_produtosPesquisa::IrParaGrid() {

@@ -11,6 +11,7 @@
 class QLabel;
 class TConexao;
 class TModeloConsulta;
+class TConsultaEstoqueFiliais;
 class TTimerDigitacao;
 
 namespace Ui {
@@ -29,6 +30,7 @@ class Tf_produtosPesquisa : public QDialog {
 
   TTimerDigitacao* TimerDigitacao() const { return timer_; }
   const TModeloConsulta* Resultado() const { return modelo_; }
+  const TConsultaEstoqueFiliais* Estoque() const { return estoque_; }
 
  protected:
   void showEvent(QShowEvent* evento) override;
@@ -38,6 +40,7 @@ class Tf_produtosPesquisa : public QDialog {
  private:
   void ac_buscarExecute();
   void DBGrid1DblClick();
+  void Action1Execute();
   void IrParaGrid();
   bool Navegar(QObject* alvo, int tecla);
 
@@ -45,6 +48,7 @@ class Tf_produtosPesquisa : public QDialog {
   std::unique_ptr<TConexao> Conexao;
   TModeloConsulta* modelo_;
   TTimerDigitacao* timer_;
+  TConsultaEstoqueFiliais* estoque_;
   QLabel* lblRegistros_;
   QLabel* lblDica_;
 };
