@@ -18,6 +18,7 @@
 #include "uf_tipoDocumento.h"
 #include "uf_vendaCusto.h"
 #include "view.filtros.cliente.h"
+#include "uf_ProdutoInfoshow.h"
 #include "view.filtros.estoque.filiais.h"
 #include "view.filtros.produtos.h"
 #include "view.filtros.produtos.selecao.h"
@@ -109,4 +110,6 @@ void RegistrarFormularios() {
   TDialogosQt::Registrar("Tf_vendaCusto", Tf_vendaCusto::AbrirModal);
   // Argument dados: the server's reply as JSON text.
   TDialogosQt::Registrar("TfrmFiltroEstoqueFiliais", TfrmFiltroEstoqueFiliais::AbrirModal);
+  // Argument produto_id.
+  TDialogosQt::Registrar("Tf_produtoInfo", Tf_produtoInfo::AbrirModal);
 }

@@ -537,8 +537,9 @@ TEST_F(Sinc, ImagensSoEmPastaDoProdutoComNomeSimples) {
   for (const auto& e : fs::recursive_directory_iterator(banco->Pasta().Arquivo("imagem")))
     if (e.is_regular_file()) arquivos.push_back(fs::relative(e.path(), banco->Pasta().Caminho()).string());
   std::sort(arquivos.begin(), arquivos.end());
-  // The first package's two pictures, nothing else.
-  EXPECT_EQ(arquivos, (std::vector<std::string>{"imagem/100/camiseta_gola_v.png", "imagem/3/cafe_500g.png"}));
+  // The first package's pictures, nothing else.
+  EXPECT_EQ(arquivos, (std::vector<std::string>{"imagem/100/camiseta_gola_v.png", "imagem/100/camiseta_gola_v_costas.png",
+                                                "imagem/100/camiseta_gola_v_detalhe.png", "imagem/3/cafe_500g.png"}));
   EXPECT_FALSE(fs::exists(banco->Pasta().Arquivo("cafe.png")));
   std::string log = Log("log_request");
   EXPECT_NE(log.find("Imagem ignorada: produto_id ../.."), std::string::npos);
