@@ -125,8 +125,13 @@ bool FecharVenda(const TVendaTela& venda, const TTotaisVenda& totais, const std:
   if (VendedorFaltando(venda.VendaId)) MostrarErroAbortar("Vendedor não informado");
   if (venda.CabecalhoVenda.Ler("pre_venda_id").AsInteger() >= 1 && !LiberarDivergenciaPreVenda(venda.VendaId, itens))
     return false;
-  if (Sessao->GetLayout() == "balcao") RecalcularItens(Texto(venda.VendaId));
-  return EntregarAoFechamento(kTelaFechamentoVenda, venda, totais);
+  if (Sessao->GetLayout() != "balcao") return EntregarAoFechamento(kTelaFechamentoVenda, venda, totais);
+  // The rows recalculated from their final prices: the totals handed over
+  // are those of the recalculated rows.
+  RecalcularItens(Texto(venda.VendaId));
+  TTotaisVenda recalculados;
+  CarregarItensVenda(venda.VendaId, false, recalculados);
+  return EntregarAoFechamento(kTelaFechamentoVenda, venda, recalculados);
 }
 
 // ---------------------------------------------------------- cancelling

@@ -375,16 +375,25 @@ void Tform_venda::IniciarVenda() {
   int64_t id = venda_.IniciarVenda();
   if (id == 0) return;
   CarregarVendasAbertas(false, id);
+  PedirVendedor();
+}
+
+void Tform_venda::PedirVendedor() {
+  if (!Sessao->GetRequisitarVendedor()) return;
+  QAction* a = Acao("ac_alterarVendedor");
+  if (a && a->isEnabled()) ac_alterarVendedorExecute();
 }
 
 void Tform_venda::AdicionarItem(const std::string& codigo, int tabelaId, int64_t itemId) {
   ocupado_ = true;
   Executar([&] {
     TVendaTela::TResultadoItem r = venda_.AdicionarItem(codigo, tabelaId, itemId);
-    if (r.NovaVenda)
+    if (r.NovaVenda) {
       CarregarVendasAbertas(false, r.NovaVenda);
-    else if (r.Recarregar)
+      PedirVendedor();
+    } else if (r.Recarregar) {
       CarregarVenda();
+    }
     if (r.Imagem) ExibirImagemProduto(*r.Imagem);
   });
   AtualizarLinhaCodigo();
@@ -856,7 +865,10 @@ void Tform_venda::acTrocaVendaExecute() {
 // Closing, cancelling, the items and the header of the sale.
 void Tform_venda::ac_fechavendaExecute() {
   if (GetVendaId() == 0) return;
-  if (FecharVenda(venda_, totais_, modelo_->Itens())) CarregarVendasAbertas(false);
+  if (FecharVenda(venda_, totais_, modelo_->Itens()))
+    CarregarVendasAbertas(false);
+  else if (LayoutBalcao())
+    CarregarVenda();  // its rows were recalculated
 }
 
 void Tform_venda::ac_cancelamentoExecute() {

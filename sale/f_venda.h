@@ -114,6 +114,8 @@ class Tform_venda : public QDialog {
   void CriarMenu();
   void AtualizarAcoes();
   void MostrarMenu();
+  // A new sale asks its salesperson when the terminal demands one.
+  void PedirVendedor();
 
  public:
   // The handlers, one per action (Esc reaches ac_sair through the code line).

@@ -249,4 +249,23 @@ TEST_F(VendaAcoesGui, F6EntregaAoFechamentoERefazAsAbas) {
   EXPECT_EQ(Abas()->count(), 1);
 }
 
+TEST_F(VendaAcoesGui, NovaVendaPedeOVendedorQuandoOTerminalExige) {
+  loja.banco.Executar("update zub_pdv set requisitar_vendedor = 'true'");
+  Sessao->LimparCache();
+  int aberturas = 0;
+  dlg.AoAbrir("TfrmVendedorListar", [&](const std::map<std::string, std::string>&) {
+    ++aberturas;
+    std::lock_guard l(Sessao->Trava());
+    Sessao->RetornoId = "8";
+  });
+  Abrir();
+  QTest::keyClick(tela.get(), Qt::Key_F5);
+  EXPECT_EQ(aberturas, 1);
+  EXPECT_EQ(Achar<QLineEdit>(tela.get(), "ed_vendedor")->text(), "000008 VENDEDOR JOSE");
+  Lancar("10");
+  EXPECT_EQ(aberturas, 1) << "only a new sale asks";
+  QTest::keyClick(tela.get(), Qt::Key_F2, Qt::ControlModifier);
+  EXPECT_EQ(aberturas, 2);
+}
+
 }  // namespace

@@ -344,6 +344,28 @@ TEST_F(VendaAcoesFechamento, DivergenciaDePreVendaPedeLiberacao) {
   EXPECT_EQ(liberacao.Aberturas, 2);
 }
 
+TEST_F(VendaAcoesFechamento, BalcaoRecalculaAsLinhasAntesDoFechamento) {
+  int64_t venda = Vender({"10"});
+  // A final price typed below the list price, not yet worked into the row.
+  loja.banco.Executar("update venda_itens set valor_final = 15 where hibrido_venda_id = " + Id(venda));
+  std::string descontoNaEntrega;
+  dlg.AoAbrir(kTelaFechamentoVenda, [&](const std::map<std::string, std::string>& a) {
+    argumentos = a;
+    descontoNaEntrega = Valor("select vl_desconto from venda_itens where hibrido_venda_id = " + Id(venda));
+  });
+  EXPECT_FALSE(Fechar(venda));
+  EXPECT_EQ(descontoNaEntrega, "0") << "the checkout hands the rows over as they are";
+
+  Terminal("layout = 'balcao'");
+  EXPECT_FALSE(Fechar(venda));
+  EXPECT_EQ(Item("vl_desconto", venda), 5);
+  EXPECT_EQ(Item("vl_produtos", venda), 15);
+  EXPECT_NE(descontoNaEntrega, "0") << "recalculated before the wizard opens";
+  // The totals handed over are the recalculated ones: a discounted row.
+  EXPECT_DOUBLE_EQ(std::strtod(argumentos["TotalSemPromocao"].c_str(), nullptr), 0);
+  EXPECT_DOUBLE_EQ(std::strtod(argumentos["TotalPromocao"].c_str(), nullptr), 15);
+}
+
 // ------------------------------------------------------------ the header
 
 TEST_F(VendaAcoes, ClienteEscolhido) {
