@@ -2,10 +2,12 @@
 // against the in-process back end: the progress memo, the confirmation of
 // "first", primeira_sinc = 'N' and no first synchronisation at the next
 // login; the failures of the definitions, of the download and of the
-// confirmation; a terminal without its token.
+// confirmation; a terminal without its token; an unforeseen error of the
+// thread, which ends the run; a stop while a large store is imported.
 #include <QPlainTextEdit>
 
 #include "gui_login_fixture.h"
+#include "catalogo.h"
 #include "model.sinc.down.h"
 #include "talmera_pdv.sessao.h"
 
@@ -207,4 +209,49 @@ TEST_F(SincronizacaoLoginGui, ErroNaoTratadoFinalizaAAplicacao) {
   ASSERT_NE(form->Principal(), nullptr) << dlg.Ultimo();
   EXPECT_EQ(Confirmacoes("first"), 1);
   EXPECT_EQ(PrimeiraSinc(), "N");
+}
+
+// Esc, or closing the window, while the initial script of a large store is
+// being imported: the login ends within a second, nothing is recorded and
+// no product stays; the next login runs the first synchronisation again.
+TEST_F(SincronizacaoLoginGui, PararDuranteAImportacaoNaoTravaATela) {
+  const auto catalogo = devserver::GerarCatalogo(12000);  // its import takes about a second
+  for (const auto& [tabela, linhas] : catalogo.items()) servidor->AdicionarLinhas(tabela, linhas);
+  enum class Como { Esc, FecharJanela };
+  for (Como como : {Como::Esc, Como::FecharJanela}) {
+    SCOPED_TRACE(como == Como::Esc ? "Esc" : "fechar a janela");
+    dlg.Limpar();
+    form.reset();
+    Abrir();
+    auto* memo = Achar<QPlainTextEdit>(form.get(), "mProcesso");
+    std::chrono::steady_clock::time_point pedido{};
+    bool agendado = false;
+    QObject::connect(memo, &QPlainTextEdit::textChanged, form.get(), [&] {
+      if (agendado || !memo->toPlainText().contains("A Importação podera levar alguns minutos aguarde...")) return;
+      agendado = true;
+      QTimer::singleShot(300, form.get(), [&] {
+        pedido = std::chrono::steady_clock::now();
+        if (como == Como::Esc)
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+          form->close();
+      });
+    });
+    Logar("admin", "admin123");  // returns once the login has ended
+    ASSERT_NE(pedido, std::chrono::steady_clock::time_point{}) << dlg.Ultimo();
+    EXPECT_LT(std::chrono::steady_clock::now() - pedido, std::chrono::seconds(1));
+    EXPECT_EQ(form->Principal(), nullptr);
+    EXPECT_TRUE(dlg.Textos().empty()) << dlg.Ultimo();
+    EXPECT_EQ(Confirmacoes("first"), 0);
+    EXPECT_NE(PrimeiraSinc(), "N");
+    EXPECT_EQ(banco->Contar("produtos"), 0);
+    EXPECT_EQ(terminou, 0);
+    EXPECT_EQ(form->isVisible(), como == Como::Esc);
+  }
+  form.reset();
+  Abrir();
+  Logar("admin", "admin123");
+  ASSERT_NE(form->Principal(), nullptr) << dlg.Ultimo();
+  EXPECT_EQ(Confirmacoes("first"), 1);
+  EXPECT_GT(banco->Contar("produtos"), 12000);
 }
