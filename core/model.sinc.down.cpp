@@ -23,14 +23,38 @@ std::atomic<bool> PrimeiraSincronizacaoConfirmada{false};
 
 namespace {
 
-std::function<void(const std::string&)>& FalhaDeStatus() {
-  static std::function<void(const std::string&)> falha;
-  return falha;
+// The fault of DefinirFalhaDeStatus; armada spares the status lines the lock
+// when there is none.
+struct TFalhaDeStatus {
+  std::mutex m;
+  std::function<void(const std::string&)> falha;
+  std::atomic<bool> armada{false};
+};
+
+TFalhaDeStatus& FalhaDeStatus() {
+  static TFalhaDeStatus f;
+  return f;
+}
+
+void AplicarFalhaDeStatus(const std::string& texto) {
+  TFalhaDeStatus& f = FalhaDeStatus();
+  if (!f.armada.load(std::memory_order_relaxed)) return;
+  std::function<void(const std::string&)> falha;
+  {
+    std::lock_guard l(f.m);
+    falha = f.falha;
+  }
+  if (falha) falha(texto);
 }
 
 }  // namespace
 
-void DefinirFalhaDeStatus(std::function<void(const std::string&)> falha) { FalhaDeStatus() = std::move(falha); }
+void DefinirFalhaDeStatus(std::function<void(const std::string&)> falha) {
+  TFalhaDeStatus& f = FalhaDeStatus();
+  std::lock_guard l(f.m);
+  f.armada = static_cast<bool>(falha);
+  f.falha = std::move(falha);
+}
 
 namespace fs = std::filesystem;
 
@@ -506,7 +530,7 @@ void TSincDownload::Mostrar(const std::string& texto, bool falha) {
     std::lock_guard l(trava_);
     status_ = texto;
   }
-  if (FalhaDeStatus()) FalhaDeStatus()(texto);
+  AplicarFalhaDeStatus(texto);
   if (aoStatus_) aoStatus_(texto, falha);
 }
 

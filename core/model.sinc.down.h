@@ -41,8 +41,8 @@ extern std::atomic<bool> PrimeiraSincronizacaoConfirmada;
 
 // A fault that tests put in the way of every sync thread: when set, it runs
 // on the sync thread with each status text before the text is shown, and
-// what it throws ends the pass as an error nobody foresaw would. Set and
-// cleared only while no sync thread runs.
+// what it throws ends the pass as an error nobody foresaw would. May be set
+// and cleared while a sync thread runs.
 void DefinirFalhaDeStatus(std::function<void(const std::string& texto)> falha);
 
 class TSincDownload {
