@@ -222,7 +222,7 @@ TEST_F(SincronizacaoLoginGui, PararDuranteAImportacaoNaoTravaATela) {
     QObject::connect(memo, &QPlainTextEdit::textChanged, form.get(), [&] {
       if (agendado || !memo->toPlainText().contains("A Importação podera levar alguns minutos aguarde...")) return;
       agendado = true;
-      QTimer::singleShot(300, form.get(), [&] {
+      QTimer::singleShot(100, form.get(), [&] {
         pedido = std::chrono::steady_clock::now();
         if (como == Como::Esc)
           QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

@@ -44,7 +44,7 @@ TEST_F(SincParadaCarga, PararNaImportacaoDesfazTudoEAProximaCompleta) {
   });
   s->Iniciar();
   ASSERT_TRUE(EsperarAte([&] { return importando.load(); }, std::chrono::seconds(120))) << Log("log_request");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well into the import
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // into the import, which lasts about a second
   const auto pedido = Cronometro::now();
   s->Parar();
   const auto parada = Cronometro::now() - pedido;
@@ -76,5 +76,5 @@ TEST_F(SincParadaCarga, PararNaImportacaoDesfazTudoEAProximaCompleta) {
   EXPECT_EQ(Confirmados(), 1);
   EXPECT_GT(std::stoi(Valor("select count(*) from produtos")), kProdutos);
   EXPECT_EQ(Valor("select count(*) from sincronizacao"), "1");
-  EXPECT_GT(Cronometro::now() - inicio, std::chrono::milliseconds(300) + parada);
+  EXPECT_GT(Cronometro::now() - inicio, std::chrono::milliseconds(100) + parada);
 }
