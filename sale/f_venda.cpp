@@ -835,11 +835,17 @@ void Tform_venda::CriarMenu() {
   // Two entries have captions of their own; they trigger their actions.
   auto entrada = [this](const char* legenda, const char* nome) {
     QAction* a = Acao(nome);
-    QAction* e = PopupMenu1->addAction(QString::fromUtf8(legenda));
+    QString texto = QString::fromUtf8(legenda);
+    QAction* e = PopupMenu1->addAction(texto);
     e->setObjectName(QString("mn_") + nome);
-    e->setEnabled(a->isEnabled());
+    // The action's key is shown (text after a tab), not taken a second time.
+    auto acompanhar = [e, a, texto] {
+      e->setEnabled(a->isEnabled());
+      e->setText(texto + "\t" + a->shortcut().toString(QKeySequence::NativeText));
+    };
+    acompanhar();
     connect(e, &QAction::triggered, a, &QAction::trigger);
-    connect(a, &QAction::changed, e, [e, a] { e->setEnabled(a->isEnabled()); });
+    connect(a, &QAction::changed, e, acompanhar);
   };
   entrada("Abrir Caixa", "ac_abreCaixa");
   PopupMenu1->addAction(Acao("acConsultaPreco"));

@@ -140,11 +140,17 @@ TEST_F(VendaAcoesGui, PortasFicamFechadasAteATelaExistir) {
   // The pop-up menu holds its entries in order.
   QMenu* menu = Achar<QMenu>(tela.get(), "PopupMenu1");
   QStringList legendas;
-  for (QAction* a : menu->actions()) legendas << a->text();
+  for (QAction* a : menu->actions()) legendas << a->text().section('\t', 0, 0);
   EXPECT_EQ(legendas, (QStringList{"Abrir Caixa", QString::fromUtf8("Consulta Preço"), "Fecha Caixa",
                                    "Importar Condicional (Reserva)", "Remover  Item", QString::fromUtf8("Alterar Preço"),
                                    "Fecha Venda", "Cancelamento", "Nova Aba", QString::fromUtf8("Importar Pré-Venda"),
                                    "Filtrar Produtos"}));
+  // The Menu button pops it up.
+  QTest::mouseClick(Achar<QPushButton>(tela.get(), "btMenu"), Qt::LeftButton);
+  EXPECT_TRUE(ProcessarAte([&] { return menu->isVisible(); }, std::chrono::seconds(2)));
+  QString pasta = qEnvironmentVariable("PDV_IMAGENS_GUI");
+  if (!pasta.isEmpty()) SalvarImagem(menu, QDir(pasta).filePath("venda_acoes_menu.png"));
+  menu->close();
 }
 
 // The columns the first synchronisation adds after the definitions (the
