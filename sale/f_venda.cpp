@@ -626,6 +626,14 @@ void Tform_venda::LigarBotaoBalcao(QWidget* botao, const char* nome) {
   connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
 }
 
+// What was typed into the grid and not yet confirmed goes into the sale
+// before it is closed, as Enter would have put it.
+void Tform_venda::AssentarBalcao() {
+  if (!LayoutBalcao()) return;
+  if (!ui->gridBalcao->ConfirmarDigitacao()) throw EAbortar();
+  balcao_->AplicarEdicaoBalcao();
+}
+
 void Tform_venda::AlterarVendedorBalcao() {
   QAction* a = findChild<QAction*>("ac_alterarVendedor");
   if (a && a->isEnabled()) a->trigger();
@@ -871,6 +879,7 @@ void Tform_venda::acTrocaVendaExecute() {
 // Closing, cancelling, the items and the header of the sale.
 void Tform_venda::ac_fechavendaExecute() {
   if (GetVendaId() == 0) return;
+  AssentarBalcao();
   if (FecharVenda(venda_, totais_, modelo_->Itens()))
     CarregarVendasAbertas(false);
   else if (LayoutBalcao())

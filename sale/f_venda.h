@@ -198,6 +198,7 @@ class Tform_venda : public QDialog {
   void AjustarLayoutBalcao();
   void IniciarVendaBalcao();
   void AlterarVendedorBalcao();
+  void AssentarBalcao();
   void cb_tabelaChange(int indice);
   TItensBalcao itensBalcao_;
   std::unique_ptr<TTelaBalcaoVenda> telaBalcao_;

@@ -243,6 +243,23 @@ TEST_F(BalcaoGui, CliqueEmOutraLinhaConfirmaOQueFoiDigitado) {
   EXPECT_EQ(Texto("lblTotalLiquido"), "R$ 30,00");
 }
 
+TEST_F(BalcaoGui, F6ComValorDigitadoFechaComOValor) {
+  std::map<std::string, std::string> argumentos;
+  dlg.AoAbrir("Tf_fechamento", [&](const std::map<std::string, std::string>& a) { argumentos = a; });
+  Abrir();
+  NovaVenda();
+  Digitar("50");
+  Enter();
+  Digitar("3");
+  Enter();
+  Enter();
+  Digitar("8");  // the final price, not confirmed
+  QTest::keyClick(Grade(), Qt::Key_F6);
+  EXPECT_EQ(Item("vl_produtos"), "24");
+  EXPECT_EQ(argumentos["TotalPromocao"].substr(0, 5), "24.00") << argumentos["TotalPromocao"];
+  EXPECT_EQ(argumentos["TotalSemPromocao"].substr(0, 4), "0.00") << argumentos["TotalSemPromocao"];
+}
+
 TEST_F(BalcaoGui, EscSemLinhaEmEdicaoFechaComPergunta) {
   Abrir();
   NovaVenda();
