@@ -1,38 +1,48 @@
 #include "jsonObject.h"
 
-TJsonSincronize::TJsonSincronize() = default;
-
-bool TJsonSincronize::Carregar(std::string_view texto, std::string* erro) {
-  TJsonObject lido;
-  linhas_ = TJsonArray();
-  Processado = false;
-  if (!TJsonObject::TentarParse(texto, lido, erro)) {
-    objeto_ = TJsonObject();
-    resultado_ = TJsonObject();
-    return false;
-  }
-  objeto_ = lido;
-  TJsonValor r = objeto_.Ler("resultado");
-  resultado_ = r.IsObject() ? r.AsObject() : TJsonObject();
-  return true;
+namespace {
+constexpr std::string_view kResultado = "resultado";
 }
 
-int64_t TJsonSincronize::GetRegistro() const { return objeto_.Ler("registro").AsInteger(); }
+TJsonSincronize::TJsonSincronize() = default;
 
-std::string TJsonSincronize::GetProtocolo() const { return objeto_.Ler("protocolo").AsString(); }
+bool TJsonSincronize::Carregar(std::string texto, std::string* erro) {
+  return Carregado(pacote_.Indexar(std::move(texto), kResultado, erro));
+}
 
-int TJsonSincronize::Count() const { return resultado_.Count(); }
+bool TJsonSincronize::CarregarVista(std::string_view texto, std::string* erro) {
+  return Carregado(pacote_.Indexar(texto, kResultado, erro));
+}
 
-std::string TJsonSincronize::GetItem(int i) const { return resultado_.Nome(i); }
+bool TJsonSincronize::Carregado(bool ok) {
+  linhas_ = TJsonArray();
+  Processado = false;
+  return ok;
+}
+
+int64_t TJsonSincronize::GetRegistro() const { return pacote_.Membro("registro").AsInteger(); }
+
+std::string TJsonSincronize::GetProtocolo() const { return pacote_.Membro("protocolo").AsString(); }
+
+int TJsonSincronize::Count() const { return pacote_.Tabelas(); }
+
+std::string TJsonSincronize::GetItem(int i) const { return pacote_.NomeTabela(i); }
+
+int TJsonSincronize::ContarLinhas(int i) const { return pacote_.Linhas(i); }
+
+TJsonArray TJsonSincronize::LerLinhas(int i, int inicio, int fim) const {
+  TJsonArray linhas;
+  pacote_.LerLinhas(i, inicio, fim, linhas);
+  return linhas;
+}
 
 TJsonArray TJsonSincronize::Selecionar(int i) {
-  TJsonValor v = resultado_.Valor(i);
-  linhas_ = v.IsArray() ? v.AsArray() : TJsonArray();
+  linhas_ = LerLinhas(i, 0, ContarLinhas(i));
   return linhas_;
 }
 
 TJsonArray TJsonSincronize::Selecionar(const std::string& tabela) {
-  int i = resultado_.Find(tabela);
+  int i = pacote_.TabelaPorNome(tabela);
   if (i < 0) {
     linhas_ = TJsonArray();
     return linhas_;
@@ -41,10 +51,7 @@ TJsonArray TJsonSincronize::Selecionar(const std::string& tabela) {
 }
 
 void TJsonSincronize::Limpar() {
-  objeto_ = TJsonObject();
-  objeto_.Put("registro", 0);
-  objeto_.Put("protocolo", "");
-  resultado_ = TJsonObject();
+  pacote_.Limpar();
   linhas_ = TJsonArray();
   Processado = false;
 }

@@ -217,6 +217,17 @@ void TLinhasTexto::SetText(std::string_view texto) {
   vazio_ = texto_.empty();
 }
 
+void TLinhasTexto::Assumir(std::string texto) {
+  texto_ = std::move(texto);
+  vazio_ = texto_.empty();
+}
+
+std::string TLinhasTexto::Liberar() {
+  std::string texto = std::move(texto_);
+  Clear();
+  return texto;
+}
+
 int TLinhasTexto::Count() const {
   if (vazio_) return 0;
   int n = 1;
@@ -392,15 +403,17 @@ bool TRequisicao::EnviarUmaVez(bool parse, bool forcarGzip) {
   } else {
     texto = std::move(corpoResposta);
   }
-  Resposta.SetText(texto);
+  // A package can be most of the program's memory: moved, never copied.
+  Resposta.Assumir(std::move(texto));
+  const std::string& lido = Resposta.Text();
 
-  if (texto.empty() || texto.front() != '{') {
-    Retorno.Put("json_error", texto);
+  if (lido.empty() || lido.front() != '{') {
+    Retorno.Put("json_error", lido);
   } else if (parse) {
     std::string erro;
-    TJsonObject lido;
-    if (TJsonObject::TentarParse(texto, lido, &erro))
-      Retorno = lido;
+    TJsonObject objeto;
+    if (TJsonObject::TentarParse(lido, objeto, &erro))
+      Retorno = objeto;
     else
       GravarLog("Parse ao fazer parse: " + MascararRequisicao(erro));  // Retorno stays empty
   }

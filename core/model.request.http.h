@@ -46,6 +46,10 @@ class TLinhasTexto {
   void Clear() { texto_.clear(); vazio_ = true; }
   TLinhasTexto& Add(std::string_view linha);
   void SetText(std::string_view texto);
+  // Takes the text as it is, without copying it.
+  void Assumir(std::string texto);
+  // Gives the text away, leaving this empty.
+  std::string Liberar();
   const std::string& Text() const { return texto_; }
   int Count() const;
   TLinhasTexto& operator=(std::string_view texto) {

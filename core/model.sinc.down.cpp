@@ -1,6 +1,7 @@
 #include "model.sinc.down.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -643,6 +644,7 @@ void TSincDownload::Passo() {
       }
       // A failure stays on the status until a pass that succeeds.
       if (!falha) Mostrar("Ultima Sicronização " + FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()));
+      LiberarPacote();
     } else {
       if (PrimeiraSincronizacao()) ConfirmarDownload();
       executando_ = false;
@@ -696,11 +698,12 @@ bool TSincDownload::Baixar() {
   }
   if (logado) {
     std::string erro;
-    if (!pacote_.Carregar(r.Resposta.Text(), &erro)) {
+    const std::string inicio = r.Resposta.Text().substr(0, 600);  // for the log: the text itself moves
+    if (!pacote_.Carregar(r.Resposta.Liberar(), &erro)) {
       pacote_.Limpar();
       protocolo_.clear();
       falhar("Pacote de dados inválido recebido do servidor");
-      GravarLogRequisicao("Requisicao: pacote inválido (" + erro + "): " + Resumo(r.Resposta.Text(), 500));
+      GravarLogRequisicao("Requisicao: pacote inválido (" + erro + "): " + Resumo(inicio, 500));
       return false;
     }
     protocolo_ = pacote_.GetProtocolo();
@@ -747,8 +750,10 @@ bool TSincDownload::ImportarPacote() {
       GravarLogRequisicao("Tabela com nome inválido ignorada: " + ParaLog(tabela));
       continue;
     }
-    TJsonArray linhas = pacote_.Selecionar(i);
-    if (std::string motivo = EscritaDoTerminal(tabela, linhas); !motivo.empty()) {
+    const int n = pacote_.ContarLinhas(i);
+    // Only the terminal's own row is looked at whole before it is written.
+    const TJsonArray todas = EhTabela(tabela, "zub_pdv") ? pacote_.LerLinhas(i, 0, n) : TJsonArray();
+    if (std::string motivo = EscritaDoTerminal(tabela, todas); !motivo.empty()) {
       GravarLogRequisicao("Pacote: tabela " + tabela + " ignorada: " + motivo);
       continue;
     }
@@ -757,25 +762,21 @@ bool TSincDownload::ImportarPacote() {
       GravarLogRequisicao("Tabela inexistente " + tabela);
       continue;
     }
-    const int n = linhas.Count();
     const std::string prefixo = "Processando: " + tabela + " ";
     if (EhTabela(tabela, "produtos_imagem")) {
       for (int j = 0; j < n; ++j) {
         if (Parando()) return false;
         Mostrar(prefixo + std::to_string(j + 1) + "/" + std::to_string(n));
-        TJsonArray uma;
-        uma.Add(linhas.Item(j));
-        BaixarImagem(uma);
+        BaixarImagem(pacote_.LerLinhas(i, j, j + 1));
         pacote_.Processado = true;
       }
       continue;
     }
+    // The rows are built from the package's text a block at a time.
     for (int inicio = 0; inicio < n; inicio += kLinhasPorBloco) {
       if (Parando()) return false;
       const int fim = std::min(n, inicio + kLinhasPorBloco);
-      TJsonArray bloco;
-      for (int j = inicio; j < fim; ++j) bloco.Add(linhas.Item(j));
-      const bool ok = GravarRegistro(tabela, bloco);
+      const bool ok = GravarRegistro(tabela, pacote_.LerLinhas(i, inicio, fim));
       // The lines of a block are shown once it is written and the lock is free.
       for (int j = inicio; j < fim; ++j) Mostrar(prefixo + std::to_string(j + 1) + "/" + std::to_string(n));
       if (!ok) {
@@ -786,6 +787,13 @@ bool TSincDownload::ImportarPacote() {
     }
   }
   return completo && !tabelaFaltando_;
+}
+
+void TSincDownload::LiberarPacote() {
+  // A package that was not confirmed comes again with the next download.
+  pacote_.Limpar();
+  // The package's text and rows were most of the heap: give it back.
+  malloc_trim(0);
 }
 
 bool TSincDownload::GravarRegistro(const std::string& tabelaRecebida, TJsonArray linhas) {

@@ -126,6 +126,7 @@ class TSincDownload {
   void Mostrar(const std::string& texto, bool falha = false);
   void Dormir(std::chrono::milliseconds tempo);
   bool Parando() const { return parar_.load(); }
+  void LiberarPacote();
   bool GravarCaixas(TJsonArray linhas);
   bool GravarBloco(const std::string& tabela, TJsonArray& linhas, bool linhaALinha, int& codigo, std::string& erro);
 

@@ -324,6 +324,9 @@ bool ParseValor(std::string_view texto, Valor& out, std::string* erro) {
 }
 
 }  // namespace
+
+bool LerValor(std::string_view texto, Valor& destino, std::string* erro) { return ParseValor(texto, destino, erro); }
+
 }  // namespace jsonpack
 
 std::string JsonTextoReal(double v) {

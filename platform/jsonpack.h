@@ -56,6 +56,8 @@ struct NoArray {
 // Deepest nesting of objects and arrays that parsing accepts.
 constexpr int kProfundidadeMaxima = 512;
 bool ChaveIgual(std::string_view a, std::string_view b);
+// Parses any JSON value; false, with the reason in erro, when it is not one.
+bool LerValor(std::string_view texto, Valor& destino, std::string* erro = nullptr);
 }  // namespace jsonpack
 
 // A reference to one member of an object or one item of an array.

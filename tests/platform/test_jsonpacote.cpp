@@ -1,0 +1,118 @@
+// A package read without its tree gives the same members and rows as the
+// tree parser, and refuses what the tree parser refuses, before any row is
+// handed out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "jsonpacote.h"
+
+namespace {
+
+// Tables of the tree, as text: "name=rows;" in order (a member that is not
+// an array has no rows).
+std::string TabelasDaArvore(const std::string& texto) {
+  TJsonObject o = TJsonObject::Parse(texto);
+  TJsonValor r = o.Ler("resultado");
+  if (!r.IsObject()) return "";
+  TJsonObject tabelas = r.AsObject();
+  std::string s;
+  for (int i = 0; i < tabelas.Count(); ++i) {
+    TJsonValor v = tabelas.Valor(i);
+    s += tabelas.Nome(i) + "=" + (v.IsArray() ? v.AsArray().Stringify() : "[]") + ";";
+  }
+  return s;
+}
+
+std::string TabelasDoPacote(const TJsonPacote& p) {
+  std::string s;
+  for (int i = 0; i < p.Tabelas(); ++i) {
+    TJsonArray linhas;
+    p.LerLinhas(i, 0, p.Linhas(i), linhas);
+    s += p.NomeTabela(i) + "=" + linhas.Stringify() + ";";
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(SincLimitePacote, MesmasLinhasEMembrosQueAArvore) {
+  const std::vector<std::string> casos = {
+      R"({"registro":2,"protocolo":"p1","resultado":{"produtos":[{"id":1,"gtin":"789"},{"id":2,"gtin":"790"}]}})",
+      // Blanks everywhere, members in any order, the tables first.
+      " \n{ \"resultado\" : { \"a\" : [ { \"x\" : 1 } , { \"x\" : 2 } ] , \"b\" : [ ] } ,\t\"protocolo\" : \"p\" , "
+      "\"registro\" : 3 }\r\n",
+      // Keys repeated in another case: first place, last value.
+      R"({"Registro":1,"REGISTRO":5,"resultado":{"t":[{"id":1,"Nome":"a","nome":"b","ID":7}]}})",
+      // Values of every kind, escapes, and numbers past 64 bits.
+      R"({"resultado":{"t":[{"s":"a\"b\\","u":"\u00e9\ud83d\ude00","t":true,"f":false,"n":null,)"
+      R"("r":0.25,"e":1e3,"neg":-12,"big":18446744073709551615,"maior":123456789012345678901234567890,)"
+      R"("meio":9223372036854775808,"o":{"a":[1,{"b":[]}]},"a":[1,"2",null]}]}})",
+      // Rows that are not objects, a table that is not an array, a table
+      // named twice, the tables' member given twice.
+      R"({"resultado":{"t":[1,"x",[2],null,{"a":1}],"u":{"nao":"array"},"T":[{"b":2}]}})",
+      R"({"resultado":{"velho":[{"a":1}]},"resultado":{"novo":[{"b":2}]}})",
+      R"({"resultado":[1,2],"registro":0})",
+      R"({"registro":0})",
+      "{}",
+      R"({"resultado":{"com \"aspas\" e \\":[{"a":"]}{["}]}})",
+  };
+  for (const auto& texto : casos) {
+    TJsonPacote p;
+    std::string erro;
+    ASSERT_TRUE(p.Indexar(std::string(texto), "resultado", &erro)) << texto << "\n" << erro;
+    EXPECT_EQ(TabelasDoPacote(p), TabelasDaArvore(texto)) << texto;
+    TJsonObject arvore = TJsonObject::Parse(texto);
+    for (const char* m : {"registro", "protocolo"})
+      EXPECT_EQ(p.Membro(m).Stringify(), arvore.Ler(m).Stringify()) << texto << " " << m;
+  }
+}
+
+TEST(SincLimitePacote, BlocosDaTabelaSaoAsLinhasEmOrdem) {
+  std::string texto = R"({"registro":1200,"resultado":{"produtos":[)";
+  for (int i = 0; i < 1200; ++i) texto += (i ? "," : "") + std::string(R"({"id":)") + std::to_string(i) + "}";
+  texto += "]}}";
+  TJsonPacote p;
+  ASSERT_TRUE(p.Indexar(std::move(texto), "resultado"));
+  ASSERT_EQ(p.Linhas(0), 1200);
+  TJsonArray juntas;
+  for (int inicio = 0; inicio < 1200; inicio += 500) p.LerLinhas(0, inicio, inicio + 500, juntas);
+  ASSERT_EQ(juntas.Count(), 1200);
+  for (int i = 0; i < 1200; i += 97) EXPECT_EQ(juntas.O(i).I("id"), i);
+  EXPECT_EQ(p.TabelaPorNome("PRODUTOS"), 0);
+  EXPECT_EQ(p.TabelaPorNome("outra"), -1);
+  p.Limpar();
+  EXPECT_EQ(p.Tabelas(), 0);
+  EXPECT_TRUE(p.Membro("registro").IsNull());
+}
+
+TEST(SincLimitePacote, TextoInvalidoRecusadoInteiro) {
+  const std::string fundo(600, '[');
+  const std::vector<std::string> casos = {
+      "",
+      "nada",
+      "[]",
+      R"({"resultado":{"t":[{"a":1},{"a":2})",          // cut short
+      R"({"resultado":{"t":[{"a":1},]}})",              // a comma with nothing after it
+      R"({"resultado":{"t":[{"a":1},{"a":tru}]}})",     // a bad word in the last row
+      R"({"resultado":{"t":[{"a":1}{"a":2}]}})",        // rows without a comma
+      R"({"resultado":{"t":[{"a":"sem fim}]}})",
+      R"({"resultado":{"t":[{"a":[1}]}})",              // brackets that do not match
+      "{\"resultado\":{\"t\":[{\"a\":\"\xff\xfe\"}]}}",  // not UTF-8
+      "{\"resultado\":{\"t\":[{\"a\":\"\x01\"}]}}",      // a control character in a text
+      R"({"registro":1,"resultado":{}} {})",            // more after the end
+      R"({"registro":01})",
+      R"({"resultado":{"t":[)" + fundo + "]}}",       // nested past the limit
+      R"({"outro":)" + fundo,
+  };
+  for (const auto& texto : casos) {
+    TJsonObject arvore;
+    ASSERT_FALSE(TJsonObject::TentarParse(texto, arvore)) << texto;
+    TJsonPacote p;
+    std::string erro;
+    EXPECT_FALSE(p.Indexar(std::string(texto), "resultado", &erro)) << texto;
+    EXPECT_FALSE(erro.empty()) << texto;
+    EXPECT_EQ(p.Tabelas(), 0) << texto;
+  }
+}
