@@ -408,6 +408,62 @@ class TGravadorTabela {
   std::vector<char> vistas_;
 };
 
+// A block of package rows commits without waiting for the disk: the next
+// commit that waits (a sale's) takes them along, and the package is
+// confirmed only after ImportarPacote has put them on the disk (a package
+// lost to a power cut before that comes again). So a block holds the lock
+// for writing its rows, not for the disk. Only in WAL mode, where that is
+// safe; the setting is back before the lock is let go.
+class TBlocoSemEsperarDisco {
+ public:
+  explicit TBlocoSemEsperarDisco(TConectorSQLite& c) : trava_(c.Travar()), db_(c.Handle()) {
+    if (!sqlite3_get_autocommit(db_) || !ModoWal(db_)) return;  // inside another transaction: its own
+    antes_ = Numero(db_, "PRAGMA synchronous");
+    if (antes_ > 1) trocado_ = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  ~TBlocoSemEsperarDisco() {
+    if (trocado_)
+      sqlite3_exec(db_, ("PRAGMA synchronous=" + std::to_string(antes_)).c_str(), nullptr, nullptr, nullptr);
+  }
+  TBlocoSemEsperarDisco(const TBlocoSemEsperarDisco&) = delete;
+  TBlocoSemEsperarDisco& operator=(const TBlocoSemEsperarDisco&) = delete;
+
+  static bool ModoWal(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+      const char* modo = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      wal = modo && SameText(modo, "wal");
+    }
+    sqlite3_finalize(st);
+    return wal;
+  }
+
+ private:
+  static int Numero(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    int n = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      n = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return n;
+  }
+
+  std::unique_lock<std::recursive_mutex> trava_;
+  sqlite3* db_;
+  int antes_ = -1;
+  bool trocado_ = false;
+};
+
+// What the blocks wrote without waiting is on the disk once this returns
+// true: a checkpoint syncs the log before it copies it into the file.
+bool GravarNoDisco(TConectorSQLite& c) {
+  auto trava = c.Travar();
+  sqlite3* db = c.Handle();
+  if (!TBlocoSemEsperarDisco::ModoWal(db)) return true;
+  return sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK;
+}
+
 // Failures of the disk or of the database file, which another try may not
 // meet (full disk, I/O error, busy database); and an error without a code,
 // to be safe. Anything else (a constraint, a type) is the row's own and
@@ -786,6 +842,11 @@ bool TSincDownload::ImportarPacote() {
       pacote_.Processado = true;  // a table without rows imports nothing
     }
   }
+  if (pacote_.Processado && !GravarNoDisco(dm->Conector())) {
+    causaTransitoria_ = CausaDaFalha(SQLITE_IOERR);
+    GravarLog(" ExecutaSQL : GravarRegistro (" + causaTransitoria_ + ") o checkpoint do pacote falhou");
+    return false;
+  }
   return completo && !tabelaFaltando_;
 }
 
@@ -825,6 +886,7 @@ bool TSincDownload::GravarRegistro(const std::string& tabelaRecebida, TJsonArray
 bool TSincDownload::GravarBloco(const std::string& tabela, TJsonArray& linhas, bool linhaALinha, int& codigo,
                                 std::string& erro) {
   try {
+    TBlocoSemEsperarDisco semEsperar(dm->Conector());
     TTransacaoSQL transacao(dm->Conector());
     {
       TGravadorTabela gravador(dm->Conector(), tabela);

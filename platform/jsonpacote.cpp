@@ -377,12 +377,12 @@ bool TJsonPacote::Indexar(std::string texto, std::string_view membroTabelas, std
 }
 
 void TJsonPacote::Limpar() {
-  d_->dono = std::string();
+  std::string().swap(d_->dono);  // assigning an empty string would keep the buffer
   d_->texto = {};
   d_->membros.clear();
   d_->tabelas = {};
   d_->avancado = 0;
-  d_->copia = std::string();
+  std::string().swap(d_->copia);
 }
 
 TJsonValor TJsonPacote::Membro(std::string_view nome) const {
