@@ -14,23 +14,18 @@ TJsonObject CorpoEstoqueFiliais(int64_t produtoId, int64_t gradeamentoId) {
 }
 
 TRespostaEstoqueFiliais RequisitarEstoqueFiliais(int64_t produtoId, int64_t gradeamentoId) {
-  TRespostaEstoqueFiliais r;
+  TRequisicao req;
   try {
-    TRequisicao req;
     req.UrlBase = GetURLBase(6);
     req.Token = ObterTokenJWT();
-    req.Metodo = "post";
-    req.Endpoint = "produto";
-    req.Complemento = "estoque/";
-    req.Corpo.SetText(CorpoEstoqueFiliais(produtoId, gradeamentoId).Stringify());
-    r.Ok = req.Executar();
-    r.Texto = req.Resposta.Text();
-    if (!req.Retorno.Contem("json_error")) r.Retorno = req.Retorno;
   } catch (const std::exception& e) {
-    r.Ok = false;
-    r.Texto = e.what();
+    return {false, e.what(), {}};
   }
-  return r;
+  req.Metodo = "post";
+  req.Endpoint = "produto";
+  req.Complemento = "estoque/";
+  req.Corpo.SetText(CorpoEstoqueFiliais(produtoId, gradeamentoId).Stringify());
+  return ExecutarRequisicao(req);
 }
 
 void MostrarEstoqueFiliais(const TRespostaEstoqueFiliais& resposta) {
@@ -38,8 +33,7 @@ void MostrarEstoqueFiliais(const TRespostaEstoqueFiliais& resposta) {
     dialogos().AbrirModal(kTelaEstoqueFiliais, {{"dados", resposta.Retorno.Stringify()}});
     return;
   }
-  std::string msg = resposta.Retorno.Ler("msg").AsString();
-  dialogos().Erro(!Trim(msg).empty() ? msg : "#002 Verifique sua conexão com internet: " + resposta.Texto);
+  dialogos().Erro(resposta.Mensagem("#002 Verifique sua conexão com internet: " + resposta.Texto));
 }
 
 namespace {

@@ -12,17 +12,14 @@
 #include <vector>
 
 #include "jsonpack.h"
+#include "model.resposta.servidor.h"
 
 inline constexpr const char* kTelaEstoqueFiliais = "TfrmFiltroEstoqueFiliais";
 
 // {produtoID} plus gradeamentoID only when above 0.
 TJsonObject CorpoEstoqueFiliais(int64_t produtoId, int64_t gradeamentoId);
 
-struct TRespostaEstoqueFiliais {
-  bool Ok = false;      // 200 to 207 (a 204 too)
-  std::string Texto;    // the reply text
-  TJsonObject Retorno;  // the reply parsed ({} when it is not JSON)
-};
+using TRespostaEstoqueFiliais = TRespostaServidor;
 
 // POST produto/estoque/ (kind 6, Bearer). Never raises; safe on any thread.
 TRespostaEstoqueFiliais RequisitarEstoqueFiliais(int64_t produtoId, int64_t gradeamentoId);

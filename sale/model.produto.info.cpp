@@ -18,28 +18,22 @@ bool LiberarVerCusto(const std::string& produtoId, const std::string& descricao)
 }
 
 TRespostaCusto RequisitarCustoProduto(const std::string& produtoId) {
-  TRespostaCusto r;
+  TRequisicao req;
   try {
-    TRequisicao req;
     req.UrlBase = GetURLBase(4);
     req.Token = ObterTokenJWT();
-    req.Metodo = "get";
-    req.Endpoint = "vendas";
-    req.Complemento = "item/" + CodificarSegmento(produtoId) + "/custo";
-    r.Ok = req.Executar();
-    r.Texto = req.Resposta.Text();
-    if (!req.Retorno.Contem("json_error")) r.Retorno = req.Retorno;
   } catch (const std::exception& e) {
-    r.Ok = false;
-    r.Texto = e.what();
+    return {false, e.what(), {}};
   }
-  return r;
+  req.Metodo = "get";
+  req.Endpoint = "vendas";
+  req.Complemento = "item/" + CodificarSegmento(produtoId) + "/custo";
+  return ExecutarRequisicao(req);
 }
 
 std::optional<std::string> TextoCustoProduto(const TRespostaCusto& resposta) {
   if (!resposta.Ok) {
-    std::string msg = resposta.Retorno.Ler("msg").AsString();
-    dialogos().Erro(!Trim(msg).empty() ? msg : resposta.Texto);
+    dialogos().Erro(resposta.Mensagem(resposta.Texto));
     return std::nullopt;
   }
   TJsonValor resultado = resposta.Retorno.Ler("resultado");

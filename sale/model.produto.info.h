@@ -8,18 +8,14 @@
 #include <optional>
 #include <string>
 
-#include "jsonpack.h"
+#include "model.resposta.servidor.h"
 
 inline constexpr const char* kTextoVerCusto = "VER CUSTO";
 
 // Asks the release; true when granted.
 bool LiberarVerCusto(const std::string& produtoId, const std::string& descricao);
 
-struct TRespostaCusto {
-  bool Ok = false;      // 200 to 207
-  std::string Texto;    // the reply text
-  TJsonObject Retorno;  // the reply parsed ({} when it is not JSON)
-};
+using TRespostaCusto = TRespostaServidor;
 
 // GET vendas/item/<id>/custo (kind 4, Bearer). Never raises.
 TRespostaCusto RequisitarCustoProduto(const std::string& produtoId);

@@ -113,7 +113,7 @@ void Tf_produtoInfo::VerCusto() {
       [this](const TRespostaCusto& r) { MostrarCusto(r); });
 }
 
-void Tf_produtoInfo::MostrarCusto(const TRespostaCusto& resposta) {
+void Tf_produtoInfo::MostrarCusto(const TRespostaServidor& resposta) {
   aguardandoCusto_ = false;
   QApplication::restoreOverrideCursor();
   if (std::optional<std::string> texto = TextoCustoProduto(resposta)) {

@@ -16,7 +16,7 @@
 class TConsultaEstoqueFiliais;
 class TModeloConsulta;
 class TShowImage;
-struct TRespostaCusto;
+struct TRespostaServidor;
 
 namespace Ui {
 class Tf_produtoInfo;
@@ -47,7 +47,7 @@ class Tf_produtoInfo : public QDialog {
  private:
   void Preencher(const TInfoProduto& info);
   void VerCusto();
-  void MostrarCusto(const TRespostaCusto& resposta);
+  void MostrarCusto(const TRespostaServidor& resposta);
 
   std::unique_ptr<Ui::Tf_produtoInfo> ui;
   std::string produtoId_;
