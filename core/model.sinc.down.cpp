@@ -62,8 +62,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Rows stored per transaction: the lock is released between blocks, so the
-// sale screen waits at most for one block.
-constexpr int kLinhasPorBloco = 500;
+// sale screen waits at most for one block (about a millisecond).
+constexpr int kLinhasPorBloco = 100;
 constexpr auto kIntervaloPassos = std::chrono::milliseconds(5000);
 constexpr auto kEsperaAposErro = std::chrono::milliseconds(1000);
 // What of a reply goes to the logs.
@@ -408,22 +408,30 @@ class TGravadorTabela {
   std::vector<char> vistas_;
 };
 
-// A block of package rows commits without waiting for the disk: the next
-// commit that waits (a sale's) takes them along, and the package is
-// confirmed only after ImportarPacote has put them on the disk (a package
-// lost to a power cut before that comes again). So a block holds the lock
-// for writing its rows, not for the disk. Only in WAL mode, where that is
-// safe; the setting is back before the lock is let go.
+// A block of package rows commits without waiting for the disk and without
+// copying the log into the file (a checkpoint, with its own waits for the
+// disk): the next commit that waits (a sale's) takes the rows along, and
+// the package is confirmed only after ImportarPacote has checkpointed them
+// onto the disk (a package lost to a power cut before that comes again).
+// So a block holds the lock for writing its rows, not for the disk. Only in
+// WAL mode, where that is safe; the settings are back before the lock is
+// let go.
+// SQLite's own default.
+constexpr int kPaginasPorCheckpoint = 1000;
+
 class TBlocoSemEsperarDisco {
  public:
   explicit TBlocoSemEsperarDisco(TConectorSQLite& c) : trava_(c.Travar()), db_(c.Handle()) {
     if (!sqlite3_get_autocommit(db_) || !ModoWal(db_)) return;  // inside another transaction: its own
     antes_ = Numero(db_, "PRAGMA synchronous");
     if (antes_ > 1) trocado_ = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (trocado_) sqlite3_wal_autocheckpoint(db_, 0);  // the import checkpoints once, at its end
   }
   ~TBlocoSemEsperarDisco() {
-    if (trocado_)
+    if (trocado_) {
       sqlite3_exec(db_, ("PRAGMA synchronous=" + std::to_string(antes_)).c_str(), nullptr, nullptr, nullptr);
+      sqlite3_wal_autocheckpoint(db_, kPaginasPorCheckpoint);
+    }
   }
   TBlocoSemEsperarDisco(const TBlocoSemEsperarDisco&) = delete;
   TBlocoSemEsperarDisco& operator=(const TBlocoSemEsperarDisco&) = delete;
