@@ -4,10 +4,13 @@
 // between two of its ticks is the longest the screen was frozen. Also the
 // lines the sync posted against those the footer drew.
 //
-// Goal: no gap over 50 ms.
+// Goal: no gap over 50 ms. With PDV_IMAGENS_GUI set to a folder, the window
+// halfway through the import is saved there as principal_importando.png.
 //
 // Usage: bench_sinc_tela [linhas]   (default 100000)
 #include <QApplication>
+#include <QDir>
+#include <QPixmap>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
@@ -111,7 +114,16 @@ int main(int argc, char** argv) {
       fimImportacao = relogio.elapsed();
     }
   });
-  QObject::connect(&janela, &TfrmPrincipal::statusDesenhado, [&](const QString&, bool) { ++desenhadas; });
+  const QString pastaImagens = qEnvironmentVariable("PDV_IMAGENS_GUI");
+  QObject::connect(&janela, &TfrmPrincipal::statusDesenhado, [&](const QString& t, bool) {
+    ++desenhadas;
+    static bool salva = false;
+    if (!salva && !pastaImagens.isEmpty() && t.startsWith("Processando: produtos") &&
+        t.section(' ', 2).section('/', 0, 0).toInt() >= linhas / 2) {
+      salva = true;
+      janela.grab().save(QDir(pastaImagens).filePath("principal_importando.png"));
+    }
+  });
   QTimer timer;
   timer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer, &QTimer::timeout, [&] {
