@@ -23,14 +23,16 @@
 #include "gui.balcao.h"
 #include "gui_base.h"
 #include "uf_tipoDocumento.h"
+#include "tela_venda_fixture.h"
 #include "venda_loja.h"
 
 namespace {
 
-class BalcaoGui : public ::testing::Test {
+class BalcaoGui : public TelaVendaTeste {
  protected:
   void SetUp() override {
-    DefinirPastaExecutavel(loja.banco.Pasta().Caminho());
+    TelaVendaTeste::SetUp();
+    focarAoAbrir = false;
     loja.banco.Executar(
         "update zub_pdv set layout = 'balcao', active_checkout = 'false';"
         "insert into produtos (id, descricao, gtin, gtin_interno, tipo_produto, unidade_id, marca_id, ativo, "
@@ -44,21 +46,6 @@ class BalcaoGui : public ::testing::Test {
       std::lock_guard l(Sessao->Trava());
       Sessao->RetornoId = "3";
     });
-  }
-  void TearDown() override {
-    if (tela && tela->isVisible()) {
-      dlg.Responder({true});
-      tela->done(0);
-    }
-    tela.reset();
-  }
-  void Abrir(QSize tamanho = {1366, 768}) {
-    tela = std::make_unique<Tform_venda>();
-    tela->resize(tamanho);
-    tela->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(tela.get()));
-    (void)QTest::qWaitForWindowActive(tela.get());
-    Processar();
   }
   void NovaVenda() {
     QTest::keyClick(tela.get(), Qt::Key_F5);
@@ -86,9 +73,6 @@ class BalcaoGui : public ::testing::Test {
   }
   int64_t Itens() { return std::stoll(loja.banco.Valor("select count(*) from venda_itens")); }
 
-  VendaLoja loja;
-  TDialogosRoteiro dlg;
-  std::unique_ptr<Tform_venda> tela;
   int escolhasTipo = 0;
 };
 

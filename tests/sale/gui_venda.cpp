@@ -23,31 +23,14 @@
 #include "funcoes.h"
 #include "gui.registro.h"
 #include "gui_base.h"
+#include "tela_venda_fixture.h"
 #include "venda_loja.h"
 
 namespace {
 
-class VendaGui : public ::testing::Test {
+class VendaGui : public TelaVendaTeste {
  protected:
-  void SetUp() override { DefinirPastaExecutavel(loja.banco.Pasta().Caminho()); }
-  void TearDown() override {
-    if (tela && tela->isVisible()) {
-      dlg.Responder({true});
-      tela->done(0);
-    }
-    tela.reset();
-  }
-  void Abrir(QSize tamanho = {1366, 768}) {
-    tela = std::make_unique<Tform_venda>();
-    tela->resize(tamanho);
-    tela->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(tela.get()));
-    (void)QTest::qWaitForWindowActive(tela.get());
-    tela->setFocus();
-    Processar();
-  }
   QString Texto(const char* nome) { return Achar<QLabel>(tela.get(), nome)->text(); }
-  QTabBar* Abas() { return Achar<QTabBar>(tela.get(), "TabControl1"); }
   void Digitar(const QString& texto) {
     for (QChar c : texto) QTest::keyClick(tela.get(), c.toLatin1());
   }
@@ -57,10 +40,6 @@ class VendaGui : public ::testing::Test {
     loja.banco.Executar("update zub_pdv set " + sets);
     Sessao->LimparCache();
   }
-
-  VendaLoja loja;
-  TDialogosRoteiro dlg;
-  std::unique_ptr<Tform_venda> tela;
 };
 
 TEST_F(VendaGui, F5IniciaVendaComNumeroDaSerieECaixa) {

@@ -18,31 +18,13 @@
 #include "funcoes.h"
 #include "gui_base.h"
 #include "talmera_pdv.sessao.h"
+#include "tela_venda_fixture.h"
 #include "venda_loja.h"
 
 namespace {
 
-class VendaAcoesGui : public ::testing::Test {
+class VendaAcoesGui : public TelaVendaTeste {
  protected:
-  void SetUp() override { DefinirPastaExecutavel(loja.banco.Pasta().Caminho()); }
-  void TearDown() override {
-    if (tela && tela->isVisible()) {
-      dlg.Responder({true});
-      tela->done(0);
-    }
-    tela.reset();
-  }
-  void Abrir() {
-    tela = std::make_unique<Tform_venda>();
-    tela->resize(1366, 768);
-    tela->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(tela.get()));
-    (void)QTest::qWaitForWindowActive(tela.get());
-    tela->setFocus();
-    Processar();
-  }
-  QAction* Acao(const char* nome) { return Achar<QAction>(tela.get(), nome); }
-  QTabBar* Abas() { return Achar<QTabBar>(tela.get(), "TabControl1"); }
   void Digitar(const QString& texto) {
     for (QChar c : texto) {
       Qt::Key k = c == '*' ? Qt::Key_Asterisk : static_cast<Qt::Key>(c.toUpper().unicode());
@@ -58,10 +40,6 @@ class VendaAcoesGui : public ::testing::Test {
     if (!pasta.isEmpty()) SalvarImagem(tela.get(), QDir(pasta).filePath(nome));
   }
   std::string Valor(const std::string& sql) { return loja.banco.Valor(sql); }
-
-  VendaLoja loja;
-  TDialogosRoteiro dlg;
-  std::unique_ptr<Tform_venda> tela;
 };
 
 TEST_F(VendaAcoesGui, ListaDeAcoesComLegendasETeclas) {

@@ -17,34 +17,15 @@
 #include "funcoes.h"
 #include "gui_base.h"
 #include "talmera_pdv.sessao.h"
+#include "tela_venda_fixture.h"
 #include "venda_loja.h"
 
 namespace {
 
 using TArgumentos = std::map<std::string, std::string>;
 
-class VendaPortasGui : public ::testing::Test {
+class VendaPortasGui : public TelaVendaTeste {
  protected:
-  void SetUp() override { DefinirPastaExecutavel(loja.banco.Pasta().Caminho()); }
-  void TearDown() override { Fechar(); }
-  void Abrir() {
-    tela = std::make_unique<Tform_venda>();
-    tela->resize(1366, 768);
-    tela->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(tela.get()));
-    (void)QTest::qWaitForWindowActive(tela.get());
-    tela->setFocus();
-    Processar();
-  }
-  void Fechar() {
-    if (tela && tela->isVisible()) {
-      dlg.Responder({true});
-      tela->done(0);
-    }
-    tela.reset();
-  }
-  QAction* Acao(const char* nome) { return Achar<QAction>(tela.get(), nome); }
-  QTabBar* Abas() { return Achar<QTabBar>(tela.get(), "TabControl1"); }
   void Tecla(QKeyCombination k) { QTest::keyClick(tela.get(), k.key(), k.keyboardModifiers()); }
   void Lancar(const QString& codigo) {
     for (QChar c : codigo) QTest::keyClick(tela.get(), static_cast<Qt::Key>(c.unicode()));
@@ -58,10 +39,6 @@ class VendaPortasGui : public ::testing::Test {
     loja.banco.Executar("update vendas set " + sets + " where hibrido_id = " + std::to_string(tela->GetVendaId()));
     tela->CarregarVenda();
   }
-
-  VendaLoja loja;
-  TDialogosRoteiro dlg;
-  std::unique_ptr<Tform_venda> tela;
   std::map<std::string, std::vector<TArgumentos>> abertas;
 };
 
