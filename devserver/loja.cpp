@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -174,6 +175,21 @@ double Numero(const json& v) {
     }
   }
   return 0;
+}
+
+bool IdDigitos(const std::string& s, int64_t& v) {
+  if (s.empty() || s.size() > 18) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  v = std::strtoll(s.c_str(), nullptr, 10);
+  return true;
+}
+
+json LerObjetoDados(const std::string& arquivo) {
+  std::ifstream f(arquivo);
+  if (!f) return json::object();
+  json j = json::parse(f, nullptr, false);
+  return j.is_object() ? j : json::object();
 }
 
 // ------------------------------------------------------------ construction

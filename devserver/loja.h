@@ -26,6 +26,11 @@ using json = nlohmann::ordered_json;
 int64_t Inteiro(const json& v);
 double Numero(const json& v);
 std::string Texto(const json& v);
+// Digits only, not too long: the only ids the routes put into SQL.
+bool IdDigitos(const std::string& s, int64_t& v);
+// The JSON object of a data file; an empty object when it is missing or is
+// not an object.
+json LerObjetoDados(const std::string& arquivo);
 
 struct TTerminal {
   int64_t id = 0;

@@ -1,27 +1,11 @@
 #include "rotas.financeiro.h"
 
-#include <cstdlib>
-#include <fstream>
 
 namespace devserver {
 
 namespace {
 
-json LerFinanceiro(const std::string& pastaDados) {
-  std::ifstream f(pastaDados + "/financeiro.json");
-  if (!f) return json::object();
-  json j = json::parse(f, nullptr, false);
-  return j.is_object() ? j : json::object();
-}
-
-// Digits only, not too long: the only ids these routes read.
-bool Numero(const std::string& s, int64_t& v) {
-  if (s.empty() || s.size() > 18) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  v = std::strtoll(s.c_str(), nullptr, 10);
-  return true;
-}
+json LerFinanceiro(const std::string& pastaDados) { return LerObjetoDados(pastaDados + "/financeiro.json"); }
 
 double Valor(const json& j) {
   if (j.is_number()) return j.get<double>();
@@ -61,7 +45,7 @@ bool AtenderFinanceiro(const TLoja& loja, const std::string& pastaDados, const s
                        const std::map<std::string, std::string>& p, int& status, json& corpo) {
   if (rota == "pessoa/{id}/crediario") {
     int64_t id = 0;
-    if (!Numero(p.at("id"), id) || loja.Valor("SELECT count(*) FROM pessoas WHERE id = " + std::to_string(id)) == "0") {
+    if (!IdDigitos(p.at("id"), id) || loja.Valor("SELECT count(*) FROM pessoas WHERE id = " + std::to_string(id)) == "0") {
       status = 404;
       corpo = {{"msg", "Cliente não encontrado"}};
       return true;
@@ -78,7 +62,7 @@ bool AtenderFinanceiro(const TLoja& loja, const std::string& pastaDados, const s
   if (rota == "financeiro/vale_credito/{numero}") {
     int64_t numero = 0;
     json vales = LerFinanceiro(pastaDados).value("vale_credito", json::array());
-    if (Numero(p.at("numero"), numero) && vales.is_array()) {
+    if (IdDigitos(p.at("numero"), numero) && vales.is_array()) {
       for (const auto& v : vales) {
         if (Id(v.value("id", json())) != numero) continue;
         json r = v;

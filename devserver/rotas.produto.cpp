@@ -1,34 +1,18 @@
 #include "rotas.produto.h"
 
-#include <cstdlib>
-#include <fstream>
 
 namespace devserver {
 
 namespace {
 
-json LerProdutosServidor(const std::string& pastaDados) {
-  std::ifstream f(pastaDados + "/produtos_servidor.json");
-  if (!f) return json::object();
-  json j = json::parse(f, nullptr, false);
-  return j.is_object() ? j : json::object();
-}
-
-// Digits only, not too long: the only ids these routes put into SQL.
-bool Numero(const std::string& s, int64_t& v) {
-  if (s.empty() || s.size() > 18) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  v = std::strtoll(s.c_str(), nullptr, 10);
-  return true;
-}
+json LerProdutosServidor(const std::string& pastaDados) { return LerObjetoDados(pastaDados + "/produtos_servidor.json"); }
 
 bool Id(const json& j, int64_t& v) {
   if (j.is_number_integer() || j.is_number_unsigned()) {
     v = j.get<int64_t>();
     return v >= 0;
   }
-  return j.is_string() && Numero(j.get<std::string>(), v);
+  return j.is_string() && IdDigitos(j.get<std::string>(), v);
 }
 
 bool ProdutoExiste(const TLoja& loja, int64_t id) {
@@ -39,7 +23,7 @@ TRespostaProduto Falha(int status, const std::string& msg) { return {status, jso
 
 TRespostaProduto Custo(const TLoja& loja, const std::string& pastaDados, const std::string& idTexto) {
   int64_t id = 0;
-  if (!Numero(idTexto, id) || !ProdutoExiste(loja, id)) return Falha(404, "Produto não encontrado");
+  if (!IdDigitos(idTexto, id) || !ProdutoExiste(loja, id)) return Falha(404, "Produto não encontrado");
   json custo;
   for (const auto& c : LerProdutosServidor(pastaDados).value("custo_markup", json::array())) {
     int64_t produto = 0;
