@@ -20,23 +20,22 @@ std::string Texto(int64_t v) { return std::to_string(v); }
 // "1234.5" for the closing screens, which read their totals with a point.
 std::string Numero(double v) { return FloatParaTextoPonto(v); }
 
-TJsonObject LerLinha(TConexao& c, const std::string& sql, const std::map<std::string, TValorSQL>& valores) {
+void Consultar(TConexao& c, const std::string& sql, const std::map<std::string, TValorSQL>& valores) {
   c.Query.Close();
   c.Query.SQL.Clear();
   c.Query.LimparParametros();
   c.Query.SQL.Add(sql);
   for (const auto& [nome, valor] : valores) c.Query.ParamByName(nome).valor = valor;
   c.Query.Open();
+}
+
+TJsonObject LerLinha(TConexao& c, const std::string& sql, const std::map<std::string, TValorSQL>& valores) {
+  Consultar(c, sql, valores);
   return TConexao::RegistroParaJson(c.Query);
 }
 
 TJsonArray LerLinhas(TConexao& c, const std::string& sql, const std::map<std::string, TValorSQL>& valores) {
-  c.Query.Close();
-  c.Query.SQL.Clear();
-  c.Query.LimparParametros();
-  c.Query.SQL.Add(sql);
-  for (const auto& [nome, valor] : valores) c.Query.ParamByName(nome).valor = valor;
-  c.Query.Open();
+  Consultar(c, sql, valores);
   return TConexao::DataSetParaJsonArray(c.Query);
 }
 

@@ -20,11 +20,6 @@ namespace {
 
 TfrmLiberacao* Janela() { return qobject_cast<TfrmLiberacao*>(QApplication::activeModalWidget()); }
 
-void Guardar(QWidget* w, const char* nome) {
-  QString pasta = qEnvironmentVariable("PDV_IMAGENS_GUI");
-  if (!pasta.isEmpty()) SalvarImagem(w, pasta + "/" + nome + ".png");
-}
-
 // Shows the window and makes it the active one, as a cashier would see it.
 void Ativar(QWidget* w) {
   w->activateWindow();
@@ -75,7 +70,7 @@ TEST_F(GuiLiberacao, SenhaComEnterEntreOsCampos) {
     EXPECT_FALSE(Achar(f, "pnlEspera")->isVisible());
     EXPECT_TRUE(Achar(f, "btRede")->isVisible());
     EXPECT_EQ(Achar<QPushButton>(f, "btLiberar")->text(), "Liberar");
-    Guardar(f, "liberacao_credenciais");
+    GuardarImagem(f, "liberacao_credenciais");
 
     auto* usuario = Achar<QLineEdit>(f, "edtUsuario");
     auto* senha = Achar<QLineEdit>(f, "edtSenha");
@@ -121,7 +116,7 @@ TEST_F(GuiLiberacao, CartaoPeloLeitor) {
     EXPECT_TRUE(Achar(f, "pnlCartao")->isVisible());
     EXPECT_FALSE(Achar(f, "pnlUsuario")->isVisible());
     EXPECT_EQ(f->focusWidget(), cartao);
-    Guardar(f, "liberacao_cartao");
+    GuardarImagem(f, "liberacao_cartao");
 
     // Switching the option empties the fields and focuses the other panel.
     Digitar(cartao, "55");
@@ -154,7 +149,7 @@ TEST_F(GuiLiberacao, ConfirmacaoComEnter) {
     EXPECT_EQ(principal->text(), QString::fromUtf8("Avançar"));
     EXPECT_TRUE(principal->isDefault());
     EXPECT_EQ(f->focusWidget(), principal);
-    Guardar(f, "liberacao_confirmacao");
+    GuardarImagem(f, "liberacao_confirmacao");
     Tecla(f->focusWidget(), Qt::Key_Return);
   });
   EXPECT_TRUE(l.Liberado);
@@ -190,7 +185,7 @@ TEST_F(GuiLiberacao, PainelDeEsperaEEsc) {
       EXPECT_EQ(Texto(f, "lblAbortar"), QString::fromUtf8("Pressione \"ESC\" para abortar operação"));
       for (const char* nome : {"btLiberar", "btRede", "btFechar", "pnlCredenciais"})
         EXPECT_FALSE(Achar(f, nome)->isEnabled()) << nome;
-      Guardar(f, "liberacao_espera");
+      GuardarImagem(f, "liberacao_espera");
       Tecla(f->focusWidget() ? f->focusWidget() : f, Qt::Key_Escape);
     });
     Achar<QPushButton>(f, "btRede")->click();

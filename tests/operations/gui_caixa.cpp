@@ -26,11 +26,6 @@ using devserver::json;
 
 namespace {
 
-void Foto(QWidget* w, const char* nome) {
-  QString pasta = qEnvironmentVariable("PDV_IMAGENS_GUI");
-  if (!pasta.isEmpty()) SalvarImagem(w, pasta + "/" + nome + ".png");
-}
-
 void Mostrar(QWidget* w) {
   w->show();
   w->activateWindow();
@@ -80,7 +75,7 @@ TEST_F(TelaCaixa, SangriaPeloTeclado) {
   auto* obs = Achar<QPlainTextEdit>(&tela, "mm_obs");
   EXPECT_TRUE(obs->hasFocus());
   Digitar(obs, "deposito");
-  Foto(&tela, "sangria");
+  GuardarImagem(&tela, "sangria");
 
   Demorar("financeiro/checkout/{id}/sangria", 400);
   dialogos.Limpar();
@@ -89,7 +84,7 @@ TEST_F(TelaCaixa, SangriaPeloTeclado) {
   EXPECT_TRUE(tela.Aguardando());
   EXPECT_FALSE(Achar<QPushButton>(&tela, "bt_confirma")->isEnabled());
   EXPECT_TRUE(Achar<QLabel>(&tela, "lbl_aguarde")->isVisible());
-  Foto(&tela, "sangria_aguardando");
+  GuardarImagem(&tela, "sangria_aguardando");
   Tecla(obs, Qt::Key_F6);
   ASSERT_TRUE(ProcessarAte([&] { return !tela.isVisible(); }, 10s));
   EXPECT_EQ(tela.result(), QDialog::Accepted);
@@ -172,7 +167,7 @@ TEST_F(TelaCaixa, FechamentoComComparacao) {
   auto* obs = Achar<QPlainTextEdit>(&tela, "mm_observacao");
   EXPECT_TRUE(obs->hasFocus());
   Digitar(obs, "conferido");
-  Foto(&tela, "fechamento_valores");
+  GuardarImagem(&tela, "fechamento_valores");
 
   Demorar("financeiro/checkout/{id}/fechar", 300);
   Tecla(obs, Qt::Key_F6);
@@ -190,7 +185,7 @@ TEST_F(TelaCaixa, FechamentoComComparacao) {
   EXPECT_EQ(Achar<QLabel>(&tela, "pnl_status_credito")->palette().color(QPalette::Window), QColor(204, 237, 218));
   EXPECT_EQ(banco->Valor("select status from financeiro_caixa"), "F");
   EXPECT_EQ(banco->Contar("sincronizacao"), 0);
-  Foto(&tela, "fechamento_comparacao");
+  GuardarImagem(&tela, "fechamento_comparacao");
 
   // 100,004 against 100,00 reads green "OK ".
   auto* status = Achar<QLabel>(&tela, "pnl_status_vale");

@@ -21,19 +21,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void Guardar(QWidget* w, const char* nome) {
-  QString pasta = qEnvironmentVariable("PDV_IMAGENS_GUI");
-  if (!pasta.isEmpty()) SalvarImagem(w, pasta + "/" + nome + ".png");
-}
-
-// A key where the focus is, through the shortcut map.
-void Chave(int tecla) {
-  QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-  ASSERT_NE(alvo, nullptr);
-  QTest::keyClick(alvo, static_cast<Qt::Key>(tecla));
-  Processar(20ms);
-}
-
 void Escrever(const QString& texto) {
   QWidget* alvo = QApplication::focusWidget();
   ASSERT_NE(alvo, nullptr);
@@ -75,37 +62,37 @@ TEST_F(GuiFechamento, VendaEmDinheiroComTrocoPeloTeclado) {
     EXPECT_EQ(Texto(&f, "lEtapa"), "Etapa 1/3");
     EXPECT_EQ(QApplication::focusWidget(), Achar<QWidget>(&f, "gridPrazo"));
     EXPECT_EQ(Texto(&f, "lTotalPagar"), "R$ 100,00");
-    Guardar(&f, "fechamento_1_prazos");
+    GuardarImagem(&f, "fechamento_1_prazos");
 
-    Chave(Qt::Key_F6);
+    TeclarNoFoco(Qt::Key_F6);
     ASSERT_EQ(Pagina(f), 1);
     EXPECT_EQ(Texto(&f, "lEtapa"), "Etapa 2/3");
     auto* formas = Achar<QListWidget>(&f, "ListBox1");
     EXPECT_EQ(QApplication::focusWidget(), formas);
     EXPECT_EQ(formas->currentRow(), 0);
     EXPECT_EQ(Texto(&f, "pnlDisplay"), "Falta pagar R$ 100,00");
-    Chave(Qt::Key_Return);
+    TeclarNoFoco(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), Achar<QWidget>(&f, "ed_valorDinheiro"));
     Escrever("50");
-    Chave(Qt::Key_Return);
+    TeclarNoFoco(Qt::Key_Return);
     EXPECT_EQ(Texto(&f, "pnlDisplay"), "Falta pagar R$ 50,00");
     EXPECT_EQ(QApplication::focusWidget(), formas);
-    Chave(Qt::Key_Return);
+    TeclarNoFoco(Qt::Key_Return);
     Escrever("70");
-    Chave(Qt::Key_Return);
+    TeclarNoFoco(Qt::Key_Return);
     EXPECT_EQ(Texto(&f, "pnlDisplay"), "Troco R$ 20,00");
     EXPECT_EQ(Achar<QTableWidget>(&f, "gridValores")->rowCount(), 2);
-    Guardar(&f, "fechamento_2_pagamento");
+    GuardarImagem(&f, "fechamento_2_pagamento");
 
-    Chave(Qt::Key_F6);
+    TeclarNoFoco(Qt::Key_F6);
     ASSERT_EQ(Pagina(f), 2);
     EXPECT_EQ(Texto(&f, "lEtapa"), "Etapa 3/3");
     EXPECT_EQ(Achar<QPushButton>(&f, "btFechar")->text(), "Concluir (F6)");
     EXPECT_EQ(Texto(&f, "lTotalVenda"), "R$ 100,00");
     EXPECT_EQ(Texto(&f, "lCliente"), "João da Silva");
     EXPECT_FALSE(Achar<QWidget>(&f, "gridCrediario")->isVisible());
-    Guardar(&f, "fechamento_3_resumo");
-    Chave(Qt::Key_F6);
+    GuardarImagem(&f, "fechamento_3_resumo");
+    TeclarNoFoco(Qt::Key_F6);
   });
   EXPECT_TRUE(f.Concluida());
   EXPECT_EQ(f.result(), QDialog::Accepted);
@@ -121,39 +108,39 @@ TEST_F(GuiFechamento, PrazosPelasSetasEDescontoPeloEnter) {
   Tf_fechamento f(h, 100, 0);
   Executar(f, [&](Tf_fechamento& f) {
     auto* grid = Achar<QTableWidget>(&f, "gridPrazo");
-    Chave(Qt::Key_Down);  // "À Vista com 5% de desconto"
+    TeclarNoFoco(Qt::Key_Down);  // "À Vista com 5% de desconto"
     EXPECT_EQ(grid->currentRow(), 1);
     EXPECT_EQ(Texto(&f, "lTotalPagar"), "R$ 95,00");
     EXPECT_EQ(Texto(&f, "lDescontoPadrao"), "5,00");
-    Chave(Qt::Key_Return);
+    TeclarNoFoco(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), Achar<QWidget>(&f, "ed_AliqDesconto"));
     Escrever("10");
-    Chave(Qt::Key_Return);  // leaves the rate: 10 % of 95,00
+    TeclarNoFoco(Qt::Key_Return);  // leaves the rate: 10 % of 95,00
     EXPECT_EQ(QApplication::focusWidget(), Achar<QWidget>(&f, "ed_valorDesconto"));
     EXPECT_EQ(Achar<QLineEdit>(&f, "ed_valorDesconto")->text(), "9,50");
     EXPECT_EQ(Texto(&f, "lTotalPagar"), "R$ 85,50");
     Escrever("200");
-    Chave(Qt::Key_Return);
+    TeclarNoFoco(Qt::Key_Return);
     EXPECT_TRUE(dlg.Mostrou("Valor Desconto Invalido"));
     EXPECT_EQ(Achar<QLineEdit>(&f, "ed_valorDesconto")->text(), "0,00");
     EXPECT_EQ(Texto(&f, "lTotalPagar"), "R$ 95,00");
 
     // The store-credit term: its plan line, then the summary with the instalments.
     grid->setFocus();
-    Chave(Qt::Key_Down);
-    Chave(Qt::Key_Down);
-    Chave(Qt::Key_Down);
+    TeclarNoFoco(Qt::Key_Down);
+    TeclarNoFoco(Qt::Key_Down);
+    TeclarNoFoco(Qt::Key_Down);
     ASSERT_EQ(grid->currentRow(), 4);
     EXPECT_EQ(grid->item(4, 0)->text(), "Crediário 30/60/90     (03 x R$ 34,17)  Acresc: 2,50%");
     EXPECT_FALSE(Achar<QWidget>(&f, "ed_acrescimo")->isEnabled());
-    Chave(Qt::Key_F6);
+    TeclarNoFoco(Qt::Key_F6);
     ASSERT_EQ(Pagina(f), 2);  // no down payment: nothing to pay now
     auto* parcelas = Achar<QTableWidget>(&f, "gridCrediario");
     EXPECT_TRUE(parcelas->isVisible());
     ASSERT_EQ(parcelas->rowCount(), 3);
     EXPECT_EQ(parcelas->item(0, 3)->text(), "R$ 34,16");
-    Guardar(&f, "fechamento_4_crediario");
-    Chave(Qt::Key_Escape);
+    GuardarImagem(&f, "fechamento_4_crediario");
+    TeclarNoFoco(Qt::Key_Escape);
   });
   EXPECT_FALSE(f.Concluida());
   EXPECT_EQ(VendasNaFila(), 0);
@@ -166,12 +153,12 @@ TEST_F(GuiFechamento, AbertoPeloNomeDevolveConclusao) {
     auto* f = qobject_cast<Tf_fechamento*>(QApplication::activeModalWidget());
     ASSERT_NE(f, nullptr);
     ProcessarAte([&] { return f->isActiveWindow(); }, 2s);
-    Chave(Qt::Key_F6);
-    Chave(Qt::Key_Return);
+    TeclarNoFoco(Qt::Key_F6);
+    TeclarNoFoco(Qt::Key_Return);
     Escrever("30");
-    Chave(Qt::Key_Return);
-    Chave(Qt::Key_F6);
-    Chave(Qt::Key_F6);
+    TeclarNoFoco(Qt::Key_Return);
+    TeclarNoFoco(Qt::Key_F6);
+    TeclarNoFoco(Qt::Key_F6);
     if (f->isVisible()) f->done(QDialog::Rejected);
   });
   Tf_fechamento::AbrirModal({{"VendaId", h}, {"TotalSemPromocao", "30.00"}, {"TotalPromocao", "0"}});

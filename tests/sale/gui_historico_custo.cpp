@@ -25,11 +25,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void Foto(QWidget* w, const char* nome) {
-  QString pasta = qEnvironmentVariable("PDV_IMAGENS_GUI");
-  if (!pasta.isEmpty()) SalvarImagem(w, pasta + "/" + nome + ".png");
-}
-
 class TelaHistoricoItem : public TVendaTeste {
  protected:
   void SetUp() override {
@@ -66,7 +61,7 @@ TEST_F(TelaHistoricoItem, PedeAoMostrarEDeNovoComANovaData) {
   EXPECT_TRUE(m->data(m->index(0, 1)).toString().startsWith("02/03/2026")) << m->data(m->index(0, 1)).toString().toStdString();
   EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("Emissão"));
   EXPECT_EQ(tela.windowTitle(), "Talmera :: Historico Item");
-  Foto(&tela, "historico_item");
+  GuardarImagem(&tela, "historico_item");
 
   // A later start date, then the button: the same request with that date.
   auto* data = Achar<QDateEdit>(&tela, "edtData");
@@ -180,7 +175,7 @@ TEST(TelaVendaCusto, ItensETotaisDaVenda) {
   EXPECT_EQ(Achar<QLabel>(&tela, "lblTotalVenda")->text(), "R$ 61,00");
   EXPECT_EQ(Achar<QLabel>(&tela, "lblTotalCusto")->text(), "R$ 30,00");
   EXPECT_EQ(Achar<QLabel>(&tela, "lblTotalLucro")->text(), "R$ 31,00");
-  Foto(&tela, "venda_custo");
+  GuardarImagem(&tela, "venda_custo");
   QTest::keyClick(&tela, Qt::Key_Escape);
   EXPECT_FALSE(tela.isVisible());
 }

@@ -20,19 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void Guardar(QWidget* w, const char* nome) {
-  QString pasta = qEnvironmentVariable("PDV_IMAGENS_GUI");
-  if (!pasta.isEmpty()) SalvarImagem(w, pasta + "/" + nome + ".png");
-}
-
-// A key where the focus is, through the shortcut map.
-void Chave(int tecla) {
-  QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-  ASSERT_NE(alvo, nullptr);
-  QTest::keyClick(alvo, static_cast<Qt::Key>(tecla));
-  Processar(20ms);
-}
-
 // Text typed where the focus is (accents included).
 void Escrever(const QString& texto) {
   QWidget* alvo = QApplication::focusWidget();
@@ -75,7 +62,7 @@ class GuiPreVenda : public TVendaTeste {
     grid->setFocus();
     for (int i = 0; i < grid->rowCount(); ++i) {
       if (grid->item(grid->currentRow(), 0)->text().startsWith(QString::fromStdString(inicio))) return;
-      Chave(Qt::Key_Down);
+      TeclarNoFoco(Qt::Key_Down);
     }
     FAIL() << "sem o prazo " << inicio;
   }
@@ -102,7 +89,7 @@ TEST_F(GuiPreVenda, TabEEnterDaGradeDePrazosPassamPorTodosOsCampos) {
         int linha = Achar<QTableWidget>(&f, "gridPrazo")->currentRow();
         std::vector<std::string> percorridos;
         for (size_t i = 0; i < c.ordem.size(); ++i) {
-          Chave(tecla);
+          TeclarNoFoco(tecla);
           percorridos.push_back(Foco());
         }
         EXPECT_EQ(percorridos, c.ordem);
@@ -111,9 +98,9 @@ TEST_F(GuiPreVenda, TabEEnterDaGradeDePrazosPassamPorTodosOsCampos) {
       }
     }
     // Enter breaks the line in the note; Tab leaves it for the grid.
-    Chave(Qt::Key_Return);
+    TeclarNoFoco(Qt::Key_Return);
     EXPECT_EQ(Foco(), "mObs");
-    Chave(Qt::Key_Tab);
+    TeclarNoFoco(Qt::Key_Tab);
     EXPECT_EQ(Foco(), "gridPrazo");
   });
 }
@@ -125,36 +112,36 @@ TEST_F(GuiPreVenda, DescontoEEntregaPeloTecladoEF6EnviaAPreVenda) {
     EXPECT_EQ(f.windowTitle(), "Talmera :: Fechar Pré-Venda");
     EXPECT_EQ(Foco(), "gridPrazo");
     EXPECT_EQ(Texto(&f, "lTotalPagar"), "R$ 100,00");
-    Guardar(&f, "prevenda_fechar");
-    Chave(Qt::Key_Down);  // "À Vista com 5% de desconto"
+    GuardarImagem(&f, "prevenda_fechar");
+    TeclarNoFoco(Qt::Key_Down);  // "À Vista com 5% de desconto"
     EXPECT_EQ(Texto(&f, "lTotalPagar"), "R$ 95,00");
-    Chave(Qt::Key_Up);
-    Chave(Qt::Key_Return);
-    Chave(Qt::Key_Return);
+    TeclarNoFoco(Qt::Key_Up);
+    TeclarNoFoco(Qt::Key_Return);
+    TeclarNoFoco(Qt::Key_Return);
     ASSERT_EQ(Foco(), "ed_valorDesconto");
     Escrever("10");
-    Chave(Qt::Key_Return);
+    TeclarNoFoco(Qt::Key_Return);
     EXPECT_EQ(Texto(&f, "lTotalPagar"), "R$ 90,00");
     EXPECT_EQ(Texto(&f, "lDesconto"), "R$ 10,00");
     EXPECT_EQ(Achar<QLineEdit>(&f, "ed_AliqDesconto")->text(), "10,00");
-    Chave(Qt::Key_Return);
-    Chave(Qt::Key_Return);
+    TeclarNoFoco(Qt::Key_Return);
+    TeclarNoFoco(Qt::Key_Return);
     ASSERT_EQ(Foco(), "ed_entrega");
     Escrever("5");
-    Chave(Qt::Key_Return);
+    TeclarNoFoco(Qt::Key_Return);
     EXPECT_EQ(Foco(), "mObs");
     Escrever("entregar após as 14h");
-    Guardar(&f, "prevenda_fechar_desconto");
+    GuardarImagem(&f, "prevenda_fechar_desconto");
 
     dlg.ResponderTexto(std::nullopt);  // the comanda prompt cancelled: nothing happens
-    Chave(Qt::Key_F6);
+    TeclarNoFoco(Qt::Key_F6);
     EXPECT_EQ(dlg.Ultimo(), "Informe o Numero da Comanda");
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(Valor("select count(*) from sincronizacao"), "0");
     EXPECT_EQ(Valor("select vl_desconto from venda_itens where hibrido_venda_id = " + h + " order by hibrido_id"), "0");
 
     dlg.ResponderTexto("31");
-    Chave(Qt::Key_F6);
+    TeclarNoFoco(Qt::Key_F6);
   });
   EXPECT_EQ(r, QDialog::Accepted);
   EXPECT_TRUE(f.Concluida());
@@ -180,13 +167,13 @@ TEST_F(GuiPreVenda, EscGuardaPrazoEObservacaoComQuebraDeLinha) {
   TfrmFechaPreVenda f(h, 100, 0);
   Executar<TfrmFechaPreVenda>(f, [&](TfrmFechaPreVenda& f) {
     PrazoPorTeclado(f, "Cartão de Crédito 3x");
-    for (int i = 0; i < 10 && Foco() != "mObs"; ++i) Chave(Qt::Key_Tab);
+    for (int i = 0; i < 10 && Foco() != "mObs"; ++i) TeclarNoFoco(Qt::Key_Tab);
     ASSERT_EQ(Foco(), "mObs");
     Escrever("caixa d'água");
-    Chave(Qt::Key_Return);
+    TeclarNoFoco(Qt::Key_Return);
     EXPECT_EQ(Foco(), "mObs");
     Escrever("fundos");
-    Chave(Qt::Key_Escape);
+    TeclarNoFoco(Qt::Key_Escape);
     EXPECT_FALSE(f.isVisible());
   });
   EXPECT_FALSE(f.Concluida());
@@ -219,9 +206,9 @@ TEST_F(GuiPreVenda, ListaSetasEEnterImportaAPreVenda) {
     EXPECT_EQ(grid->item(0, 5)->text(), "R$ 83,00");
     EXPECT_EQ(grid->item(0, 6)->text(), "12");
     EXPECT_EQ(Foco(), "grid");
-    Guardar(&f, "prevenda_lista");
-    Chave(Qt::Key_Down);
-    Chave(Qt::Key_Return);
+    GuardarImagem(&f, "prevenda_lista");
+    TeclarNoFoco(Qt::Key_Down);
+    TeclarNoFoco(Qt::Key_Return);
     ProcessarAte([&] { return !f.isVisible(); }, 5s);
   });
   EXPECT_EQ(r, QDialog::Accepted);
@@ -240,14 +227,14 @@ TEST_F(GuiPreVenda, ListaVaziaAvisaEEscFecha) {
   int r = Executar<TfrmImportarPreVenda>(f, [&](TfrmImportarPreVenda& f) {
     ASSERT_TRUE(ProcessarAte([&] { return servidor->Contar("vendas/pre-venda/listar") > 0; }, 5s));
     Processar(100ms);
-    Guardar(&f, "prevenda_lista_vazia");
+    GuardarImagem(&f, "prevenda_lista_vazia");
     for (int tecla : {Qt::Key_F6, Qt::Key_Return}) {
       dlg.Limpar();
-      Chave(tecla);
+      TeclarNoFoco(tecla);
       EXPECT_EQ(dlg.Ultimo(), "Nenhuma Pré-Venda Selecionada");
       EXPECT_TRUE(f.isVisible());
     }
-    Chave(Qt::Key_Escape);
+    TeclarNoFoco(Qt::Key_Escape);
     EXPECT_FALSE(f.isVisible());
   });
   EXPECT_EQ(r, QDialog::Rejected);

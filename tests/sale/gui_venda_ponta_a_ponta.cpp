@@ -19,19 +19,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void Guardar(QWidget* w, const char* nome) {
-  QString pasta = qEnvironmentVariable("PDV_IMAGENS_GUI");
-  if (!pasta.isEmpty()) SalvarImagem(w, QDir(pasta).filePath(QString(nome) + ".png"));
-}
-
-// A key where the focus is, as a keyboard would send it.
-void Chave(int tecla) {
-  QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-  ASSERT_NE(alvo, nullptr);
-  QTest::keyClick(alvo, static_cast<Qt::Key>(tecla));
-  Processar(20ms);
-}
-
 class VendaPontaAPonta : public TVendaTeste {
  protected:
   void SetUp() override {
@@ -72,7 +59,7 @@ TEST_F(VendaPontaAPonta, TresProdutosDinheiroComTrocoChegaAoServidor) {
   EXPECT_EQ(itens[2].HashKit, itens[3].HashKit);
   EXPECT_EQ(Texto(&tela, "lblSubTotal"), "R$ 77,75");
   int64_t venda = tela.GetVendaId();
-  Guardar(&tela, "ponta_a_ponta_1_venda");
+  GuardarImagem(&tela, "ponta_a_ponta_1_venda");
 
   // F6 opens the wizard; the keys below go to it once it is on screen.
   bool roteiro = false;
@@ -85,14 +72,14 @@ TEST_F(VendaPontaAPonta, TresProdutosDinheiroComTrocoChegaAoServidor) {
     ASSERT_TRUE(f && qobject_cast<Tf_fechamento*>(f));
     roteiro = true;
     EXPECT_EQ(Texto(f, "lTotalPagar"), "R$ 77,75");
-    Chave(Qt::Key_F6);  // the cash term: on to the payment
-    Chave(Qt::Key_Return);  // cash: to its amount
+    TeclarNoFoco(Qt::Key_F6);  // the cash term: on to the payment
+    TeclarNoFoco(Qt::Key_Return);  // cash: to its amount
     QTest::keyClicks(QApplication::focusWidget(), "100");
-    Chave(Qt::Key_Return);
+    TeclarNoFoco(Qt::Key_Return);
     EXPECT_EQ(Texto(f, "pnlDisplay"), "Troco R$ 22,25");
-    Guardar(f, "ponta_a_ponta_2_pagamento");
-    Chave(Qt::Key_F6);  // the summary
-    Chave(Qt::Key_F6);  // concluded
+    GuardarImagem(f, "ponta_a_ponta_2_pagamento");
+    TeclarNoFoco(Qt::Key_F6);  // the summary
+    TeclarNoFoco(Qt::Key_F6);  // concluded
     if (f->isVisible()) QTimer::singleShot(0, [f] { static_cast<QDialog*>(f)->reject(); });
   });
   QTest::keyClick(&tela, Qt::Key_F6);
@@ -110,7 +97,7 @@ TEST_F(VendaPontaAPonta, TresProdutosDinheiroComTrocoChegaAoServidor) {
   ASSERT_EQ(pagamento.Count(), 2);
   EXPECT_DOUBLE_EQ(pagamento.O(0).F("valor"), 100);
   EXPECT_DOUBLE_EQ(pagamento.O(1).F("valor"), -22.25);
-  Guardar(&tela, "ponta_a_ponta_3_livre");
+  GuardarImagem(&tela, "ponta_a_ponta_3_livre");
 
   // The sync's next pass uploads it; the server holds that sale once.
   auto s = NovaSinc();

@@ -1,8 +1,10 @@
 #include "gui_base.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QTest>
 #include <QThread>
 
 bool ProcessarAte(const std::function<bool()>& cond, std::chrono::milliseconds limite) {
@@ -48,3 +50,15 @@ void Disparar(QObject* raiz, const char* nomeAcao) {
 }
 
 bool SalvarImagem(QWidget* w, const QString& arquivo) { return w->grab().save(arquivo, "PNG"); }
+
+void GuardarImagem(QWidget* w, const char* nome) {
+  QString pasta = qEnvironmentVariable("PDV_IMAGENS_GUI");
+  if (!pasta.isEmpty()) SalvarImagem(w, QDir(pasta).filePath(QString(nome) + ".png"));
+}
+
+void TeclarNoFoco(int tecla) {
+  QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+  ASSERT_NE(alvo, nullptr);
+  QTest::keyClick(alvo, static_cast<Qt::Key>(tecla));
+  Processar(std::chrono::milliseconds(20));
+}

@@ -32,5 +32,9 @@ void Disparar(QObject* raiz, const char* nomeAcao);
 
 // Renders the widget into a PNG (for looking at a form in a test run).
 bool SalvarImagem(QWidget* w, const QString& arquivo);
+// With PDV_IMAGENS_GUI set to a folder, renders the widget there as <nome>.png.
+void GuardarImagem(QWidget* w, const char* nome);
+// A key where the focus is (else at the active window), through the shortcut map.
+void TeclarNoFoco(int tecla);
 
 #endif
