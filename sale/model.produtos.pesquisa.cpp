@@ -59,6 +59,19 @@ void FiltroTexto(TSQLQuery& q, const char* coluna, const std::string& parametro,
 
 }  // namespace
 
+void JuntarDescricoesProduto(TLinhasSQL& sql) {
+  sql.Add("  join tabela_preco tp on tp.id = ppv.tabela_id")
+      .Add("  left join produtos_subgrupos sg on sg.id = p.subgrupo_id")
+      .Add("  left join produtos_grupos pg on pg.id = sg.grupo_id")
+      .Add("  left join produtos_marcas pm on pm.id = p.marca_id")
+      .Add("  left join produtos_unidades pu on pu.id = p.unidade_id")
+      .Add("  left join produtos_colecoes pc on pc.id = p.colecao_id")
+      .Add("  left join lista_ncm ncm on ncm.ncm = p.ncm_id")
+      .Add("  left join produtos_gradeamento fpg on fpg.id = p.gradeamento_id")
+      .Add("  left join produtos_grades_itens pgi on pgi.id = fpg.grade_item_id")
+      .Add("  left join produtos_grades_itens pgi2 on pgi2.id = fpg.grade_item2_id");
+}
+
 void MontarPesquisaProdutos(TSQLQuery& q, const TFiltroProdutos& filtro, int tabelaPrecoId) {
   Preparar(q);
   q.SQL.Add("select")
@@ -68,18 +81,9 @@ void MontarPesquisaProdutos(TSQLQuery& q, const TFiltroProdutos& filtro, int tab
       .Add("  tp.descricao as n_tabela, ncm.descricao as n_ncm, p.gradeamento_id,")
       .Add("  pgi.descricao as n_grade_1, pgi2.descricao as n_grade_2")
       .Add("from produtos p")
-      .Add("  join produtos_preco_venda ppv on ppv.produto_id = p.id and ppv.tabela_id = :tabela_id")
-      .Add("  join tabela_preco tp on tp.id = ppv.tabela_id")
-      .Add("  left join produtos_subgrupos sg on sg.id = p.subgrupo_id")
-      .Add("  left join produtos_grupos pg on pg.id = sg.grupo_id")
-      .Add("  left join produtos_marcas pm on pm.id = p.marca_id")
-      .Add("  left join produtos_unidades pu on pu.id = p.unidade_id")
-      .Add("  left join produtos_colecoes pc on pc.id = p.colecao_id")
-      .Add("  left join lista_ncm ncm on ncm.ncm = p.ncm_id")
-      .Add("  left join produtos_gradeamento fpg on fpg.id = p.gradeamento_id")
-      .Add("  left join produtos_grades_itens pgi on pgi.id = fpg.grade_item_id")
-      .Add("  left join produtos_grades_itens pgi2 on pgi2.id = fpg.grade_item2_id")
-      .Add("where p.ativo = 'true'");
+      .Add("  join produtos_preco_venda ppv on ppv.produto_id = p.id and ppv.tabela_id = :tabela_id");
+  JuntarDescricoesProduto(q.SQL);
+  q.SQL.Add("where p.ativo = 'true'");
   q.ParamByName("tabela_id") = tabelaPrecoId;
   if (!Trim(filtro.Descricao).empty()) FiltroTexto(q, "p.descricao", "descricao", filtro.Descricao);
   if (!Trim(filtro.Gtin).empty()) {

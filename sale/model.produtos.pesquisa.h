@@ -14,6 +14,7 @@
 
 class TConexao;
 class TSQLQuery;
+class TLinhasSQL;
 
 struct TFiltroProdutos {
   std::string Descricao;
@@ -36,6 +37,10 @@ inline constexpr const char* kTextoRegistrosEncontrados = "Registro(s) Encontrad
 // filters that are not blank after trimming, ordered by description
 // without regard to case, at most kLimitePesquisaProdutos rows.
 void MontarPesquisaProdutos(TSQLQuery& q, const TFiltroProdutos& filtro, int tabelaPrecoId);
+
+// The joins of a product row ("produtos p" priced as "ppv") with its price
+// table, subgroup, group, brand, unit, collection, NCM and grade items.
+void JuntarDescricoesProduto(TLinhasSQL& sql);
 
 // Runs the search on conexao.Query. The terminal's storage must be set and
 // the price table known: tabelaPrecoId 0 takes the terminal's table (which

@@ -10,6 +10,7 @@
 #include "formatacao.h"
 #include "funcoes.h"
 #include "model.fiscal.h"
+#include "model.produtos.pesquisa.h"
 #include "model.selecao.grade.kit.h"
 #include "sqlconector.h"
 #include "sqlquery.h"
@@ -590,18 +591,9 @@ std::string MontarSQLProdutoVenda(const std::string& codigo, const std::string& 
       .Add("  0 pdv_valor_alternativo, 'false' pdv_alternativo_aplicado,")
       .Add("  pgi.descricao n_grade_1, pgi2.descricao n_grade_2")
       .Add("from produtos p")  // the code picks the product: the price table comes after it
-      .Add("  cross join produtos_preco_venda ppv on ppv.produto_id = p.id and ppv.tabela_id = " + Q(tabelaId))
-      .Add("  join tabela_preco tp on tp.id = ppv.tabela_id")
-      .Add("  left join produtos_subgrupos sg on sg.id = p.subgrupo_id")
-      .Add("  left join produtos_grupos pg on pg.id = sg.grupo_id")
-      .Add("  left join produtos_marcas pm on pm.id = p.marca_id")
-      .Add("  left join produtos_unidades pu on pu.id = p.unidade_id")
-      .Add("  left join produtos_colecoes pc on pc.id = p.colecao_id")
-      .Add("  left join lista_ncm ncm on ncm.ncm = p.ncm_id")
-      .Add("  left join produtos_gradeamento fpg on fpg.id = p.gradeamento_id")
-      .Add("  left join produtos_grades_itens pgi on pgi.id = fpg.grade_item_id")
-      .Add("  left join produtos_grades_itens pgi2 on pgi2.id = fpg.grade_item2_id")
-      .Add("where")
+      .Add("  cross join produtos_preco_venda ppv on ppv.produto_id = p.id and ppv.tabela_id = " + Q(tabelaId));
+  JuntarDescricoesProduto(sql);
+  sql.Add("where")
       .Add("     1 = 1");
   if (porId) {
     sql.Add("and p.id = " + Q(codigo));
