@@ -181,6 +181,11 @@ TEST_F(SincronizacaoLoginGui, ErroNaoTratadoFinalizaAAplicacao) {
   QTimer::singleShot(0, form.get(), [this] { Logar("admin", "admin123"); });
   QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(99); });  // a loop that never ends fails here
   EXPECT_EQ(QApplication::exec(), 0);
+  // Closing the last window posted one more quit; when the loop ended before
+  // taking it, it is still queued. It belongs to the run that ended: taken
+  // later, outside the loop, it would end every loop of the next start at
+  // once (a process of the program never starts twice).
+  QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
 
   EXPECT_EQ(terminou, 1);
   ASSERT_FALSE(dlg.Registros().empty());
