@@ -163,8 +163,8 @@ TEST_F(SincronizacaoLoginGui, MemoMostraOProgressoEnquantoRoda) {
 
 // The first synchronisation's thread ends by an error it did not foresee:
 // the operator is told "Aplicação Sera Finalizada" and the message loop
-// ends, as the program's does; nothing is recorded as done (the next start
-// runs the first synchronisation again) and no other login starts meanwhile.
+// ends, as the program's does; nothing is recorded as done, no other login
+// starts meanwhile, and the next start runs the first synchronisation again.
 TEST_F(SincronizacaoLoginGui, ErroNaoTratadoFinalizaAAplicacao) {
   Abrir();
   GravarMemo();
@@ -205,8 +205,15 @@ TEST_F(SincronizacaoLoginGui, ErroNaoTratadoFinalizaAAplicacao) {
   Processar(std::chrono::milliseconds(100));
   EXPECT_EQ(servidor->Contar("general/pdv/table/all-ddl"), 1);
   EXPECT_EQ(terminou, 1);
-  // (A start after this one is a new process: the loops of this one have
-  // been told to end, so it is not tried here.)
+
+  // The next start: the first synchronisation runs again and completes.
+  DefinirFalhaDeStatus({});
+  form.reset();
+  Abrir();
+  Logar("admin", "admin123");
+  ASSERT_NE(form->Principal(), nullptr) << dlg.Ultimo();
+  EXPECT_EQ(Confirmacoes("first"), 1);
+  EXPECT_EQ(PrimeiraSinc(), "N");
 }
 
 // Esc, or closing the window, while the initial script of a large store is
