@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "banco_teste.h"
+#include "bench_apoio.h"
 #include "loja_produtos.h"
 #include "model.produtos.consulta.h"
 #include "sqlquery.h"
@@ -61,11 +62,6 @@ analyze;
 )SQL");
 }
 
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 void BM_ConsultaPrecoPorGtin(benchmark::State& state) {
   for (auto _ : state) {
     TBancoTeste banco;
@@ -94,18 +90,13 @@ void BM_ConsultaPrecoPorGtin(benchmark::State& state) {
     TConexao conexao;
     TSQLQuery& q = conexao.Query;
     MontarConsultaPreco(q, "7890000000010", 1);
-    std::vector<std::string> linhas = q.SQL.Linhas();
-    q.SQL.Clear();
-    q.SQL.Add("explain query plan");
-    for (const auto& l : linhas) q.SQL.Add(l);
-    q.Open();
 
     std::printf("\ncatálogo: %s linhas de produtos; %d de %d códigos encontrados\n", linhasCatalogo.c_str(), achados,
                 kExecucoes);
     std::printf("consulta de preço por GTIN: mediana %.2f ms em %d execuções (meta <= 5 ms)%s\n", mediana,
                 kExecucoes, mediana <= 5 ? "" : "  ACIMA DA META");
     std::printf("plano:\n");
-    for (q.First(); !q.Eof(); q.Next()) std::printf("  %s\n", q.FieldByName("detail").AsString().c_str());
+    ImprimirPlano(q);
     state.counters["mediana_ms"] = mediana;
   }
 }

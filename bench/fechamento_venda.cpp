@@ -12,6 +12,7 @@
 #include <string>
 
 #include "banco_teste.h"
+#include "bench_apoio.h"
 #include "funcoes.h"
 #include "model.fechamento.h"
 #include "model.sinc.down.h"
@@ -22,22 +23,6 @@ namespace {
 
 constexpr int kItens = 200;
 constexpr double kMetaMs = 200;
-
-std::string NovaVenda(TBancoTeste& banco, int documento) {
-  banco.Executar("insert into vendas (id, cliente_id, vendedor_id, operador_id, pdv_id, empresa_id, serie_id, documento, "
-                 "prazo_id, modalidade_id, canal_venda_id, coi_id, tabela_id, data_emissao, status, entrada_saida, "
-                 "modelo_conversao_id) values (" +
-                 std::to_string(documento) + ", 2, 4, 2, 1, 1, 3, " + std::to_string(documento) +
-                 ", 1, 1, 1, 1, 1, '2026-03-01T12:00:00.000Z', 'rascunho', 'S', 0)");
-  std::string h = banco.Valor("select max(hibrido_id) from vendas");
-  std::string sql = "insert into venda_itens (hibrido_venda_id, produto_id, quantidade, valor_unitario, valor, "
-                    "vl_produtos, valor_final, vl_desconto, status, promocional, descricao) values ";
-  for (int i = 0; i < kItens; ++i)
-    sql += std::string(i ? "," : "") + "(" + h + ", " + std::to_string(1 + i % 7) +
-           ", 1, 2.5, 2.5, 2.5, 2.5, 0, 'rascunho', 'false', 'ITEM DE TESTE " + std::to_string(i) + "')";
-  banco.Executar(sql);
-  return h;
-}
 
 void BM_FecharVenda200Itens(benchmark::State& state) {
   auto servidor = IniciarServidorLocal();
@@ -64,7 +49,7 @@ void BM_FecharVenda200Itens(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::string h = NovaVenda(banco, ++documento);
+    std::string h = NovaVendaRascunho(banco, ++documento, kItens);
     state.ResumeTiming();
     auto inicio = std::chrono::steady_clock::now();
     TFechamento f;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "banco_teste.h"
+#include "bench_apoio.h"
 #include "loja_produtos.h"
 #include "model.produtos.pesquisa.h"
 #include "sqlquery.h"
@@ -97,11 +98,6 @@ analyze;
 )SQL");
 }
 
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // The median time of building, running and reading the search.
 double MedianaPesquisa(TConexao& conexao, const TFiltroProdutos& filtro, int& encontrados) {
   std::vector<double> tempos;
@@ -139,11 +135,6 @@ void BM_PesquisaDuasPalavras(benchmark::State& state) {
     // The plan of the same statement with the same bound values.
     TSQLQuery& q = conexao.Query;
     MontarPesquisaProdutos(q, filtro, 1);
-    std::vector<std::string> linhas = q.SQL.Linhas();
-    q.SQL.Clear();
-    q.SQL.Add("explain query plan");
-    for (const auto& l : linhas) q.SQL.Add(l);
-    q.Open();
 
     std::printf("\ncatálogo: %s linhas de produtos; \"camisa azul\" lista %d linhas\n", linhasCatalogo.c_str(),
                 encontrados);
@@ -152,7 +143,7 @@ void BM_PesquisaDuasPalavras(benchmark::State& state) {
     std::printf("com acento, \"calça azul\" (%d linhas): mediana %.1f ms (meta <= 50 ms)%s\n", encontradosAcentuado,
                 medianaAcentuado, medianaAcentuado <= 50 ? "" : "  ACIMA DA META");
     std::printf("plano de \"camisa azul\":\n");
-    for (q.First(); !q.Eof(); q.Next()) std::printf("  %s\n", q.FieldByName("detail").AsString().c_str());
+    ImprimirPlano(q);
     state.counters["mediana_ms"] = mediana;
   }
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "banco_teste.h"
+#include "bench_apoio.h"
 #include "dialogos_roteiro.h"
 #include "funcoes.h"
 #include "model.fechamento.prevenda.h"
@@ -54,23 +55,6 @@ struct TTerminalBench {
     pronto = true;
   }
 };
-
-std::string NovaVenda(TBancoTeste& banco, int documento) {
-  banco.Executar("insert into vendas (id, cliente_id, vendedor_id, operador_id, pdv_id, empresa_id, serie_id, documento, "
-                 "prazo_id, modalidade_id, canal_venda_id, coi_id, tabela_id, data_emissao, status, entrada_saida, "
-                 "modelo_conversao_id) values (" +
-                 std::to_string(documento) + ", 2, 4, 2, 1, 1, 3, " + std::to_string(documento) +
-                 ", 1, 1, 1, 1, 1, '2026-03-01T12:00:00.000Z', 'rascunho', 'S', 0)");
-  std::string h = banco.Valor("select max(hibrido_id) from vendas");
-  std::string sql = "insert into venda_itens (hibrido_venda_id, produto_id, quantidade, valor_unitario, valor, "
-                    "vl_produtos, valor_final, vl_desconto, status, promocional, custo_unitario, descricao) values ";
-  for (int i = 0; i < kItens; ++i)
-    sql += std::string(i ? "," : "") + "(" + h + ", " + std::to_string(1 + i % 7) +
-           ", 1, 2.5, 2.5, 2.5, 2.5, 0, 'rascunho', '" + (i % 10 ? "false" : "true") + "', 1.2, 'ITEM DE TESTE " +
-           std::to_string(i) + "')";
-  banco.Executar(sql);
-  return h;
-}
 
 // A pre-sale of the server as GET vendas/<id> returns it.
 TJsonObject PreVendaServidor(int64_t id) {
@@ -128,7 +112,7 @@ void BM_EnviarPreVenda200Itens(benchmark::State& state) {
   TTempos tempos;
   for (auto _ : state) {
     state.PauseTiming();
-    std::string h = NovaVenda(t.banco, ++documento);
+    std::string h = NovaVendaRascunho(t.banco, ++documento, kItens);
     t.dlg.ResponderTexto("12");
     state.ResumeTiming();
     auto inicio = std::chrono::steady_clock::now();
