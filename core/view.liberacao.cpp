@@ -33,10 +33,14 @@ TfrmLiberacao::TfrmLiberacao(TDialogoLiberacao& dialogo, QWidget* parent)
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
   // Fixed pitch, so that the colons of the detail lines line up.
-  QFont fonte(QStringLiteral("Consolas"));
+  QFont fonte;
+  fonte.setFamilies({QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono")});
   fonte.setStyleHint(QFont::TypeWriter);
   fonte.setFixedPitch(true);
-  if (!QFontInfo(fonte).fixedPitch()) fonte = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (!QFontInfo(fonte).fixedPitch()) {
+    fonte = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fonte.setFixedPitch(true);
+  }
   fonte.setPointSize(10);
   ui->memDetalhes->setFont(fonte);
   ui->pnlEspera->hide();

@@ -3,6 +3,7 @@
 // confirmation page, Esc, and the waiting panel of a remote request. With
 // PDV_IMAGENS_GUI set to a folder, each page is saved there as a PNG.
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -63,7 +64,7 @@ TEST_F(GuiLiberacao, SenhaComEnterEntreOsCampos) {
     EXPECT_EQ(Texto(f, "lblTitulo"), QString::fromUtf8("Liberação"));
     EXPECT_EQ(Achar<QPlainTextEdit>(f, "memDetalhes")->toPlainText(),
               QString::fromUtf8("Tipo...........: Cancelar a venda 42\nValor..........: R$ 35,90"));
-    EXPECT_TRUE(Achar<QPlainTextEdit>(f, "memDetalhes")->font().fixedPitch());
+    EXPECT_TRUE(QFontInfo(Achar<QPlainTextEdit>(f, "memDetalhes")->font()).fixedPitch());
     EXPECT_TRUE(Achar<QRadioButton>(f, "rbUsuario")->isChecked());
     EXPECT_TRUE(Achar(f, "pnlUsuario")->isVisible());
     EXPECT_FALSE(Achar(f, "pnlCartao")->isVisible());
