@@ -616,9 +616,7 @@ namespace {
 // Every row of a query, with its one text parameter :valor when given, as JSON.
 TJsonArray LinhasJson(TConexao& c, const std::string& sql, const std::string* valor = nullptr) {
   TSQLQuery& q = c.Query;
-  q.Close();
-  q.SQL.Clear();
-  q.LimparParametros();
+  q.Reiniciar();
   q.SQL.Add(sql);
   if (valor) q.ParamByName(":valor") = *valor;
   q.Open();
@@ -629,9 +627,7 @@ TJsonArray LinhasJson(TConexao& c, const std::string& sql, const std::string* va
 
 void ExecutarComValor(TConexao& c, const std::string& sql, const std::string& valor) {
   TSQLQuery& q = c.Query_exec;
-  q.Close();
-  q.SQL.Clear();
-  q.LimparParametros();
+  q.Reiniciar();
   q.SQL.Add(sql);
   q.ParamByName(":valor") = valor;
   q.ExecSQL();
@@ -642,9 +638,7 @@ void ExecutarComValor(TConexao& c, const std::string& sql, const std::string& va
 TJsonObject CarregarVendaJSON(const std::string& hibridoId) {
   TConexao c;
   TSQLQuery& q = c.Query;
-  q.Close();
-  q.SQL.Clear();
-  q.LimparParametros();
+  q.Reiniciar();
   q.SQL.Add("select v.*,")
       .Add("  p.descricao as n_prazo,")
       .Add("  mp.descricao as n_meio_pagamento,")

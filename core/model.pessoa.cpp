@@ -19,12 +19,6 @@ namespace {
 // beyond any checkout.
 constexpr int kMinutosParaChaveLivre = 24 * 60;
 
-void Preparar(TSQLQuery& q) {
-  q.Close();
-  q.SQL.Clear();
-  q.LimparParametros();
-}
-
 // "(:fone0,:fone1)" with the numbers bound.
 std::string ListaFones(TSQLQuery& q, const std::vector<std::string>& fones) {
   std::string lista;
@@ -39,7 +33,7 @@ std::string ListaFones(TSQLQuery& q, const std::vector<std::string>& fones) {
 // People who already have one of these phones, as the confirmation lists them.
 TJsonArray DuplicadosConhecidos(TConexao& c, const std::vector<std::string>& fones, const std::string& pais) {
   TSQLQuery& q = c.Query;
-  Preparar(q);
+  q.Reiniciar();
   q.SQL.Add("select p.id, p.nome, p.codigooff, p.fantasia, p.apelido  ")
       .Add("from pessoas p ")
       .Add("   join pessoas_fone pf ")
@@ -64,7 +58,7 @@ TJsonArray DuplicadosConhecidos(TConexao& c, const std::vector<std::string>& fon
 // the server's copy.
 bool PendenteSincronizacao(TConexao& c, const std::vector<std::string>& fones, const std::string& pais) {
   TSQLQuery& q = c.Query;
-  Preparar(q);
+  q.Reiniciar();
   q.SQL.Add("select p.id, p.nome, p.codigooff  ")
       .Add("from pessoas p ")
       .Add("   join pessoas_fone pf ")
@@ -80,7 +74,7 @@ bool PendenteSincronizacao(TConexao& c, const std::vector<std::string>& fones, c
 
 bool CodigoEmUso(TConexao& c, const std::string& codigo) {
   TSQLQuery& q = c.Query;
-  Preparar(q);
+  q.Reiniciar();
   q.SQL.Add("select 1 from pessoas where codigooff = :codigooff")
       .Add(" union all ")
       .Add("select 1 from pessoas_fone where codigooff = :codigooff");
@@ -108,7 +102,7 @@ std::string CodigoOfflineLivre(TConexao& c, int pdvId) {
 // ------------------------------------------------------------------ search
 
 void TPessoa::MontarPesquisa(TSQLQuery& q) const {
-  Preparar(q);
+  q.Reiniciar();
   q.SQL.Add("select p.id, p.nome , p.fantasia , p.cpf_cnpj, p.codigooff ")
       .Add(" from pessoas p ")
       .Add(" where 1  = 1 ");
@@ -160,7 +154,7 @@ void TPessoa::Pesquisar(TConexao* conexao) const {
 bool TPessoa::Validar(const std::string& codigo) {
   TConexao c;
   TSQLQuery& q = c.Query;
-  Preparar(q);
+  q.Reiniciar();
   q.SQL.Add("select nome, ativo from pessoas where id = :id and trim(nome) <> '' ");
   q.ParamByName("id") = codigo;
   q.Open();

@@ -33,12 +33,6 @@ const char* const kAliquotasPadrao[] = {
     "aliq_irrf",      "aliq_retcsll",    "aliq_retcofins",   "aliq_fcpufdest",  "aliq_icmsufdest",
     "aliq_redicmsinterpart", "aliq_redicms", "aliq_cofins_r", "aliq_pis_r",     "aliq_ibpt"};
 
-void Preparar(TSQLQuery& q) {
-  q.Close();
-  q.SQL.Clear();
-  q.LimparParametros();
-}
-
 // ----------------------------------------------------- item calculation
 
 struct TPrecoItem {
@@ -158,7 +152,7 @@ const std::pair<const char*, const char*> kTotaisCopiados[] = {
     {"total_acrescimo", "tacrescimo"}};
 
 void MontarConsultaTotais(TSQLQuery& q, const std::string& vendaId) {
-  Preparar(q);
+  q.Reiniciar();
   q.SQL.Add("select sum(COALESCE(vl_produtos+vl_desconto,0)) as tprodutos ,");
   const size_t n = std::size(kSomas);
   for (size_t i = 0; i < n; ++i) {
@@ -187,7 +181,7 @@ void GravarRateio(TConexao& c, TJsonArray itens) {
   for (int i = 0; i < itens.Count(); ++i) {
     TJsonObject item = itens.O(i);
     TSQLQuery& u = c.Query_exec;
-    Preparar(u);
+    u.Reiniciar();
     u.SQL.Add("update venda_itens set " + atribuicoes + " where hibrido_id = :hibrido_id");
     for (const char* coluna : kColunasRateio) {
       TJsonValor v = item.Ler(coluna);
@@ -239,7 +233,7 @@ void ZerarTributosItem(TJsonObject item) {
 void AplicarRegraTributacao(TJsonObject item) {
   TConexao c;
   TSQLQuery& q = c.Query;
-  Preparar(q);
+  q.Reiniciar();
   q.SQL.Add("select rt.csosn , rt.cfop  ")
       .Add("from regra_ncm rn ")
       .Add("join regra_tributacao rt ")
@@ -324,7 +318,7 @@ void RatearItens(TJsonArray itens, double desconto, double frete, double outrasD
 void RatearValoresVenda(const std::string& vendaId, double desconto, double frete, double outrasDespesas) {
   TConexao c;
   TSQLQuery& q = c.Query;
-  Preparar(q);
+  q.Reiniciar();
   q.SQL.Add("select * ")
       .Add(" from venda_itens ")
       .Add(" where hibrido_venda_id = :hibrido_venda_id")

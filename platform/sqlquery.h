@@ -102,6 +102,12 @@ class TSQLQuery {
   };
   TParametro& ParamByName(std::string_view nome);
   void LimparParametros() { parametros_.clear(); }
+  // Closed, with no text and no parameters: ready for a new statement.
+  void Reiniciar() {
+    Close();
+    SQL.Clear();
+    LimparParametros();
+  }
 
   // Runs the statement and reads all its rows. A statement that returns no
   // columns (not a select) raises ESQL without being run.

@@ -21,9 +21,7 @@ std::string Texto(int64_t v) { return std::to_string(v); }
 std::string Numero(double v) { return FloatParaTextoPonto(v); }
 
 void Consultar(TConexao& c, const std::string& sql, const std::map<std::string, TValorSQL>& valores) {
-  c.Query.Close();
-  c.Query.SQL.Clear();
-  c.Query.LimparParametros();
+  c.Query.Reiniciar();
   c.Query.SQL.Add(sql);
   for (const auto& [nome, valor] : valores) c.Query.ParamByName(nome).valor = valor;
   c.Query.Open();
@@ -41,9 +39,7 @@ TJsonArray LerLinhas(TConexao& c, const std::string& sql, const std::map<std::st
 
 void Executar(TConexao& c, const std::string& sql, const std::map<std::string, TValorSQL>& valores) {
   TSQLQuery& q = c.Query_exec;
-  q.Close();
-  q.SQL.Clear();
-  q.LimparParametros();
+  q.Reiniciar();
   q.SQL.Add(sql);
   for (const auto& [nome, valor] : valores) q.ParamByName(nome).valor = valor;
   q.ExecSQL();

@@ -11,9 +11,7 @@ bool CaractereCodigoConsultaPreco(char c) {
 }
 
 void MontarConsultaPreco(TSQLQuery& q, const std::string& codigo, int tabelaPrecoId) {
-  q.Close();
-  q.SQL.Clear();
-  q.LimparParametros();
+  q.Reiniciar();
   q.SQL.Add("select p.id as produto_id, p.descricao, p.gtin, p.referencia, p.ativo,")
       .Add("  pu.un as medida_descricao, pc.descricao as n_colecao, pu.id as unidade_medida_id,")
       .Add("  ppv.valor, tp.descricao as n_tabela")

@@ -11,12 +11,6 @@
 
 namespace {
 
-void Preparar(TSQLQuery& q) {
-  q.Close();
-  q.SQL.Clear();
-  q.LimparParametros();
-}
-
 bool SomenteAscii(const std::string& texto) {
   for (char c : texto)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -73,7 +67,7 @@ void JuntarDescricoesProduto(TLinhasSQL& sql) {
 }
 
 void MontarPesquisaProdutos(TSQLQuery& q, const TFiltroProdutos& filtro, int tabelaPrecoId) {
-  Preparar(q);
+  q.Reiniciar();
   q.SQL.Add("select")
       .Add("  p.id, p.descricao, p.gtin, p.referencia, p.ativo, p.ncm_id as ncm, p.tipo_produto,")
       .Add("  sg.descricao as n_subgrupo, pg.descricao as n_grupo, trim(pm.descricao) as n_marca,")

@@ -12,12 +12,6 @@ namespace {
 
 TJsonArray kitEmSelecao;
 
-void Preparar(TSQLQuery& q) {
-  q.Close();
-  q.SQL.Clear();
-  q.LimparParametros();
-}
-
 std::string Texto(const TSQLQuery& q, const char* campo) { return Trim(q.FieldByName(campo).AsString()); }
 
 }  // namespace
@@ -42,7 +36,7 @@ TJsonObject AdicionarLinhaKit(TJsonArray& itens, int kit, const std::string& has
 bool LinhaKitSemGrade(TJsonObject linha) { return linha.B("grade") && linha.I("gradeamento_id") == 0; }
 
 void MontarConsultaVariantes(TSQLQuery& q, const std::string& produtoId) {
-  Preparar(q);
+  q.Reiniciar();
   q.SQL.Add("select")
       .Add("  p.descricao, pgi.descricao as grade_1, pgi2.descricao as grade_2, p.saldo_disponivel as saldo,")
       .Add("  g1.descricao_resumida as text_grade_1, g2.descricao_resumida as text_grade_2,")

@@ -30,12 +30,6 @@ const char* const kSemKit = " and (trim(hash_kit) = '' or hash_kit is null)";
 const char* const kDaVenda = " where hibrido_venda_id = :hibrido_venda_id";
 const char* const kDoProduto = " and produto_id = :produto_id";
 
-void PrepararConsulta(TSQLQuery& q) {
-  q.Close();
-  q.SQL.Clear();
-  q.LimparParametros();
-}
-
 double PrecoUnitario(double valor) { return Arredondar(Sessao ? Sessao->GetCasasDecimaisUnitario() : 2, valor); }
 
 // A bulk price change: the new list price, final price and flags from one
@@ -64,7 +58,7 @@ void RecalcularLinhas(TConexao& c, const std::vector<int64_t>& ids) {
                                            "bc_icms",     "bc_icms_st", "tributavel_valor"};
   for (int64_t id : ids) {
     TSQLQuery& q = c.Query;
-    PrepararConsulta(q);
+    q.Reiniciar();
     q.SQL.Add("select * from venda_itens where hibrido_id = :hibrido_id");
     q.ParamByName("hibrido_id") = id;
     q.Open();
@@ -74,7 +68,7 @@ void RecalcularLinhas(TConexao& c, const std::vector<int64_t>& ids) {
     AjustarValorTributavel(item);
 
     TSQLQuery& u = c.Query_exec;
-    PrepararConsulta(u);
+    u.Reiniciar();
     std::string atribuicoes;
     for (const char* coluna : kDerivados) {
       atribuicoes += std::string(atribuicoes.empty() ? "" : ", ") + coluna + " = :" + coluna;
@@ -97,7 +91,7 @@ void TrocarPrecos(const std::string& atualizacao, const std::string& condicao, c
     if (!produtoId.empty()) q.ParamByName("produto_id") = produtoId;
   };
   TSQLQuery& q = c.Query;
-  PrepararConsulta(q);
+  q.Reiniciar();
   q.SQL.Add("select hibrido_id from venda_itens " + condicao);
   vincular(q);
   q.Open();
@@ -106,7 +100,7 @@ void TrocarPrecos(const std::string& atualizacao, const std::string& condicao, c
   if (ids.empty()) return;
 
   TSQLQuery& u = c.Query_exec;
-  PrepararConsulta(u);
+  u.Reiniciar();
   u.SQL.Add(atualizacao).Add(condicao);
   vincular(u);
   u.ExecSQL();
@@ -127,7 +121,7 @@ void AplicarPromocao(TJsonObject item) {
   if (!IgnoraCampanha(item) && !DeKit(item)) {
     TConexao c;
     TSQLQuery& q = c.Query;
-    PrepararConsulta(q);
+    q.Reiniciar();
     q.SQL.Add("select pi.promocao_id , p.valor , p.fimindeterminado , p.datafim, p.aliquota ")
         .Add("from promocao_itens pi ")
         .Add("     join promocao p")
@@ -182,7 +176,7 @@ void VerificarPrecoAcimaDe(TJsonObject item) {
   if (!atingido) {
     TConexao c;
     TSQLQuery& q = c.Query;
-    PrepararConsulta(q);
+    q.Reiniciar();
     q.SQL.Add("select sum(coalesce(quantidade,0)) total from venda_itens" + CondicaoDoProduto());
     q.ParamByName("hibrido_venda_id") = item.Ler("hibrido_venda_id").AsString();
     q.ParamByName("produto_id") = item.Ler("produto_id").AsString();
@@ -209,7 +203,7 @@ void RevisarPrecoAcimaDe(const std::string& vendaId, const std::string& produtoI
   {
     TConexao c;
     TSQLQuery& q = c.Query;
-    PrepararConsulta(q);
+    q.Reiniciar();
     q.SQL.Add("select sum(coalesce(quantidade,0)) total, ")
         .Add(" quantidade_acima_de ")
         .Add(" from venda_itens")
@@ -243,7 +237,7 @@ void AplicarValorAlternativoPDV(const std::string& vendaId, bool revisao) {
   {
     TConexao c;
     TSQLQuery& q = c.Query;
-    PrepararConsulta(q);
+    q.Reiniciar();
     q.SQL.Add("select sum(quantidade) tquantidade, ")
         .Add(" sum(pdv_valor_alternativo*quantidade) tvalor ")
         .Add(" from venda_itens ")
@@ -274,7 +268,7 @@ void RecalcularItens(const std::string& vendaId) {
   TConexao c;
   TTransacaoSQL transacao(dm->Conector());
   TSQLQuery& q = c.Query;
-  PrepararConsulta(q);
+  q.Reiniciar();
   q.SQL.Add("select hibrido_id, quantidade, valor, valor_final, custo_unitario from venda_itens")
       .Add(kDaVenda);
   q.ParamByName("hibrido_venda_id") = vendaId;
@@ -286,7 +280,7 @@ void RecalcularItens(const std::string& vendaId) {
     double final = l.Ler("valor_final").AsNumber();
     double valor = l.Ler("valor").AsNumber();
     TSQLQuery& u = c.Query_exec;
-    PrepararConsulta(u);
+    u.Reiniciar();
     std::string atribuicoes;
     if (final > valor) {  // a final price above the list price raises the list price
       valor = final;
