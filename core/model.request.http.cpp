@@ -4,8 +4,14 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <regex>
 
 #include "dialogos.h"
@@ -81,25 +87,195 @@ std::string TokenDoTerminal() {
   }
 }
 
-// The body as it arrives, up to its cap: past it the transfer stops.
-struct TCorpoLimitado {
-  std::string texto;
+std::string TextoLimite(size_t limite) {
+  return "Resposta do servidor acima do limite de " + std::to_string(limite) + " bytes";
+}
+
+bool PareceGzip(std::string_view corpo) {
+  return corpo.size() >= 2 && static_cast<unsigned char>(corpo[0]) == 0x1F &&
+         static_cast<unsigned char>(corpo[1]) == 0x8B;
+}
+
+// A 2xx body on its way into a file: decoded from gzip as it arrives when it
+// is gzip, written to a private temporary file beside the destination that
+// takes the destination's name only in Concluir. Whatever is not concluded
+// is removed with the object.
+class TCorpoEmArquivo {
+ public:
+  TCorpoEmArquivo(std::string destino, size_t limite) : destino_(std::move(destino)), limite_(limite) {}
+  ~TCorpoEmArquivo() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temporario_.empty()) ::unlink(temporario_.c_str());
+    if (zlibIniciado_) inflateEnd(&z_);
+  }
+  TCorpoEmArquivo(const TCorpoEmArquivo&) = delete;
+  TCorpoEmArquivo& operator=(const TCorpoEmArquivo&) = delete;
+
+  // gzip: the reply says it is encoded; forcar: decode it when it starts
+  // as gzip does (the package comes gzip without the header).
+  void Decodificar(bool gzip, bool forcar) {
+    gzip_ = gzip;
+    decidido_ = gzip || !forcar;
+  }
+
+  // False when the transfer must stop: see ErroGzip, ErroGravacao, Excedeu.
+  bool Receber(const char* dados, size_t n) {
+    if (n > 0) recebeuAlgo_ = true;
+    if (decidido_) return Entregar(dados, n);
+    pendente_.append(dados, n);
+    if (pendente_.size() < 2) return true;
+    decidido_ = true;
+    gzip_ = PareceGzip(pendente_);
+    std::string inicio = std::move(pendente_);
+    return Entregar(inicio.data(), inicio.size());
+  }
+
+  // The whole body arrived: true once the file bears the destination's name.
+  bool Concluir() {
+    if (!decidido_ && !Gravar(pendente_.data(), pendente_.size())) return false;
+    if (gzip_ && recebeuAlgo_ && !fimDoMembro_) {
+      erroGzip_ = "gzip truncado";
+      return false;
+    }
+    if (!Abrir()) return false;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return FalhaGravacao();
+    if (::rename(temporario_.c_str(), destino_.c_str()) != 0) return FalhaGravacao();
+    temporario_.clear();
+    return true;
+  }
+
+  const std::string& ErroGzip() const { return erroGzip_; }
+  const std::string& ErroGravacao() const { return erroGravacao_; }
+  bool Excedeu() const { return excedeu_; }
+
+ private:
+  bool Entregar(const char* dados, size_t n) { return gzip_ ? Inflar(dados, n) : Gravar(dados, n); }
+
+  // One or more gzip members, as Descompactar reads them.
+  bool Inflar(const char* dados, size_t n) {
+    if (!zlibIniciado_) {
+      if (inflateInit2(&z_, 16 + MAX_WBITS) != Z_OK) return FalhaGzip("zlib indisponível");
+      zlibIniciado_ = true;
+    }
+    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados));
+    z_.avail_in = static_cast<uInt>(n);
+    char bloco[64 * 1024];
+    while (true) {
+      if (fimDoMembro_) {
+        if (z_.avail_in == 0) return true;
+        if (inflateReset(&z_) != Z_OK) return FalhaGzip("gzip inválido");
+        fimDoMembro_ = false;
+      }
+      z_.next_out = reinterpret_cast<Bytef*>(bloco);
+      z_.avail_out = sizeof bloco;
+      const int rc = inflate(&z_, Z_NO_FLUSH);
+      if (!Gravar(bloco, sizeof bloco - z_.avail_out)) return false;
+      if (rc == Z_STREAM_END) {
+        fimDoMembro_ = true;
+        continue;
+      }
+      if (rc == Z_BUF_ERROR || (rc == Z_OK && z_.avail_in == 0 && z_.avail_out != 0)) return true;  // wants more
+      if (rc != Z_OK) return FalhaGzip(z_.msg ? z_.msg : "gzip inválido");
+    }
+  }
+
+  bool Gravar(const char* dados, size_t n) {
+    if (n > limite_ - escritos_) {
+      excedeu_ = true;
+      return false;
+    }
+    if (!Abrir()) return false;
+    while (n > 0) {
+      const ssize_t w = ::write(fd_, dados, n);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return FalhaGravacao();
+      dados += w;
+      n -= static_cast<size_t>(w);
+      escritos_ += static_cast<size_t>(w);
+    }
+    return true;
+  }
+
+  // mkstemp makes the file owner-only and never follows a planted link.
+  bool Abrir() {
+    if (fd_ >= 0) return true;
+    if (!temporario_.empty()) return false;  // already written and closed
+    std::string modelo = destino_ + ".parcial-XXXXXX";
+    fd_ = ::mkstemp(modelo.data());
+    if (fd_ < 0) return FalhaGravacao();
+    temporario_ = modelo;
+    return true;
+  }
+
+  bool FalhaGravacao() {
+    erroGravacao_ = "não foi possível gravar " + destino_ + ": " + std::strerror(errno);
+    return false;
+  }
+  bool FalhaGzip(const std::string& motivo) {
+    erroGzip_ = motivo;
+    return false;
+  }
+
+  std::string destino_;
+  size_t limite_;
+  std::string temporario_;
+  int fd_ = -1;
+  size_t escritos_ = 0;
+  bool decidido_ = true;
+  bool gzip_ = false;
+  bool recebeuAlgo_ = false;
+  std::string pendente_;  // the first byte, while it cannot yet tell gzip
+  z_stream z_{};
+  bool zlibIniciado_ = false;
+  bool fimDoMembro_ = false;
+  bool excedeu_ = false;
+  std::string erroGzip_;
+  std::string erroGravacao_;
+};
+
+std::string ValorContentEncoding(const std::vector<std::string>& linhas);
+
+// The body as it arrives, up to its cap (past it the transfer stops): in
+// memory, or, once the reply shows a 2xx status, into the request's file.
+struct TRecepcao {
+  CURL* curl = nullptr;
+  const std::vector<std::string>* headers = nullptr;
+  bool forcarGzip = false;
   size_t limite = SIZE_MAX;
+  size_t recebidos = 0;
   bool excedeu = false;
+  std::string texto;
+  TCorpoEmArquivo* arquivo = nullptr;  // the request has a file for its body
+  bool paraArquivo = false;
+  bool decidido = false;
+
+  void Decidir() {
+    decidido = true;
+    long codigo = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &codigo);
+    paraArquivo = arquivo && static_cast<unsigned>(codigo - 200) < 8u;
+    if (paraArquivo) arquivo->Decodificar(!ValorContentEncoding(*headers).empty(), forcarGzip);
+  }
 };
 
 size_t AoReceberCorpo(char* dados, size_t tamanho, size_t n, void* destino) {
-  auto* corpo = static_cast<TCorpoLimitado*>(destino);
-  if (tamanho * n > corpo->limite - corpo->texto.size()) {
+  auto* corpo = static_cast<TRecepcao*>(destino);
+  const size_t bytes = tamanho * n;
+  if (bytes > corpo->limite - corpo->recebidos) {
     corpo->excedeu = true;
     return 0;
   }
-  corpo->texto.append(dados, tamanho * n);
-  return tamanho * n;
-}
-
-std::string TextoLimite(size_t limite) {
-  return "Resposta do servidor acima do limite de " + std::to_string(limite) + " bytes";
+  corpo->recebidos += bytes;
+  if (!corpo->decidido) corpo->Decidir();
+  if (!corpo->paraArquivo) {
+    corpo->texto.append(dados, bytes);
+    return bytes;
+  }
+  if (corpo->arquivo->Receber(dados, bytes)) return bytes;
+  corpo->excedeu = corpo->arquivo->Excedeu();
+  return 0;
 }
 
 // Keeps the header lines of the last reply only (a 100-continue or a proxy
@@ -290,10 +466,16 @@ bool TRequisicao::EnviarUmaVez(bool parse, bool forcarGzip) {
   Retorno.Clear();
   const std::string url = MontarURL();
   const size_t limite = static_cast<size_t>(LimiteResposta > 0 ? LimiteResposta : LimiteBytes(TLimite::Resposta));
-  TCorpoLimitado recebido;
-  recebido.limite = limite;
-  std::string& corpoResposta = recebido.texto;
+  FalhaArquivo = false;
   std::vector<std::string> headersResposta;
+  std::optional<TCorpoEmArquivo> arquivo;
+  if (!ArquivoResposta.empty()) arquivo.emplace(ArquivoResposta, limite);
+  TRecepcao recebido;
+  recebido.headers = &headersResposta;
+  recebido.forcarGzip = forcarGzip;
+  recebido.limite = limite;
+  recebido.arquivo = arquivo ? &*arquivo : nullptr;
+  std::string& corpoResposta = recebido.texto;
   char erroCurl[CURL_ERROR_SIZE] = {0};
 
   IniciarCurl();
@@ -336,6 +518,7 @@ bool TRequisicao::EnviarUmaVez(bool parse, bool forcarGzip) {
   const bool comCorpo = !Trim(corpo).empty();
 
   CURL* c = h.get();
+  recebido.curl = c;
   PrepararConexaoCurl(c, url, erroCurl);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista.get());
   // The body is decoded here (gzip with or without the header), never by libcurl.
@@ -359,6 +542,29 @@ bool TRequisicao::EnviarUmaVez(bool parse, bool forcarGzip) {
   curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, metodo.c_str());
 
   CURLcode rc = ExecutarCurl(c, Cancelar);
+  // The file could not take the body: the disk, or gzip that does not decode.
+  auto falhaNoArquivo = [&]() {
+    long codigoArquivo = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &codigoArquivo);
+    Status = static_cast<int>(codigoArquivo);
+    if (!arquivo->ErroGravacao().empty()) {
+      FalhaArquivo = true;
+      GravarLog("====================================");
+      GravarLog("host " + MascararRequisicao(url));
+      GravarLog("Error Request : " + arquivo->ErroGravacao());
+      Resposta.SetText(arquivo->ErroGravacao());
+    } else {
+      // Past the cap once decoded, as Descompactar says it.
+      const std::string erro = arquivo->Excedeu() ? TextoLimite(limite) : arquivo->ErroGzip();
+      GravarLog("Descompactar: " + erro + " (" + MascararRequisicao(url) + ")");
+      Resposta.SetText(arquivo->Excedeu() ? erro : kFalhaDescompactar);
+    }
+    Retorno.Put("json_error", Resposta.Text());
+    return false;
+  };
+  if (recebido.paraArquivo &&
+      (!arquivo->ErroGravacao().empty() || !arquivo->ErroGzip().empty() || arquivo->Excedeu()))
+    return falhaNoArquivo();
   if (rc == CURLE_ABORTED_BY_CALLBACK && !recebido.excedeu) {
     // Stopped on purpose (the program closes, the sync stops): not a fault.
     Cancelada = true;
@@ -387,11 +593,14 @@ bool TRequisicao::EnviarUmaVez(bool parse, bool forcarGzip) {
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &codigo);
   Status = static_cast<int>(codigo);
   bool sucesso = static_cast<unsigned>(Status - 200) < 8u;
+  if (arquivo && sucesso) {
+    if (!recebido.decidido) recebido.Decidir();  // a reply without a body: an empty file
+    return arquivo->Concluir() || falhaNoArquivo();
+  }
 
   // Forced decoding is for gzip sent without its header; a body that is not
   // gzip at all (an error text, say) is taken as it came.
-  const bool pareceGzip = corpoResposta.size() >= 2 && static_cast<unsigned char>(corpoResposta[0]) == 0x1F &&
-                          static_cast<unsigned char>(corpoResposta[1]) == 0x8B;
+  const bool pareceGzip = PareceGzip(corpoResposta);
   std::string texto;
   if (!corpoResposta.empty() && (!ValorContentEncoding(headersResposta).empty() || (forcarGzip && pareceGzip))) {
     std::string erro;
@@ -478,7 +687,7 @@ int64_t LimiteBytes(TLimite tipo) {
     int64_t megas;
   };
   static const TPadrao padroes[] = {{"limite_resposta_mb", 32},
-                                    {"limite_pacote_mb", 256},
+                                    {"limite_pacote_mb", 2048},
                                     {"limite_apoio_mb", 64},
                                     {"limite_imagem_mb", 16},
                                     {"limite_atualizacao_mb", 256}};

@@ -117,6 +117,15 @@ class TRequisicao {
   // thread's stop flag and EncerrandoPrograma).
   const std::atomic<bool>* Cancelar = nullptr;
   bool Cancelada = false;       // the last Executar was stopped by a flag
+  // When set, the body of a 2xx reply goes to this file instead of Resposta
+  // and Retorno, decoded from gzip as it arrives (as Executar decodes it in
+  // memory), LimiteResposta applied to what is written. It is written,
+  // owner-only, under a temporary name beside it and takes the name only
+  // once the whole body is in: a failed, cut or stopped transfer leaves no
+  // file (an old one of that name stays as it was). Any other reply stays
+  // in memory, as without it.
+  std::string ArquivoResposta;
+  bool FalhaArquivo = false;    // the last Executar could not write ArquivoResposta
 
   void AdicionarHeader(const std::string& campo, const std::string& valor);
 
@@ -153,9 +162,9 @@ class TRequisicao {
 
 // Size caps, in bytes, of what the server sends, by kind: conf.ini
 // [servidor] limite_<kind>_mb when set to a positive number, else the
-// default (replies 32 MB, sync packages and the first-load script 256 MB,
-// support files and what they unpack to 64 MB, pictures 16 MB, the update
-// 256 MB).
+// default (replies 32 MB; sync packages and the first-load script 2048 MB,
+// as they go to a file, not to memory; support files and what they unpack
+// to 64 MB; pictures 16 MB; the update 256 MB).
 enum class TLimite { Resposta, Pacote, Apoio, Imagem, Atualizacao };
 int64_t LimiteBytes(TLimite tipo);
 
