@@ -8,6 +8,8 @@
 #define CORE_JSONOBJECT_H
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,9 @@
 class TJsonSincronize {
  public:
   TJsonSincronize();  // an empty package, "{}"
+  ~TJsonSincronize();
+  TJsonSincronize(const TJsonSincronize&) = delete;
+  TJsonSincronize& operator=(const TJsonSincronize&) = delete;
 
   // Parses a reply, keeping its text (moved in, not copied). False, with
   // an empty package and the reason in erro, when the text is not one
@@ -25,6 +30,11 @@ class TJsonSincronize {
   // The same over a text that the caller keeps alive (a mapped file, say)
   // until the package is cleared or loaded again.
   bool CarregarVista(std::string_view texto, std::string* erro = nullptr);
+  // The same over a file, mapped read-only until the package is cleared or
+  // loaded again; the pages already read are let go behind the reading, so
+  // memory holds little of the text however large the file is (the rows
+  // are read again from the disk's cache). The file itself is left alone.
+  bool CarregarArquivo(const std::string& caminho, std::string* erro = nullptr);
 
   int64_t GetRegistro() const;
   std::string GetProtocolo() const;
@@ -39,19 +49,24 @@ class TJsonSincronize {
   TJsonArray Selecionar(int i);
   TJsonArray Selecionar(const std::string& tabela);
   TJsonArray Linhas() const { return linhas_; }  // rows of the table last selected
-  // Back to a package with registro 0 and an empty protocolo, its text freed.
+  // Back to a package with registro 0 and an empty protocolo, its text freed
+  // (a mapped file unmapped).
   void Limpar();
 
-  // How far the reading of the text got (see TJsonPacote::AoAvancar).
+  // How far the reading of the text got (see TJsonPacote::AoAvancar);
+  // CarregarArquivo puts its own in place of it.
   void AoAvancar(std::function<void(size_t)> avancar) { pacote_.AoAvancar(std::move(avancar)); }
 
   bool Processado = false;
 
  private:
   bool Carregado(bool ok);
+  void Desmapear();
 
+  struct TMapa;
   TJsonPacote pacote_;
   TJsonArray linhas_;
+  std::unique_ptr<TMapa> mapa_;
 };
 
 #endif

@@ -66,6 +66,8 @@ namespace {
 constexpr int kLinhasPorBloco = 100;
 constexpr auto kIntervaloPassos = std::chrono::milliseconds(5000);
 constexpr auto kEsperaAposErro = std::chrono::milliseconds(1000);
+// The sync package, in the program folder while it is imported.
+const char* const kArquivoPacote = "pacote.json";
 // What of a reply goes to the logs.
 constexpr size_t kRespostaNoLog = 2000;
 
@@ -97,12 +99,6 @@ std::string MensagemRequisicao(const TRequisicao& r) {
   if (!texto.empty() && texto.front() != '{' && texto.front() != '<' && texto.size() <= 200) return texto;
   if (r.Status == 0) return "Falha na comunicação com o servidor";
   return "Falha na comunicação com o servidor (status " + std::to_string(r.Status) + ")";
-}
-
-// Written so that only this user can read it: the first-load script holds
-// the users' password hashes.
-bool GravarArquivoPrivado(const std::string& caminho, const std::string& texto) {
-  return GravarArquivoAtomico(caminho, texto, 0600);
 }
 
 // A file over HTTP(S) into pasta/nome: saved only from a 2xx reply, through
@@ -143,6 +139,15 @@ bool NomeArquivoSimples(const std::string& s) {
   for (char ch : s)
     if (ch == '/' || ch == '\\' || static_cast<unsigned char>(ch) < 32 || ch == ':') return false;
   return true;
+}
+
+// The first bytes of a file, for the log.
+std::string PrimeirosBytes(const std::string& caminho, size_t n) {
+  std::ifstream f(caminho, std::ios::binary);
+  std::string lido(n, '\0');
+  f.read(lido.data(), static_cast<std::streamsize>(n));
+  lido.resize(static_cast<size_t>(std::max<std::streamsize>(0, f.gcount())));
+  return lido;
 }
 
 // The file's text from its first character that is not blank, up to a few
@@ -551,7 +556,10 @@ class TMarcaThread {
 TSincDownload::TSincDownload(std::string token, TAoStatus aoStatus)
     : token_(std::move(token)), aoStatus_(std::move(aoStatus)) {}
 
-TSincDownload::~TSincDownload() { Parar(); }
+TSincDownload::~TSincDownload() {
+  Parar();
+  LiberarPacote();  // a pass stopped halfway leaves its package file
+}
 
 void TSincDownload::Iniciar() {
   std::lock_guard l(trava_);
@@ -733,7 +741,16 @@ bool TSincDownload::Baixar() {
   const bool logado = Logado();
   recebeuConteudo_ = false;
   Mostrar(" Iniciando Download Dos Dados");
+  // The body goes straight to its file: a package of a million rows never
+  // sits in memory. What an earlier run left there (killed while importing,
+  // say) goes first, so a failed download leaves nothing to be taken for it.
+  const std::string nome = logado ? kArquivoPacote : "script.db";
+  const std::string arquivo = PastaExecutavel() + nome;
+  if (logado) LiberarPacote();
+  std::error_code semErro;
+  fs::remove(arquivo, semErro);
   TRequisicao r;
+  r.ArquivoResposta = arquivo;
   r.UrlBase = GetURLBase(5);
   r.Token = ObterTokenJWT();
   r.Metodo = "get";
@@ -747,6 +764,11 @@ bool TSincDownload::Baixar() {
     falhaDownload_ = msg;
     Mostrar(msg, true);
   };
+  if (!ok && r.FalhaArquivo) {
+    falhar("Não foi possível gravar " + nome);
+    GravarLogRequisicao("Requisicao: não foi possível gravar " + nome + " em " + PastaExecutavel());
+    return false;
+  }
   if (!ok) {
     falhar(MensagemRequisicao(r));
     GravarLogRequisicao("Requisicao: " + Resumo(r.Resposta.Text()));
@@ -754,27 +776,22 @@ bool TSincDownload::Baixar() {
   }
   Mostrar(" Preparando para Registrar Dados");
   if (r.Status == 204) {
-    if (logado) {
-      protocolo_.clear();
-      pacote_.Limpar();
-    }
+    fs::remove(arquivo, semErro);
+    if (logado) protocolo_.clear();
     return true;
   }
   if (logado) {
+    arquivoPacote_ = arquivo;
     std::string erro;
-    const std::string inicio = r.Resposta.Text().substr(0, 600);  // for the log: the text itself moves
-    if (!pacote_.Carregar(r.Resposta.Liberar(), &erro)) {
-      pacote_.Limpar();
+    if (!pacote_.CarregarArquivo(arquivo, &erro)) {
+      const std::string inicio = PrimeirosBytes(arquivo, 600);
+      LiberarPacote();
       protocolo_.clear();
       falhar("Pacote de dados inválido recebido do servidor");
       GravarLogRequisicao("Requisicao: pacote inválido (" + erro + "): " + Resumo(inicio, 500));
       return false;
     }
     protocolo_ = pacote_.GetProtocolo();
-  } else if (!GravarArquivoPrivado(PastaExecutavel() + "script.db", r.Resposta.Text())) {
-    falhar("Não foi possível gravar script.db");
-    GravarLogRequisicao("Requisicao: não foi possível gravar script.db em " + PastaExecutavel());
-    return false;
   }
   recebeuConteudo_ = true;
   return true;
@@ -861,6 +878,11 @@ bool TSincDownload::ImportarPacote() {
 void TSincDownload::LiberarPacote() {
   // A package that was not confirmed comes again with the next download.
   pacote_.Limpar();
+  if (!arquivoPacote_.empty()) {
+    std::error_code semErro;
+    fs::remove(arquivoPacote_, semErro);
+    arquivoPacote_.clear();
+  }
   // The package's text and rows were most of the heap: give it back.
   malloc_trim(0);
 }

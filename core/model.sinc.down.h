@@ -79,9 +79,10 @@ class TSincDownload {
   void ExecutarPasso();
 
   // ------------------------------------------------ steps of a pass
-  // The download; false when it failed (shown in red). After login a
-  // package is kept in Pacote(); before login the script is saved as
-  // script.db in the program folder.
+  // The download; false when it failed (shown in red). After login the
+  // package goes to pacote.json in the program folder, mapped into Pacote()
+  // until LiberarPacote deletes it; before login the script is saved as
+  // script.db there. Both owner-only, and neither left by a failure.
   bool Baixar();
   // Confirms Protocolo() ("first" before login); false on failure.
   bool ConfirmarDownload();
@@ -148,6 +149,7 @@ class TSincDownload {
   std::unique_ptr<TConexao> conexao_;
   std::chrono::steady_clock::time_point inicio_;
   TJsonSincronize pacote_;
+  std::string arquivoPacote_;      // the file pacote_ was loaded from, deleted with it
 
   mutable std::mutex trava_;  // status text, start, end and the sleep
   std::condition_variable acordar_;

@@ -195,6 +195,7 @@ TFalha FalhaDeJson(const json& j) {
   f.vezes = j.value("vezes", -1);
   f.bytesPorSegundo = j.value("bytes_por_segundo", 0);
   f.gravarEFechar = j.value("gravar_e_fechar", false);
+  f.cortarNoMeio = j.value("cortar_no_meio", false);
   return f;
 }
 
@@ -395,6 +396,7 @@ struct TServidor::TEstado {
   void PrepararArquivos();
   // The reply's body sent at that rate.
   void Estrangular(httplib::Response& res, int bytesPorSegundo);
+  void CortarNoMeio(httplib::Response& res);
 };
 
 // The NF-e layout's schema files as schemas/NFe/<file>, from the folder
@@ -512,6 +514,7 @@ void TServidor::TEstado::Tratar(const httplib::Request& req, httplib::Response& 
                       "text/html");
       if (falha->status) res.status = falha->status;
     }
+    if (falha && falha->cortarNoMeio) CortarNoMeio(res);
     if (falha && falha->gravarEFechar) {
       // Done and stored, but the reply never arrives.
       res.status = 200;
@@ -545,6 +548,22 @@ void TServidor::TEstado::Estrangular(httplib::Response& res, int bytesPorSegundo
                                if (parando) return false;
                              }
                              return sink.write(corpo->data() + inicio, std::min(tamanho, bloco));
+                           });
+}
+
+// The client is told the whole length, gets the first half, and the
+// connection drops.
+void TServidor::TEstado::CortarNoMeio(httplib::Response& res) {
+  auto corpo = std::make_shared<std::string>(std::move(res.body));
+  res.body.clear();
+  std::string tipo = res.get_header_value("Content-Type");
+  res.headers.erase("Content-Type");
+  if (res.status == 204) res.status = 200;
+  res.set_content_provider(corpo->size(), tipo.empty() ? kTipoJson : tipo.c_str(),
+                           [corpo](size_t inicio, size_t tamanho, httplib::DataSink& sink) {
+                             const size_t metade = corpo->size() / 2;
+                             if (inicio >= metade) return false;
+                             return sink.write(corpo->data() + inicio, std::min(tamanho, metade - inicio));
                            });
 }
 

@@ -43,7 +43,8 @@
 //   GET    /__controle/recebidas[?rota=...]   DELETE /__controle/recebidas
 //   POST   /__controle/falhas  {rota, metodo, status, corpo, tipo_conteudo,
 //          atraso_ms, fechar_conexao, gzip_truncado, corpo_nao_json,
-//          corpo_contem, vezes, bytes_por_segundo, gravar_e_fechar}
+//          corpo_contem, vezes, bytes_por_segundo, gravar_e_fechar,
+//          cortar_no_meio}
 //                                                     DELETE /__controle/falhas
 //   POST   /__controle/tokens/expirar
 //   POST   /__controle/versao {versao}
@@ -111,6 +112,7 @@ struct TFalha {
   int vezes = -1;                    // how many requests it hits; -1 every one
   int bytesPorSegundo = 0;           // the reply's body sent at this rate
   bool gravarEFechar = false;        // the route does its work (stores), then the connection drops
+  bool cortarNoMeio = false;         // the route's reply, its whole length announced, cut after half its body
 };
 
 class TServidor {
