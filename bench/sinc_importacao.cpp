@@ -9,10 +9,12 @@
 //  - meanwhile the sale's code lookup (the product query of the checkout,
 //    by gtin_grade) every 2 ms, with its wait for the database; and the
 //    same lookup with nothing else running;
-//  - in a fresh child process each: the peak memory of importing the 100k
-//    package as the download hands it over (its text in memory), the memory
-//    still held after it, and a 1,000,000-row package read from a mapped
-//    file (its pages let go behind the reading), with its time.
+//  - in a fresh child process each, through the program's own download
+//    (Baixar: the body, gzip as the server sends it, straight into a file
+//    that is then mapped, its pages let go behind the reading) from a
+//    loopback server streaming the package, and ImportarPacote: the peak
+//    memory of the 100k package, the memory still held after it, and the
+//    time and peak of a 1,000,000-row package.
 //
 // Goals: import <= 1.5x the plain insert, re-import <= 1.8x; peak <= 120 MB
 // and <= 60 MB after the 100k import; lookup p99 <= 5 ms during the import
@@ -34,17 +36,23 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <httplib.h>
+#include <zlib.h>
+
 #include "dialogos_roteiro.h"
+#include "funcoes.h"
 #include "jsonObject.h"
 #include "loja_produtos.h"
 #include "model.sinc.down.h"
 #include "model.venda.h"
 #include "pasta_temporaria.h"
+#include "servidor_hostil.h"
 #include "sqlquery.h"
 #include "talmera_pdv.sessao.h"
 #include "udm.h"
@@ -283,7 +291,33 @@ void ZerarPico() {
   f << "5";
 }
 
-int Memoria(int produtos, bool arquivoMapeado) {
+// The package as the server sends it (gzip without its header), written to
+// a file the local server below streams from, a piece at a time.
+void GravarPacoteGzip(const std::string& caminho, int produtos) {
+  gzFile f = gzopen(caminho.c_str(), "wb1");
+  GerarPacote(produtos, 1, [&](std::string_view t) { gzwrite(f, t.data(), static_cast<unsigned>(t.size())); });
+  gzclose(f);
+}
+
+// A loopback server whose every reply is that file, never held in memory.
+std::unique_ptr<TServidorHostil> ServidorDoPacote(const std::string& caminho) {
+  return std::make_unique<TServidorHostil>([caminho](const httplib::Request&, httplib::Response& res) {
+    const size_t tamanho = std::filesystem::file_size(caminho);
+    auto f = std::make_shared<std::ifstream>(caminho, std::ios::binary);
+    res.set_content_provider(tamanho, "application/octet-stream",
+                             [f](size_t inicio, size_t tamanhoPedido, httplib::DataSink& sink) {
+                               char bloco[64 * 1024];
+                               f->seekg(static_cast<std::streamoff>(inicio));
+                               f->read(bloco, static_cast<std::streamsize>(std::min(tamanhoPedido, sizeof bloco)));
+                               return f->gcount() > 0 && sink.write(bloco, static_cast<size_t>(f->gcount()));
+                             });
+  });
+}
+
+// The program's own road for a package, in a fresh process: Baixar (the
+// body straight to pacote.json, mapped, its pages let go behind the
+// reading) and ImportarPacote, from a loopback server streaming it.
+int Memoria(int produtos) {
   TPastaTemporaria pasta;
   Tdm modulo(pasta.Caminho());
   dm = &modulo;
@@ -291,47 +325,28 @@ int Memoria(int produtos, bool arquivoMapeado) {
   Sessao = &sessao;
   TDialogosRoteiro dlg;
   PrepararBanco(1);
-  const std::string caminho = pasta.Arquivo("pacote.json");
-  {
-    std::FILE* f = std::fopen(caminho.c_str(), "wb");
-    GerarPacote(produtos, 1, [&](std::string_view t) { std::fwrite(t.data(), 1, t.size(), f); });
-    std::fclose(f);
-  }
-  const double mb = static_cast<double>(std::filesystem::file_size(caminho)) / (1 << 20);
+  std::filesystem::create_directory(pasta.Arquivo("servidor"));
+  const std::string gzip = pasta.Arquivo("servidor/pacote.gz");
+  GravarPacoteGzip(gzip, produtos);
+  auto servidor = ServidorDoPacote(gzip);
+  pasta.Escrever("conf.ini", "[servidor]\nurl_desenvolvimento_raiz=" + servidor->Url() + "/api/pdv/\n");
+  ModoTeste = true;
+  sessao.SetTokenJwt("bench");
+  sessao.SetLogado(true);
   malloc_trim(0);
   const long base = CampoStatus("VmRSS:");
 
   TSincDownload sinc("bench", [](const std::string&, bool) {});
-  int fd = -1;
-  void* mapa = MAP_FAILED;
-  const size_t tamanho = std::filesystem::file_size(caminho);
+  ZerarPico();
   auto inicio = Relogio_::now();
-  bool carregou;
-  if (arquivoMapeado) {
-    ZerarPico();
-    fd = ::open(caminho.c_str(), O_RDONLY);
-    mapa = ::mmap(nullptr, tamanho, PROT_READ, MAP_PRIVATE, fd, 0);
-    const size_t pagina = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    // The pages read are let go behind the reading: the file stays on disk.
-    sinc.Pacote().AoAvancar([=](size_t ate) {
-      size_t fim = ate / pagina * pagina;
-      if (fim > 0) ::madvise(mapa, fim, MADV_DONTNEED);
-    });
-    carregou = sinc.Pacote().CarregarVista(std::string_view(static_cast<const char*>(mapa), tamanho));
-  } else {
-    // The reply body as the download hands it over.
-    std::string texto(tamanho, '\0');
-    std::ifstream(caminho, std::ios::binary).read(texto.data(), static_cast<std::streamsize>(tamanho));
-    ZerarPico();
-    carregou = sinc.Pacote().Carregar(std::move(texto));
-  }
-  const bool ok = carregou && sinc.ImportarPacote();
+  const bool baixou = sinc.Baixar();
+  const double mb = static_cast<double>(std::filesystem::file_size(pasta.Arquivo("pacote.json"))) / (1 << 20);
+  const double baixarS = Segundos(Relogio_::now() - inicio);
+  const bool ok = baixou && sinc.ImportarPacote();
   // What the pass does once the package is imported.
   sinc.Pacote().Limpar();
   malloc_trim(0);
   const double segundos = Segundos(Relogio_::now() - inicio);
-  if (mapa != MAP_FAILED) ::munmap(mapa, tamanho);
-  if (fd >= 0) ::close(fd);
   const long pico = CampoStatus("VmHWM:");
   const long depois = CampoStatus("VmRSS:");
   std::string linhas;
@@ -341,11 +356,14 @@ int Memoria(int produtos, bool arquivoMapeado) {
     q.Open();
     linhas = q.Fields(0).AsString();
   }
-  std::printf("%d linhas (%.0f MB de texto, %s): %.2f s, %s linhas gravadas%s\n", produtos * kGrades, mb,
-              arquivoMapeado ? "arquivo mapeado" : "texto na memória", segundos, linhas.c_str(), ok ? "" : "  FALHOU");
+  std::printf("%d linhas (%.0f MB de texto, %.0f MB em gzip, baixadas do servidor local): %.2f s (download %.2f s), "
+              "%s linhas gravadas%s\n",
+              produtos * kGrades, mb, static_cast<double>(std::filesystem::file_size(gzip)) / (1 << 20), segundos,
+              baixarS, linhas.c_str(), ok ? "" : "  FALHOU");
   std::printf("  memória antes %.0f MB, pico %.0f MB, depois %.0f MB\n", base / 1024.0, pico / 1024.0,
               depois / 1024.0);
   std::printf("@pico %ld\n@depois %ld\n", pico, depois);
+  servidor.reset();
   Sessao = nullptr;
   dm = nullptr;
   return ok ? 0 : 1;
@@ -466,8 +484,10 @@ int Rodar(const char* programa, int pares) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--memoria") return Memoria(std::atoi(argv[2]), false);
-  if (argc == 3 && std::string(argv[1]) == "--memoria-arquivo") return Memoria(std::atoi(argv[2]), true);
+  // Both take the program's own road; the second name is the one the
+  // million-row run has always had.
+  if (argc == 3 && (std::string(argv[1]) == "--memoria" || std::string(argv[1]) == "--memoria-arquivo"))
+    return Memoria(std::atoi(argv[2]));
   const std::string programa = std::filesystem::canonical("/proc/self/exe").string();
   return Rodar(programa.c_str(), argc > 1 ? std::max(5, std::atoi(argv[1])) : 5);
 }
