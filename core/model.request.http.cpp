@@ -97,9 +97,9 @@ bool PareceGzip(std::string_view corpo) {
 }
 
 // A 2xx body on its way into a file: decoded from gzip as it arrives when it
-// is gzip, written to a private temporary file beside the destination that
-// takes the destination's name only in Concluir. Whatever is not concluded
-// is removed with the object.
+// is gzip, written to a private temporary file in the destination's folder
+// that takes the destination's name only in Concluir. Whatever is not
+// concluded is removed with the object.
 class TCorpoEmArquivo {
  public:
   TCorpoEmArquivo(std::string destino, size_t limite) : destino_(std::move(destino)), limite_(limite) {}
@@ -138,6 +138,7 @@ class TCorpoEmArquivo {
       return false;
     }
     if (!Abrir()) return false;
+    if (temporario_.empty()) return DarNome();
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return FalhaGravacao();
@@ -198,15 +199,42 @@ class TCorpoEmArquivo {
     return true;
   }
 
-  // mkstemp makes the file owner-only and never follows a planted link.
+  // Preferably a file without a name in the destination's folder: a
+  // process killed halfway leaves nothing behind. Else mkstemp's. Both are
+  // owner-only and never follow a planted link.
   bool Abrir() {
     if (fd_ >= 0) return true;
-    if (!temporario_.empty()) return false;  // already written and closed
+    if (aberto_) return false;  // already written and closed
+    aberto_ = true;
+    const size_t barra = destino_.rfind('/');
+    const std::string pasta = barra == std::string::npos ? "." : destino_.substr(0, barra + 1);
+    if (::access("/proc/self/fd", X_OK) == 0) {
+      fd_ = ::open(pasta.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+      if (fd_ >= 0) return true;
+    }
     std::string modelo = destino_ + ".parcial-XXXXXX";
     fd_ = ::mkstemp(modelo.data());
     if (fd_ < 0) return FalhaGravacao();
     temporario_ = modelo;
     return true;
+  }
+
+  // The nameless file, whole, takes the destination's name.
+  bool DarNome() {
+    const std::string proprio = "/proc/self/fd/" + std::to_string(fd_);
+    bool ligado = false;
+    for (int tentativa = 0; tentativa < 3 && !ligado; ++tentativa) {
+      ::unlink(destino_.c_str());
+      ligado = ::linkat(AT_FDCWD, proprio.c_str(), AT_FDCWD, destino_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      if (!ligado && errno != EEXIST) break;
+    }
+    if (!ligado) return FalhaGravacao();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) == 0) return true;
+    FalhaGravacao();
+    ::unlink(destino_.c_str());
+    return false;
   }
 
   bool FalhaGravacao() {
@@ -220,8 +248,9 @@ class TCorpoEmArquivo {
 
   std::string destino_;
   size_t limite_;
-  std::string temporario_;
+  std::string temporario_;  // mkstemp's name, while it has one
   int fd_ = -1;
+  bool aberto_ = false;
   size_t escritos_ = 0;
   bool decidido_ = true;
   bool gzip_ = false;

@@ -3,7 +3,9 @@
 // other reply stays in memory as before.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -174,13 +176,22 @@ TEST_F(RequisicaoArquivo, ParadaNoMeioNaoDeixaArquivo) {
   auto enviados = std::make_shared<std::atomic<int64_t>>(0);
   TServidorHostil hostil([&](const httplib::Request&, httplib::Response& res) { TServidorHostil::SemFim(res, enviados); });
   std::atomic<bool> parar{false};
+  bool nomeadoNoMeio = false;
   std::thread parador([&] {
     while (*enviados < (1 << 20)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    nomeadoNoMeio = fs::exists(Destino()) || !SemTemporarios();
     parar = true;
   });
   EXPECT_FALSE(Baixar(hostil, false, 0, &parar));
   parador.join();
   EXPECT_TRUE(r->Cancelada);
+  // Where the folder can hold a file without a name, a process killed
+  // halfway would leave nothing at all.
+  const int semNome = ::open(banco.Pasta().Caminho().c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (semNome >= 0) {
+    ::close(semNome);
+    EXPECT_FALSE(nomeadoNoMeio);
+  }
   EXPECT_FALSE(fs::exists(Destino()));
   EXPECT_TRUE(SemTemporarios());
 }
