@@ -21,11 +21,8 @@
 // and <= 1 ms idle; peak <= 200 MB for 1,000,000 rows.
 //
 // Usage: bench_sinc_importacao [pares]   (default 5)
-#include <fcntl.h>
 #include <malloc.h>
 #include <sqlite3.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
