@@ -27,12 +27,6 @@ class HostilRespostas : public TSincTeste {
     banco->Pasta().Escrever("conf.ini", "[servidor]\nurl_producao=http://127.0.0.1:1\ntempo_total=20\n" + limites +
                                             LinhasServidorLocal(*servidor, hostil.Url()) + SecaoTerminal(terminal));
   }
-
-  bool SemTemporarios() {
-    for (const auto& e : fs::directory_iterator(banco->Pasta().Caminho()))
-      if (e.path().filename().string().find("parcial") != std::string::npos) return false;
-    return true;
-  }
 };
 
 }  // namespace

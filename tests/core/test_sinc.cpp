@@ -41,22 +41,6 @@ class Sinc : public TSincTeste {
     q.ExecSQL();
   }
 
-  // A logged-in terminal with its first package imported.
-  std::unique_ptr<TSincDownload> Pronta() {
-    PrimeiraSincronizacao();
-    auto s = NovaSinc();
-    Esvaziar(*s);
-    servidor->LimparRecebidas();
-    status.Limpar();
-    return s;
-  }
-
-  std::pair<std::string, bool> PrimeiraFalha() {
-    for (const auto& l : status.Todas())
-      if (l.second) return l;
-    return {};
-  }
-
   // The status line right after the first one that begins with prefixo.
   std::pair<std::string, bool> Depois(const std::string& prefixo) {
     auto linhas = status.Todas();

@@ -19,16 +19,6 @@ const char* const kFalhaComunicacao = "Falha na comunicação com o servidor";
 
 class SincArquivo : public TSincTeste {
  protected:
-  // A logged-in terminal with its first package imported.
-  std::unique_ptr<TSincDownload> Pronta() {
-    PrimeiraSincronizacao();
-    auto s = NovaSinc();
-    Esvaziar(*s);
-    servidor->LimparRecebidas();
-    status.Limpar();
-    return s;
-  }
-
   // n new prices for the next package (about 70 bytes of JSON each).
   void NovosPrecos(int n) {
     json linhas = json::array();
@@ -47,17 +37,6 @@ class SincArquivo : public TSincTeste {
   }
 
   std::string Arquivo(const std::string& nome) { return banco->Pasta().Arquivo(nome); }
-  bool SemTemporarios() {
-    for (const auto& e : fs::directory_iterator(banco->Pasta().Caminho()))
-      if (e.path().filename().string().find("parcial") != std::string::npos) return false;
-    return true;
-  }
-
-  std::pair<std::string, bool> PrimeiraFalha() {
-    for (const auto& l : status.Todas())
-      if (l.second) return l;
-    return {};
-  }
 };
 
 }  // namespace

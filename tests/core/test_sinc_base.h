@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -94,6 +95,31 @@ class TSincTeste : public ::testing::Test {
     ASSERT_TRUE(PrimeiraSincronizacaoConfirmada.load()) << Log("log_request");
     banco->Executar("update zub_pdv set primeira_sinc = 'N'");
     Sessao->SetLogado(true);
+  }
+
+  // A logged-in terminal with its first package imported; nothing of that
+  // in the server's records or the status lines.
+  std::unique_ptr<TSincDownload> Pronta() {
+    PrimeiraSincronizacao();
+    auto s = NovaSinc();
+    Esvaziar(*s);
+    servidor->LimparRecebidas();
+    status.Limpar();
+    return s;
+  }
+
+  // The first status line shown in red.
+  std::pair<std::string, bool> PrimeiraFalha() {
+    for (const auto& l : status.Todas())
+      if (l.second) return l;
+    return {};
+  }
+
+  // No temporary file of a download is left in the terminal's folder.
+  bool SemTemporarios() {
+    for (const auto& e : std::filesystem::directory_iterator(banco->Pasta().Caminho()))
+      if (e.path().filename().string().find("parcial") != std::string::npos) return false;
+    return true;
   }
 
   // One pass after login with a download asked for.
