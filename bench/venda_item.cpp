@@ -43,7 +43,7 @@ std::string Gtin(int i) {
 }
 
 void CriarCatalogo() {
-  std::lock_guard l(dm->Trava());
+  auto l = dm->Conector().Travar();
   sqlite3* db = dm->Conector().Handle();
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* p = nullptr;

@@ -44,6 +44,11 @@ class TJsonSincronize {
   int ContarLinhas(int i) const;
   // Rows [inicio, fim) of the i-th table, built now.
   TJsonArray LerLinhas(int i, int inicio, int fim) const;
+  // The same rows handed to visitar one at a time, without building them
+  // (see TJsonPacote::VisitarLinhas).
+  int VisitarLinhas(int i, int inicio, int fim, const std::function<bool(const TMembrosLinha&)>& visitar) const {
+    return pacote_.VisitarLinhas(i, inicio, fim, visitar);
+  }
   // Selects a table's rows, by position or by name, built whole; a member
   // that is not an array gives an empty one.
   TJsonArray Selecionar(int i);

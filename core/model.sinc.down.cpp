@@ -64,6 +64,11 @@ namespace {
 // Rows stored per transaction: the lock is released between blocks, so the
 // sale screen waits at most for one block (about a millisecond).
 constexpr int kLinhasPorBloco = 100;
+// A block of package rows ends as soon as another thread waits for the
+// database (which then waits for one row and the commit), and at the
+// latest at these, so that its commit stays short.
+constexpr int kMaximoLinhasPorBloco = 5000;
+constexpr auto kTempoMaximoBloco = std::chrono::milliseconds(20);
 constexpr auto kIntervaloPassos = std::chrono::milliseconds(5000);
 constexpr auto kEsperaAposErro = std::chrono::milliseconds(1000);
 // The sync package, in the program folder while it is imported.
@@ -173,17 +178,89 @@ std::string ParaLog(std::string s) {
 
 std::string ParaLogTexto(const std::string& s) { return ParaLog(s.size() > 40 ? s.substr(0, 40) + "..." : s); }
 
+}  // namespace
+
 // ------------------------------------------------------------ row writer
+
+namespace {
+
+// A row's member by its name (letter case aside): the last of that name,
+// which is the one the tree keeps. nullptr when absent (read as null).
+const TMembroLinha* MembroDe(const TMembrosLinha& linha, std::string_view nome) {
+  const TMembroLinha* achado = nullptr;
+  for (const TMembroLinha& m : linha)
+    if (jsonpack::ChaveIgual(m.nome, nome)) achado = &m;
+  return achado;
+}
+
+// The member's value as a handle reads it (rare kinds only: built on demand).
+TJsonValor ComoValor(const TMembroLinha& m, TJsonArray& dono) {
+  dono.No()->itens.clear();
+  if (m.texto)
+    dono.No()->itens.emplace_back(std::string(m.vista));
+  else
+    dono.No()->itens.push_back(m.valor);
+  return dono.Item(0);
+}
+
+// TJsonValor::AsString of the member.
+std::string TextoDe(const TMembroLinha* m) {
+  if (!m) return "";
+  if (m->texto) return std::string(m->vista);
+  if (std::holds_alternative<int64_t>(m->valor)) return std::to_string(std::get<int64_t>(m->valor));
+  if (std::holds_alternative<std::nullptr_t>(m->valor)) return "";
+  TJsonArray dono;
+  return ComoValor(*m, dono).AsString();
+}
+
+// TJsonValor::AsInteger of the member.
+int64_t InteiroDe(const TMembroLinha* m) {
+  if (!m) return 0;
+  if (!m->texto && std::holds_alternative<int64_t>(m->valor)) return std::get<int64_t>(m->valor);
+  TJsonArray dono;
+  return ComoValor(*m, dono).AsInteger();
+}
+
+// TConexao::TextoValor of the member.
+std::string TextoSQLDe(const TMembroLinha* m) {
+  if (!m) return "";
+  return m->texto ? std::string(m->vista) : TConexao::TextoValor(m->valor);
+}
+
+// The members that key a row (nullptr: absent).
+struct TChavesLinha {
+  const TMembroLinha* id = nullptr;
+  const TMembroLinha* grade = nullptr;
+  const TMembroLinha* hibrido = nullptr;
+};
+
+TChavesLinha ChavesDe(const TMembrosLinha& linha) {
+  TChavesLinha c;
+  for (const TMembroLinha& m : linha) {
+    if (m.nome.size() == 2 && jsonpack::ChaveIgual(m.nome, "id")) c.id = &m;
+    if (m.nome.size() == 14 && jsonpack::ChaveIgual(m.nome, "gradeamento_id")) c.grade = &m;
+    if (m.nome.size() == 10 && jsonpack::ChaveIgual(m.nome, "hibrido_id")) c.hibrido = &m;
+  }
+  return c;
+}
+
+bool VazioSQL(const TMembroLinha& m) {
+  return m.texto ? m.vista.empty() : TConexao::TextoValor(m.valor).empty();
+}
+
+}  // namespace
 
 // Stores the rows of one table as the check of TConexao::ChecaSQL, then
 // its insert (TConexao::InserirLote) or update (TConexao::AtualizarLote)
 // would, one row at a time, with statements prepared once and values
 // bound: the same rows and values, without building and parsing SQL text
-// for each row. Column names in the statements are the table's own.
-// Every call runs with the database lock held (the caller's transaction).
+// for each row, nor a tree for the row. Column names in the statements are
+// the table's own. Made and used with the database lock held; it may live
+// across transactions (its statements are reset after each use).
 class TGravadorTabela {
  public:
-  TGravadorTabela(TConectorSQLite& c, const std::string& tabela) : db_(c.Handle()), tabela_(tabela) {
+  TGravadorTabela(TConectorSQLite& c, const std::string& tabela) : conector_(c), db_(c.Handle()), tabela_(tabela) {
+    auto trava = c.Travar();
     produtos_ = EhTabela(tabela, "produtos");
     porHibrido_ = EhTabela(tabela, "vendas") || EhTabela(tabela, "venda_itens") || EhTabela(tabela, "financeiro_caixa");
     sqlite3_stmt* st = Fixo("select name from pragma_table_info(?1)");
@@ -199,9 +276,18 @@ class TGravadorTabela {
     }
     Terminar(st, rc, "pragma_table_info");
     if (colunas_.empty()) throw ESQL("Tabela Invalida " + tabela);
+    indexada_.assign(colunas_.size(), 0);
+    st = Fixo("select distinct ii.cid from pragma_index_list(?1) il, pragma_index_info(il.name) ii");
+    sqlite3_bind_text(st, 1, tabela.c_str(), static_cast<int>(tabela.size()), SQLITE_TRANSIENT);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      const int c = sqlite3_column_int(st, 0);
+      if (c >= 0 && c < static_cast<int>(colunas_.size()) && c != colunaId_) indexada_[static_cast<size_t>(c)] = 1;
+    }
+    Terminar(st, rc, "pragma_index_info");
   }
 
   ~TGravadorTabela() {
+    auto trava = conector_.Travar();
     for (auto& [_, st] : preparados_) sqlite3_finalize(st);
   }
 
@@ -209,28 +295,55 @@ class TGravadorTabela {
   TGravadorTabela& operator=(const TGravadorTabela&) = delete;
 
   // Check, then insert or update.
-  void Gravar(const TJsonObject& linha) {
-    if (Existe(linha))
-      Atualizar(linha);
+  void Gravar(const TMembrosLinha& linha) {
+    const TChavesLinha chaves = ChavesDe(linha);
+    Mapear(linha);
+    if (Existe(chaves))
+      Atualizar(chaves);
     else
-      Inserir(linha);
+      Inserir();
   }
 
   // Update by the row's key, whatever the check would say (the till rows).
-  void Atualizar(const TJsonObject& linha) {
-    TJsonValor id = linha.Ler("id");
-    TJsonValor hibrido = linha.Ler("hibrido_id");
-    if (id.AsInteger() <= 0 && hibrido.AsInteger() <= 0) return;
-    Mapear(linha, true);
+  void Atualizar(const TMembrosLinha& linha) {
+    const TChavesLinha chaves = ChavesDe(linha);
+    Mapear(linha);
+    iguais_.assign(escolhidas_.size(), 0);
+    Atualizar(chaves);
+  }
+
+  const std::string& Tabela() const { return tabela_; }
+
+  // A fixed statement with text parameters ?1, ?2, ...
+  void Executar(const std::string& sql, std::initializer_list<std::string_view> valores) {
+    sqlite3_stmt* st = Fixo(sql);
+    int i = 1;
+    for (std::string_view v : valores) sqlite3_bind_text(st, i++, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+    Terminar(st, Passo(st), sql);
+  }
+
+ private:
+  bool PorGrade(const TChavesLinha& chaves) const { return produtos_ && !TextoDe(chaves.grade).empty(); }
+
+  // The update of the columns mapped, less those iguais_ marks. The key id
+  // is never set, nor an empty grade key of a product (it would blank every
+  // grade variation).
+  void Atualizar(const TChavesLinha& chaves) {
+    const TMembroLinha* id = chaves.id;
+    const TMembroLinha* hibrido = chaves.hibrido;
+    if (InteiroDe(id) <= 0 && InteiroDe(hibrido) <= 0) return;
+    size_t k = 0;
+    std::erase_if(escolhidas_, [&](const auto& e) {
+      return iguais_[k++] || e.first == colunaId_ || (produtos_ && e.first == colunaGrade_ && VazioSQL(*e.second));
+    });
     if (escolhidas_.empty()) return;
-    TJsonValor grade = linha.Ler("gradeamento_id");
-    const bool porGrade = produtos_ && !grade.AsString().empty();
-    std::string chave = porGrade ? "G" : "U";
-    for (const auto& [c, _] : escolhidas_) Marcar(chave, c);
+    const TMembroLinha* grade = chaves.grade;
+    const bool porGrade = PorGrade(chaves);
+    Chave(porGrade ? 'G' : 'U');
     const int n = static_cast<int>(escolhidas_.size());
-    sqlite3_stmt* st = Preparado(chave, [&] {
+    sqlite3_stmt* st = Preparado(chave_, [&] {
       std::string sql = "update " + tabela_ + " set ";
-      for (int k = 0; k < n; ++k) sql += (k ? "," : "") + colunas_[escolhidas_[k].first] + "=?" + std::to_string(k + 1);
+      for (int j = 0; j < n; ++j) sql += (j ? "," : "") + colunas_[escolhidas_[j].first] + "=?" + std::to_string(j + 1);
       std::string a = "?" + std::to_string(n + 1), b = "?" + std::to_string(n + 2);
       if (produtos_)
         sql += " where id = " + a + (porGrade ? " and gradeamento_id = " + b : "");
@@ -240,55 +353,75 @@ class TGravadorTabela {
         sql += " where id = " + a;
       return sql;
     });
-    for (int k = 0; k < n; ++k) Ligar(st, k + 1, *escolhidas_[k].second, false);
-    Ligar(st, n + 1, id.Bruto(), false);
-    if (porGrade) Ligar(st, n + 2, grade.Bruto(), false);
-    if (porHibrido_ && !produtos_) Ligar(st, n + 2, hibrido.Bruto(), false);
-    Terminar(st, Passo(st), "update " + tabela_);
+    for (int j = 0; j < n; ++j) Ligar(st, j + 1, escolhidas_[j].second, false);
+    Ligar(st, n + 1, id, false);
+    if (porGrade) Ligar(st, n + 2, grade, false);
+    if (porHibrido_ && !produtos_) Ligar(st, n + 2, hibrido, false);
+    Terminar(st, Passo(st), "update ", tabela_);
   }
 
-  // A fixed statement with text parameters ?1, ?2, ...
-  void Executar(const std::string& sql, std::initializer_list<const jsonpack::Valor*> valores) {
-    sqlite3_stmt* st = Fixo(sql);
-    int i = 1;
-    for (const jsonpack::Valor* v : valores) Ligar(st, i++, *v, false);
-    Terminar(st, Passo(st), sql);
-  }
-
- private:
-  bool Existe(const TJsonObject& linha) {
-    TJsonValor id = linha.Ler("id");
-    if (produtos_) {
-      // A product exists once per grade variation.
-      sqlite3_stmt* st = Fixo("select gradeamento_id from " + tabela_ + " where id = ?1");
-      Ligar(st, 1, id.Bruto(), false);
-      const std::string grade = linha.Ler("gradeamento_id").AsString();
-      bool algum = false, mesmaGrade = false;
-      int rc;
-      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  // Whether the row is there to be updated (a product once per grade
+  // variation). Meanwhile it marks in iguais_ the mapped columns that an
+  // index holds and whose value already is the one an update would store,
+  // in every row that update would touch: set again, each would rewrite its
+  // index entries for nothing. That comparison is SQLite's own (the column's
+  // affinity applied to the new value, bytes compared as they are); it is
+  // made only where the update finds its rows by the key looked up here.
+  bool Existe(const TChavesLinha& chaves) {
+    const bool comparar = produtos_ || !porHibrido_;
+    const bool porGrade = PorGrade(chaves);
+    comparadas_.clear();
+    if (comparar)
+      for (size_t k = 0; k < escolhidas_.size(); ++k)
+        if (indexada_[static_cast<size_t>(escolhidas_[k].first)]) comparadas_.push_back(k);
+    const int n = static_cast<int>(comparadas_.size());
+    chave_.assign(produtos_ ? (porGrade ? "EG" : "EP") : "EI");
+    for (size_t k : comparadas_) {
+      chave_.push_back(static_cast<char>(escolhidas_[k].first & 0xff));
+      chave_.push_back(static_cast<char>((escolhidas_[k].first >> 8) & 0xff));
+    }
+    // Columns: the key read, whether the row is one the update would touch,
+    // then one flag per column compared.
+    sqlite3_stmt* st = Preparado(chave_, [&] {
+      std::string sql = produtos_ ? "select gradeamento_id, " : "select id, ";
+      sql += porGrade ? "gradeamento_id = ?" + std::to_string(n + 2) : std::string("1");
+      for (int j = 0; j < n; ++j)
+        sql += "," + colunas_[escolhidas_[comparadas_[j]].first] + " is ?" + std::to_string(j + 1) + " collate binary";
+      return sql + " from " + tabela_ + " where id = ?" + std::to_string(n + 1);
+    });
+    for (int j = 0; j < n; ++j) Ligar(st, j + 1, escolhidas_[comparadas_[j]].second, false);
+    Ligar(st, n + 1, chaves.id, false);
+    if (porGrade) Ligar(st, n + 2, chaves.grade, false);
+    const std::string grade = produtos_ ? TextoDe(chaves.grade) : std::string();
+    const int64_t procurado = produtos_ ? 0 : InteiroDe(chaves.id);
+    bool algum = false, mesmaGrade = false, achou = false;
+    int alvos = 0;
+    iguais_.assign(escolhidas_.size(), 0);
+    for (size_t k : comparadas_) iguais_[k] = 1;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      if (produtos_) {
         algum = true;
         const char* g = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         if (grade == (g ? g : "")) mesmaGrade = true;
+      } else if (sqlite3_column_int64(st, 0) == procurado) {
+        achou = true;
       }
-      Terminar(st, rc, "select gradeamento_id");
-      return algum && (grade.empty() || mesmaGrade);
+      if (sqlite3_column_int(st, 1) != 1) continue;
+      ++alvos;
+      for (int j = 0; j < n; ++j)
+        if (sqlite3_column_type(st, j + 2) == SQLITE_NULL || sqlite3_column_int(st, j + 2) != 1)
+          iguais_[comparadas_[j]] = 0;
     }
-    sqlite3_stmt* st = Fixo("select id from " + tabela_ + " where id = ?1");
-    Ligar(st, 1, id.Bruto(), false);
-    bool achou = false;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-      if (sqlite3_column_int64(st, 0) == id.AsInteger()) achou = true;
-    Terminar(st, rc, "select id");
-    return achou;
+    Terminar(st, rc, produtos_ ? "select gradeamento_id" : "select id");
+    if (alvos == 0) std::fill(iguais_.begin(), iguais_.end(), 0);
+    return produtos_ ? algum && (grade.empty() || mesmaGrade) : achou;
   }
 
-  void Inserir(const TJsonObject& linha) {
-    Mapear(linha, false);
+  void Inserir() {
     if (escolhidas_.empty()) return;
-    std::string chave = "I";
-    for (const auto& [c, _] : escolhidas_) Marcar(chave, c);
-    sqlite3_stmt* st = Preparado(chave, [&] {
+    Chave('I');
+    sqlite3_stmt* st = Preparado(chave_, [&] {
       std::string nomes, marcas;
       for (size_t k = 0; k < escolhidas_.size(); ++k) {
         nomes += (k ? "," : "") + colunas_[escolhidas_[k].first];
@@ -296,50 +429,69 @@ class TGravadorTabela {
       }
       return "insert into " + tabela_ + " (" + nomes + ") values (" + marcas + ")";
     });
-    for (size_t k = 0; k < escolhidas_.size(); ++k) Ligar(st, static_cast<int>(k + 1), *escolhidas_[k].second, true);
-    Terminar(st, Passo(st), "insert into " + tabela_);
+    for (size_t k = 0; k < escolhidas_.size(); ++k) Ligar(st, static_cast<int>(k + 1), escolhidas_[k].second, true);
+    Terminar(st, Passo(st), "insert into ", tabela_);
   }
 
-
-  // The row's members that are columns of the table, each column once.
-  // For an update the key id is left out, and so is an empty grade key of
-  // a product (it would blank every grade variation).
-  void Mapear(const TJsonObject& linha, bool atualizacao) {
+  // The row's members that are columns of the table, each column once, as
+  // the tree would give them: a key repeated (letter case aside) counts
+  // with its last value, and of two keys naming one column (" id" and
+  // "id") the first counts.
+  void Mapear(const TMembrosLinha& linha) {
     escolhidas_.clear();
-    vistas_.assign(colunas_.size(), 0);
-    for (const auto& [nome, valor] : linha.No()->membros) {
-      int c = Coluna(nome);
-      if (c < 0 || vistas_[c]) continue;
-      vistas_[c] = 1;
-      if (atualizacao) {
-        if (c == colunaId_) continue;
-        if (produtos_ && c == colunaGrade_ && TConexao::TextoValor(valor).empty()) continue;
+    dono_.assign(colunas_.size(), -1);
+    for (size_t k = 0; k < linha.size(); ++k) {
+      const int c = Coluna(k, linha[k].nome);
+      if (c < 0) continue;
+      if (dono_[c] >= 0) {
+        const TMembroLinha& primeiro = linha[static_cast<size_t>(dono_[c])];
+        if (!jsonpack::ChaveIgual(primeiro.nome, linha[k].nome)) continue;
+        for (auto& e : escolhidas_)
+          if (e.first == c) e.second = &linha[k];
+        continue;
       }
-      escolhidas_.emplace_back(c, &valor);
+      dono_[c] = static_cast<int>(k);
+      escolhidas_.emplace_back(c, &linha[k]);
     }
   }
 
-  int Coluna(const std::string& nome) {
-    auto it = porNome_.find(nome);
-    if (it != porNome_.end()) return it->second;
-    std::string m = LowerCase(Trim(nome));
+  // The column a member names; rows of a package mostly list their members
+  // in one order, so the name at each place is remembered.
+  int Coluna(size_t posicao, std::string_view nome) {
+    if (posicao < porPosicao_.size() && porPosicao_[posicao].first == nome) return porPosicao_[posicao].second;
+    std::string m = LowerCase(Trim(std::string(nome)));
     int c = -1;
     for (size_t i = 0; i < minusculas_.size(); ++i)
       if (minusculas_[i] == m) c = static_cast<int>(i);
-    porNome_.emplace(nome, c);
+    if (posicao >= porPosicao_.size()) porPosicao_.resize(posicao + 1, {std::string(1, '\0'), -1});
+    porPosicao_[posicao] = {std::string(nome), c};
     return c;
   }
 
-  static void Marcar(std::string& chave, int coluna) {
-    chave.push_back(static_cast<char>(coluna & 0xff));
-    chave.push_back(static_cast<char>((coluna >> 8) & 0xff));
+  // The statement's key: its kind and its columns.
+  void Chave(char tipo) {
+    chave_.assign(1, tipo);
+    for (const auto& [c, _] : escolhidas_) {
+      chave_.push_back(static_cast<char>(c & 0xff));
+      chave_.push_back(static_cast<char>((c >> 8) & 0xff));
+    }
   }
 
   // The value as the statement text would carry it: texts as they are,
   // Booleans 'true'/'false', numbers (an integer binds as the same number
   // its text would become), objects as JSON. Empty values are NULL in an
-  // insert and '' in an update or a key.
-  static void Ligar(sqlite3_stmt* st, int i, const jsonpack::Valor& v, bool vazioNulo) {
+  // insert and '' in an update or a key. A text binds in place: it lives
+  // until the statement has run.
+  static void Ligar(sqlite3_stmt* st, int i, const TMembroLinha* m, bool vazioNulo) {
+    if (m && m->texto) {
+      if (m->vista.empty() && vazioNulo)
+        sqlite3_bind_null(st, i);
+      else
+        sqlite3_bind_text(st, i, m->vista.data(), static_cast<int>(m->vista.size()), SQLITE_STATIC);
+      return;
+    }
+    const jsonpack::Valor nulo = nullptr;
+    const jsonpack::Valor& v = m ? m->valor : nulo;
     switch (v.index()) {
       case 0:
         if (vazioNulo)
@@ -349,17 +501,12 @@ class TGravadorTabela {
         return;
       case 1: sqlite3_bind_text(st, i, std::get<bool>(v) ? "true" : "false", -1, SQLITE_STATIC); return;
       case 2: sqlite3_bind_int64(st, i, std::get<int64_t>(v)); return;
-      case 4: {
-        const std::string& s = std::get<std::string>(v);
+      default: {
+        std::string s = TConexao::TextoValor(v);
         if (s.empty() && vazioNulo)
           sqlite3_bind_null(st, i);
         else
-          sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
-        return;
-      }
-      default: {
-        std::string s = TConexao::TextoValor(v);
-        sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+          sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
         return;
       }
     }
@@ -392,13 +539,14 @@ class TGravadorTabela {
     return rc;
   }
 
-  void Terminar(sqlite3_stmt* st, int rc, const std::string& oque) {
+  void Terminar(sqlite3_stmt* st, int rc, std::string_view oque, std::string_view tabela = {}) {
     std::string msg = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    if (rc != SQLITE_DONE) throw ESQL(msg + " (" + oque + ")", rc);
+    if (rc != SQLITE_DONE) throw ESQL(msg + " (" + std::string(oque) + std::string(tabela) + ")", rc);
   }
 
+  TConectorSQLite& conector_;
   sqlite3* db_;
   std::string tabela_;
   bool produtos_ = false;
@@ -407,36 +555,33 @@ class TGravadorTabela {
   std::vector<std::string> minusculas_;
   int colunaId_ = -1;
   int colunaGrade_ = -1;
-  std::unordered_map<std::string, int> porNome_;
+  std::vector<std::pair<std::string, int>> porPosicao_;
   std::unordered_map<std::string, sqlite3_stmt*> preparados_;
-  std::vector<std::pair<int, const jsonpack::Valor*>> escolhidas_;
-  std::vector<char> vistas_;
+  std::string chave_;
+  std::vector<std::pair<int, const TMembroLinha*>> escolhidas_;
+  std::vector<int> dono_;
+  std::vector<char> indexada_;  // by column: some index holds it
+  std::vector<size_t> comparadas_;
+  std::vector<char> iguais_;
 };
 
-// A block of package rows commits without waiting for the disk and without
-// copying the log into the file (a checkpoint, with its own waits for the
-// disk): the next commit that waits (a sale's) takes the rows along, and
-// the package is confirmed only after ImportarPacote has checkpointed them
-// onto the disk (a package lost to a power cut before that comes again).
-// So a block holds the lock for writing its rows, not for the disk. Only in
-// WAL mode, where that is safe; the settings are back before the lock is
-// let go.
-// SQLite's own default.
-constexpr int kPaginasPorCheckpoint = 1000;
+namespace {
 
+// A block of package rows commits without waiting for the disk: the next
+// commit that waits (a sale's) takes the rows along, and the package is
+// confirmed only after GravarNoDisco has synced them (a package lost to a
+// power cut before that comes again). So a block holds the lock for writing
+// its rows, not for the disk. Only in WAL mode, where that is safe; the
+// setting is back before the lock is let go.
 class TBlocoSemEsperarDisco {
  public:
   explicit TBlocoSemEsperarDisco(TConectorSQLite& c) : trava_(c.Travar()), db_(c.Handle()) {
     if (!sqlite3_get_autocommit(db_) || !ModoWal(db_)) return;  // inside another transaction: its own
     antes_ = Numero(db_, "PRAGMA synchronous");
     if (antes_ > 1) trocado_ = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (trocado_) sqlite3_wal_autocheckpoint(db_, 0);  // the import checkpoints once, at its end
   }
   ~TBlocoSemEsperarDisco() {
-    if (trocado_) {
-      sqlite3_exec(db_, ("PRAGMA synchronous=" + std::to_string(antes_)).c_str(), nullptr, nullptr, nullptr);
-      sqlite3_wal_autocheckpoint(db_, kPaginasPorCheckpoint);
-    }
+    if (trocado_) sqlite3_exec(db_, ("PRAGMA synchronous=" + std::to_string(antes_)).c_str(), nullptr, nullptr, nullptr);
   }
   TBlocoSemEsperarDisco(const TBlocoSemEsperarDisco&) = delete;
   TBlocoSemEsperarDisco& operator=(const TBlocoSemEsperarDisco&) = delete;
@@ -468,13 +613,52 @@ class TBlocoSemEsperarDisco {
   bool trocado_ = false;
 };
 
-// What the blocks wrote without waiting is on the disk once this returns
-// true: a checkpoint syncs the log before it copies it into the file.
-bool GravarNoDisco(TConectorSQLite& c) {
+// SQLite's own default.
+constexpr int kPaginasPorCheckpoint = 1000;
+
+// While a package is imported no commit copies the log into the database
+// file (a checkpoint): one of the screen's would hold the lock for as long
+// as the copying of everything imported so far takes. TSincDownload::
+// CopiarParaBanco copies it afterwards, off the lock.
+class TSemCheckpointAutomatico {
+ public:
+  explicit TSemCheckpointAutomatico(TConectorSQLite& c) : c_(c) {
+    auto trava = c_.Travar();
+    sqlite3_wal_autocheckpoint(c_.Handle(), 0);
+  }
+  ~TSemCheckpointAutomatico() {
+    auto trava = c_.Travar();
+    sqlite3_wal_autocheckpoint(c_.Handle(), kPaginasPorCheckpoint);
+  }
+  TSemCheckpointAutomatico(const TSemCheckpointAutomatico&) = delete;
+  TSemCheckpointAutomatico& operator=(const TSemCheckpointAutomatico&) = delete;
+
+ private:
+  TConectorSQLite& c_;
+};
+
+// The database's log file; "" when the database keeps none (not in WAL
+// mode, or in memory).
+std::string ArquivoDoLog(TConectorSQLite& c) {
   auto trava = c.Travar();
   sqlite3* db = c.Handle();
-  if (!TBlocoSemEsperarDisco::ModoWal(db)) return true;
-  return sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK;
+  if (!TBlocoSemEsperarDisco::ModoWal(db)) return "";
+  const char* nome = sqlite3_db_filename(db, "main");
+  if (!nome || !*nome) return "";
+  return sqlite3_filename_wal(nome);
+}
+
+// What the blocks wrote without waiting is on the disk once this returns
+// true: their commits wrote it into the log file, and the log file is
+// synced, as a commit that waits would have synced it.
+bool GravarNoDisco(TConectorSQLite& c) {
+  const std::string log = ArquivoDoLog(c);
+  if (log.empty()) return true;  // every commit waited for the disk
+  const int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
 }
 
 // Failures of the disk or of the database file, which another try may not
@@ -508,16 +692,6 @@ std::string CausaDaFalha(int codigo) {
     case SQLITE_NOTADB: return "banco de dados danificado";
     default: return "falha do banco de dados";
   }
-}
-
-// The row's key as the log shows it.
-std::string ChaveDaLinha(const TJsonObject& linha) {
-  std::string chave;
-  for (const char* c : {"id", "gradeamento_id", "hibrido_id"}) {
-    std::string v = ParaLogTexto(linha.Ler(c).AsString());
-    if (!v.empty()) chave += std::string(chave.empty() ? "" : ", ") + c + " " + v;
-  }
-  return chave.empty() ? "sem chave" : chave;
 }
 
 bool LimpaCacheDaSessao(const std::string& tabela) {
@@ -686,6 +860,7 @@ void TSincDownload::Passo() {
         // Confirmed only when every row of it is stored: otherwise the
         // server sends it again.
         const bool completo = ImportarPacote();
+        if (pacote_.Processado) CopiarParaBanco();
         if (completo && pacote_.Processado) {
           if (ConfirmarDownload())
             pacote_.Limpar();
@@ -824,6 +999,8 @@ bool TSincDownload::ImportarPacote() {
   linhasRecusadas_ = 0;
   causaTransitoria_.clear();
   bool completo = true;
+  TSoltarGravador soltar{gravador_};
+  TSemCheckpointAutomatico semCheckpoint(dm->Conector());
   for (int i = 0; i < pacote_.Count(); ++i) {
     if (Parando()) return false;
     const std::string tabela = Trim(pacote_.GetItem(i));
@@ -853,26 +1030,53 @@ bool TSincDownload::ImportarPacote() {
       }
       continue;
     }
-    // The rows are built from the package's text a block at a time.
-    for (int inicio = 0; inicio < n; inicio += kLinhasPorBloco) {
+    const bool caixas = EhTabela(tabela, "financeiro_caixa");
+    auto doPacote = [&](int de, int ate, const TVisitarLinha& visitar) {
+      return pacote_.VisitarLinhas(i, de, ate, visitar);
+    };
+    // The rows go from the package's text to the table a block at a time;
+    // a block ends early when the screen asks for the database.
+    for (int inicio = 0; inicio < n;) {
       if (Parando()) return false;
-      const int fim = std::min(n, inicio + kLinhasPorBloco);
-      const bool ok = GravarRegistro(tabela, pacote_.LerLinhas(i, inicio, fim));
+      int feitas = 0;
+      bool ok;
+      if (caixas) {
+        feitas = std::min(n, inicio + kLinhasPorBloco) - inicio;
+        ok = GravarRegistro(tabela, pacote_.LerLinhas(i, inicio, inicio + feitas));
+      } else {
+        ok = GravarLinhas(tabela, doPacote, inicio, std::min(n, inicio + kMaximoLinhasPorBloco), true, feitas);
+      }
+      dm->Conector().CederAVez();
       // The lines of a block are shown once it is written and the lock is free.
-      for (int j = inicio; j < fim; ++j) Mostrar(prefixo + std::to_string(j + 1) + "/" + std::to_string(n));
+      for (int j = inicio; j < inicio + feitas; ++j) Mostrar(prefixo + std::to_string(j + 1) + "/" + std::to_string(n));
       if (!ok) {
         completo = false;  // the rest of this table waits for the package to come again
         break;
       }
+      inicio += std::max(feitas, 1);
       pacote_.Processado = true;  // a table without rows imports nothing
     }
   }
   if (pacote_.Processado && !GravarNoDisco(dm->Conector())) {
     causaTransitoria_ = CausaDaFalha(SQLITE_IOERR);
-    GravarLog(" ExecutaSQL : GravarRegistro (" + causaTransitoria_ + ") o checkpoint do pacote falhou");
+    GravarLog(" ExecutaSQL : GravarRegistro (" + causaTransitoria_ + ") o pacote não foi gravado no disco");
     return false;
   }
   return completo && !tabelaFaltando_;
+}
+
+TSincDownload::TSoltarGravador::~TSoltarGravador() { gravador.reset(); }
+
+void TSincDownload::CopiarParaBanco() {
+  if (ArquivoDoLog(dm->Conector()).empty()) return;
+  sqlite3* db = nullptr;
+  // A read first: a new connection knows of the log only once it has read.
+  if (sqlite3_open_v2(dm->Conector().Caminho().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
+  sqlite3_close(db);
 }
 
 void TSincDownload::LiberarPacote() {
@@ -898,13 +1102,31 @@ bool TSincDownload::GravarRegistro(const std::string& tabelaRecebida, TJsonArray
     return false;
   }
   if (EhTabela(tabela, "financeiro_caixa")) return GravarCaixas(linhas);
+  TSoltarGravador soltar{gravador_};
+  auto doArray = [&](int de, int ate, const TVisitarLinha& visitar) {
+    TMembrosLinha membros;
+    for (int i = de; i < ate; ++i) {
+      TJsonValor v = linhas.Item(i);
+      if (!v.IsObject()) continue;
+      MembrosDoObjeto(*v.AsObject().No(), membros);
+      if (!visitar(membros)) return i + 1 - de;
+    }
+    return ate - de;
+  };
+  int feitas = 0;
+  return GravarLinhas(tabela, doArray, 0, linhas.Count(), false, feitas);
+}
+
+bool TSincDownload::GravarLinhas(const std::string& tabela, const TLinhas& linhas, int de, int ate, bool ceder,
+                                 int& feitas) {
   int codigo = 0;
   std::string erro;
-  bool ok = GravarBloco(tabela, linhas, false, codigo, erro);
+  bool ok = GravarBloco(tabela, linhas, de, ate, ceder, false, feitas, codigo, erro);
   // A row of the block that can never be stored: row by row, so that the
   // others are kept and only that one is left out (and logged).
-  if (!ok && !FalhaTransitoria(codigo)) ok = GravarBloco(tabela, linhas, true, codigo, erro);
+  if (!ok && !FalhaTransitoria(codigo)) ok = GravarBloco(tabela, linhas, de, ate, false, true, feitas, codigo, erro);
   if (!ok) {
+    gravador_.reset();
     causaTransitoria_ = CausaDaFalha(codigo);
     GravarLog(" ExecutaSQL : GravarRegistro " + tabela + " (" + causaTransitoria_ + ") " + erro);
     return false;
@@ -913,46 +1135,71 @@ bool TSincDownload::GravarRegistro(const std::string& tabelaRecebida, TJsonArray
   return true;
 }
 
-bool TSincDownload::GravarBloco(const std::string& tabela, TJsonArray& linhas, bool linhaALinha, int& codigo,
-                                std::string& erro) {
+namespace {
+
+// A customer first registered here comes back from the server: its
+// provisional copies go, and the local sales point to the server's.
+void TrocarClienteProvisorio(TGravadorTabela& gravador, const TMembrosLinha& pessoa) {
+  const std::string codigooff = Trim(TextoDe(MembroDe(pessoa, "codigooff")));
+  if (codigooff.empty()) return;
+  const std::string id = TextoSQLDe(MembroDe(pessoa, "id"));
+  gravador.Executar("delete from pessoas  where id is null  and codigooff = ?1", {codigooff});
+  gravador.Executar("delete from pessoas_fone  where id is null  and codigooff = ?1", {codigooff});
+  gravador.Executar("update vendas set cliente_id=?1 where  cliente_codigooff = ?2", {id, codigooff});
+}
+
+// The row's key as the log shows it.
+std::string ChaveDaLinha(const TMembrosLinha& linha) {
+  std::string chave;
+  for (const char* c : {"id", "gradeamento_id", "hibrido_id"}) {
+    std::string v = ParaLogTexto(TextoDe(MembroDe(linha, c)));
+    if (!v.empty()) chave += std::string(chave.empty() ? "" : ", ") + c + " " + v;
+  }
+  return chave.empty() ? "sem chave" : chave;
+}
+
+}  // namespace
+
+TGravadorTabela& TSincDownload::Gravador(const std::string& tabela) {
+  if (!gravador_ || gravador_->Tabela() != tabela) {
+    gravador_.reset();
+    gravador_ = std::make_unique<TGravadorTabela>(dm->Conector(), tabela);
+  }
+  return *gravador_;
+}
+
+bool TSincDownload::GravarBloco(const std::string& tabela, const TLinhas& linhas, int de, int ate, bool ceder,
+                                bool linhaALinha, int& feitas, int& codigo, std::string& erro) {
+  feitas = 0;
   try {
     TBlocoSemEsperarDisco semEsperar(dm->Conector());
     TTransacaoSQL transacao(dm->Conector());
-    {
-      TGravadorTabela gravador(dm->Conector(), tabela);
-      for (int i = 0; i < linhas.Count(); ++i) {
-        TJsonValor v = linhas.Item(i);
-        if (!v.IsObject()) continue;
-        if (!linhaALinha) {
-          gravador.Gravar(v.AsObject());
-          continue;
-        }
-        try {
-          TTransacaoSQL ponto(dm->Conector());
-          gravador.Gravar(v.AsObject());
-          ponto.Confirmar();
-        } catch (const ESQL& e) {
-          if (FalhaTransitoria(e.Codigo)) throw;
-          ++linhasRecusadas_;
-          GravarLog("Registro recusado: tabela " + tabela + ", " + ChaveDaLinha(v.AsObject()) + ": " + e.what());
-        }
+    TGravadorTabela& gravador = Gravador(tabela);
+    const bool pessoas = EhTabela(tabela, "pessoas");
+    const auto inicio = std::chrono::steady_clock::now();
+    auto gravar = [&](const TMembrosLinha& linha) {
+      gravador.Gravar(linha);
+      if (pessoas) TrocarClienteProvisorio(gravador, linha);
+    };
+    auto seguir = [&] {
+      return !ceder || (!dm->Conector().HaQuemEspere() && std::chrono::steady_clock::now() - inicio < kTempoMaximoBloco);
+    };
+    feitas = linhas(de, ate, [&](const TMembrosLinha& linha) {
+      if (!linhaALinha) {
+        gravar(linha);
+        return seguir();
       }
-      if (EhTabela(tabela, "pessoas")) {
-        // A customer first registered here comes back from the server: its
-        // provisional copies go, and the local sales point to the server's.
-        for (int i = 0; i < linhas.Count(); ++i) {
-          TJsonValor v = linhas.Item(i);
-          if (!v.IsObject()) continue;
-          TJsonObject pessoa = v.AsObject();
-          jsonpack::Valor codigooff = Trim(pessoa.Ler("codigooff").AsString());
-          if (std::get<std::string>(codigooff).empty()) continue;
-          jsonpack::Valor id = TConexao::TextoValor(pessoa.Ler("id"));
-          gravador.Executar("delete from pessoas  where id is null  and codigooff = ?1", {&codigooff});
-          gravador.Executar("delete from pessoas_fone  where id is null  and codigooff = ?1", {&codigooff});
-          gravador.Executar("update vendas set cliente_id=?1 where  cliente_codigooff = ?2", {&id, &codigooff});
-        }
+      try {
+        TTransacaoSQL ponto(dm->Conector());
+        gravar(linha);
+        ponto.Confirmar();
+      } catch (const ESQL& e) {
+        if (FalhaTransitoria(e.Codigo)) throw;
+        ++linhasRecusadas_;
+        GravarLog("Registro recusado: tabela " + tabela + ", " + ChaveDaLinha(linha) + ": " + e.what());
       }
-    }
+      return true;
+    });
     transacao.Confirmar();
     return true;
   } catch (const ESQL& e) {
@@ -985,6 +1232,7 @@ bool TSincDownload::GravarCaixas(TJsonArray linhas) {
   try {
     TTransacaoSQL transacao(dm->Conector());
     TGravadorTabela gravador(dm->Conector(), "financeiro_caixa");
+    TMembrosLinha membros;
     for (int i = 0; i < linhas.Count(); ++i) {
       TJsonValor v = linhas.Item(i);
       if (!v.IsObject()) continue;
@@ -994,11 +1242,10 @@ bool TSincDownload::GravarCaixas(TJsonArray linhas) {
         caixa = caixa.Clonar();  // its server id, not its state
         caixa.Delete("status");
       }
-      gravador.Atualizar(caixa);
-      if (Trim(caixa.Ler("status").AsString()) == "F") {
-        jsonpack::Valor id = TConexao::TextoValor(caixa.Ler("id"));
-        gravador.Executar("delete from financeiro_caixa where id = ?1", {&id});
-      }
+      MembrosDoObjeto(*caixa.No(), membros);
+      gravador.Atualizar(membros);
+      if (Trim(caixa.Ler("status").AsString()) == "F")
+        gravador.Executar("delete from financeiro_caixa where id = ?1", {TConexao::TextoValor(caixa.Ler("id"))});
     }
     transacao.Confirmar();
   } catch (const std::exception& e) {

@@ -34,6 +34,7 @@
 #include "jsonpack.h"
 
 class TConexao;
+class TGravadorTabela;
 
 // Set when the server has confirmed the first synchronisation ("first");
 // the login clears it before starting the thread and reads it after.
@@ -100,6 +101,9 @@ class TSincDownload {
   // database lock released between blocks; true when every row was stored
   // and no table was missing.
   bool ImportarPacote();
+  // Copies what the imports left in the database's log into its file, on a
+  // connection of its own: the program's connection is not held meanwhile.
+  void CopiarParaBanco();
   // Downloads the images that produtos_imagem rows name.
   void BaixarImagem(TJsonArray linhas);
   // Posts the queue in id order; an accepted row is deleted.
@@ -129,7 +133,21 @@ class TSincDownload {
   bool Parando() const { return parar_.load(); }
   void LiberarPacote();
   bool GravarCaixas(TJsonArray linhas);
-  bool GravarBloco(const std::string& tabela, TJsonArray& linhas, bool linhaALinha, int& codigo, std::string& erro);
+  // Rows [de, ate) of a built array or of the package's text handed one at a
+  // time to the visitor until it answers false; how many were gone through.
+  using TVisitarLinha = std::function<bool(const TMembrosLinha&)>;
+  using TLinhas = std::function<int(int de, int ate, const TVisitarLinha&)>;
+  // Rows [de, ate) in one transaction, or, with ceder, as many of them as
+  // come before another thread asks for the database; feitas: how many.
+  bool GravarLinhas(const std::string& tabela, const TLinhas& linhas, int de, int ate, bool ceder, int& feitas);
+  bool GravarBloco(const std::string& tabela, const TLinhas& linhas, int de, int ate, bool ceder, bool linhaALinha,
+                   int& feitas, int& codigo, std::string& erro);
+  // The writer of that table, kept from block to block of an import.
+  TGravadorTabela& Gravador(const std::string& tabela);
+  struct TSoltarGravador {
+    std::unique_ptr<TGravadorTabela>& gravador;
+    ~TSoltarGravador();
+  };
 
   std::string token_;
   TAoStatus aoStatus_;
@@ -150,6 +168,7 @@ class TSincDownload {
   std::chrono::steady_clock::time_point inicio_;
   TJsonSincronize pacote_;
   std::string arquivoPacote_;      // the file pacote_ was loaded from, deleted with it
+  std::unique_ptr<TGravadorTabela> gravador_;
 
   mutable std::mutex trava_;  // status text, start, end and the sleep
   std::condition_variable acordar_;

@@ -17,7 +17,6 @@ class Tdm {
   explicit Tdm(const std::string& pastaAtual = ".");
 
   TConectorSQLite& Conector() { return *conector_; }
-  std::recursive_mutex& Trava() { return conector_->Trava(); }
   const std::string& CaminhoBanco() const { return conector_->Caminho(); }
 
   // True while the database file did not exist when the module was created

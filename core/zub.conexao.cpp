@@ -79,7 +79,7 @@ std::string Juntar(const std::vector<std::string>& partes, std::string_view sep)
 // The terminal's own row, from conf.ini [pdv] (token_remoto, apelido, id),
 // when zub_pdv has none: the server knows the terminal only by that token.
 void SemearTerminal(TConectorSQLite& c) {
-  std::lock_guard trava(c.Trava());
+  auto trava = c.Travar();
   TSQLQuery q(c);
   q.SQL.Add("select count(*) from zub_pdv");
   q.Open();

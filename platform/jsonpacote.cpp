@@ -136,6 +136,20 @@ Valor Converter(simdjson::dom::element e) {
   return nullptr;
 }
 
+// The member's value as the tree parser would give it, texts left in place.
+void LerMembro(std::string_view nome, simdjson::dom::element e, TMembroLinha& m) {
+  using simdjson::dom::element_type;
+  m.nome = nome;
+  m.texto = e.type() == element_type::STRING;
+  if (m.texto) {
+    m.vista = e.get_string().value_unsafe();
+    m.valor = nullptr;
+  } else {
+    m.vista = {};
+    m.valor = Converter(e);
+  }
+}
+
 struct TTabela {
   std::string nome;
   std::vector<std::pair<size_t, size_t>> linhas;  // start and length in the text
@@ -166,12 +180,21 @@ struct TJsonPacote::TDados {
     }
   }
 
+  // simdjson's reading of one value of the text. It reads a little past
+  // the value's end: in place where the text goes on that far, else from a
+  // padded copy.
+  simdjson::simdjson_result<simdjson::dom::element> Analisar(size_t inicio, size_t tamanho) const {
+    if (inicio + tamanho + simdjson::SIMDJSON_PADDING <= texto.size())
+      return parser.parse(texto.data() + inicio, tamanho, false);
+    copia.assign(texto.data() + inicio, tamanho);
+    copia.append(simdjson::SIMDJSON_PADDING, ' ');
+    return parser.parse(copia.data(), tamanho, false);
+  }
+
   // One value of the text parsed, by simdjson, else (numbers past 64 bits,
   // say) by the tree parser; false with the reason when neither takes it.
   bool Ler(size_t inicio, size_t tamanho, Valor* destino, std::string& erro) const {
-    copia.assign(texto.data() + inicio, tamanho);
-    copia.append(simdjson::SIMDJSON_PADDING, ' ');
-    auto r = parser.parse(copia.data(), tamanho, false);
+    auto r = Analisar(inicio, tamanho);
     if (!r.error()) {
       if (destino) *destino = Converter(r.value_unsafe());
       return true;
@@ -418,6 +441,53 @@ void TJsonPacote::LerLinhas(int i, int inicio, int fim, TJsonArray& destino) con
     if (!d_->Ler(linhas[j].first, linhas[j].second, &v, erro)) throw EJson(erro);  // read once already
     destino.No()->itens.push_back(std::move(v));
     d_->Avancar(linhas[j].first + linhas[j].second);
+  }
+}
+
+int TJsonPacote::VisitarLinhas(int i, int inicio, int fim,
+                               const std::function<bool(const TMembrosLinha&)>& visitar) const {
+  if (i < 0 || i >= Tabelas()) return 0;
+  const auto& linhas = d_->tabelas[i].linhas;
+  if (inicio < 0) inicio = 0;
+  if (fim > static_cast<int>(linhas.size())) fim = static_cast<int>(linhas.size());
+  TMembrosLinha membros;
+  for (int j = inicio; j < fim; ++j) {
+    const auto [de, tamanho] = linhas[j];
+    bool seguir = true;
+    auto r = d_->Analisar(de, tamanho);
+    membros.clear();
+    if (!r.error()) {
+      simdjson::dom::object objeto;
+      if (r.value_unsafe().get_object().get(objeto) == simdjson::SUCCESS) {
+        for (simdjson::dom::key_value_pair kv : objeto) LerMembro(kv.key, kv.value, membros.emplace_back());
+        seguir = visitar(membros);
+      }
+    } else {
+      // What simdjson declines the tree parser takes (it was read once already).
+      Valor v;
+      std::string erro;
+      if (!d_->Ler(de, tamanho, &v, erro)) throw EJson(erro);
+      if (auto* o = std::get_if<std::shared_ptr<jsonpack::NoObjeto>>(&v)) {
+        MembrosDoObjeto(**o, membros);
+        seguir = visitar(membros);
+      }
+    }
+    d_->Avancar(de + tamanho);
+    if (!seguir) return j + 1 - inicio;
+  }
+  return fim > inicio ? fim - inicio : 0;
+}
+
+void MembrosDoObjeto(const jsonpack::NoObjeto& objeto, TMembrosLinha& destino) {
+  destino.clear();
+  for (const auto& [nome, valor] : objeto.membros) {
+    TMembroLinha& m = destino.emplace_back();
+    m.nome = nome;
+    m.texto = std::holds_alternative<std::string>(valor);
+    if (m.texto)
+      m.vista = std::get<std::string>(valor);
+    else
+      m.valor = valor;
   }
 }
 

@@ -22,6 +22,20 @@
 
 #include "jsonpack.h"
 
+// One member of a row as it is read, nothing built: a text (texto set)
+// points into the reader's memory, any other value is in valor; both live
+// as long as the row they came from.
+struct TMembroLinha {
+  std::string_view nome;
+  bool texto = false;
+  std::string_view vista;
+  jsonpack::Valor valor;
+};
+using TMembrosLinha = std::vector<TMembroLinha>;
+
+// The members of a built object in that form (views into the object).
+void MembrosDoObjeto(const jsonpack::NoObjeto& objeto, TMembrosLinha& destino);
+
 class TJsonPacote {
  public:
   TJsonPacote();
@@ -51,6 +65,12 @@ class TJsonPacote {
   // Rows [inicio, fim) of table i appended to destino, built as the tree
   // parser would build them.
   void LerLinhas(int i, int inicio, int fim, TJsonArray& destino) const;
+  // The object rows among [inicio, fim) of table i, each handed to visitar
+  // as its members in the text's order, repeated keys and all (where the
+  // tree keeps a key's first place and its last value), until visitar
+  // answers false; rows that are not objects are passed over. The members
+  // are valid during the call only. How many rows were gone through.
+  int VisitarLinhas(int i, int inicio, int fim, const std::function<bool(const TMembrosLinha&)>& visitar) const;
 
   // Optional: called with how far the reading got in the text, so that a
   // caller whose text is a mapped file can let the pages before it go.

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <cstring>
 
 #include "formatacao.h"
@@ -61,6 +63,10 @@ void TConectorSQLite::Fechar() {
   }
 }
 
+void TConectorSQLite::CederAVez() {
+  for (int i = 0; i < 100 && esperando_.load() > 0; ++i) std::this_thread::sleep_for(std::chrono::microseconds(50));
+}
+
 void TConectorSQLite::Executar(std::string_view sql) {
   std::vector<TFalhaScript> falhas;
   TOpcoesScript opcoes;
@@ -72,7 +78,7 @@ void TConectorSQLite::Executar(std::string_view sql) {
 
 // ----------------------------------------------------------- transactions
 
-TTransacaoSQL::TTransacaoSQL(TConectorSQLite& c) : c_(c), trava_(c.Trava()) {
+TTransacaoSQL::TTransacaoSQL(TConectorSQLite& c) : c_(c), trava_(c.Travar()) {
   if (c_.profundidade_ == 0) {
     c_.Executar("BEGIN IMMEDIATE");
   } else {

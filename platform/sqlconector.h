@@ -5,6 +5,7 @@
 #ifndef PLATFORM_SQLCONECTOR_H
 #define PLATFORM_SQLCONECTOR_H
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -27,8 +28,20 @@ class TConectorSQLite {
   TConectorSQLite& operator=(const TConectorSQLite&) = delete;
 
   const std::string& Caminho() const { return caminho_; }
-  std::recursive_mutex& Trava() { return trava_; }
-  std::unique_lock<std::recursive_mutex> Travar() { return std::unique_lock(trava_); }
+  std::unique_lock<std::recursive_mutex> Travar() {
+    ++esperando_;
+    std::unique_lock trava(trava_);
+    --esperando_;
+    return trava;
+  }
+  // For a long series of transactions (an import), called between two of
+  // them without the lock: a thread that waits for the lock takes it
+  // before the series goes on (the lock is not fair: released and taken
+  // again at once, it would stay with the series). Waits a few
+  // milliseconds at most.
+  void CederAVez();
+  // Some thread waits for the lock now.
+  bool HaQuemEspere() const { return esperando_.load(std::memory_order_relaxed) > 0; }
 
   // The open handle; opens the file on first use. Call with the lock held.
   sqlite3* Handle();
@@ -47,6 +60,7 @@ class TConectorSQLite {
   std::string caminho_;
   sqlite3* db_ = nullptr;
   std::recursive_mutex trava_;
+  std::atomic<int> esperando_{0};
   int profundidade_ = 0;
 };
 
