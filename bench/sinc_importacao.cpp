@@ -342,6 +342,7 @@ int Memoria(int produtos) {
   const double baixarS = Segundos(Relogio_::now() - inicio);
   const bool ok = baixou && sinc.ImportarPacote();
   // What the pass does once the package is imported.
+  sinc.CopiarParaBanco();
   sinc.Pacote().Limpar();
   malloc_trim(0);
   const double segundos = Segundos(Relogio_::now() - inicio);
