@@ -168,7 +168,42 @@ TLinhasSimples ValoresSimples(const std::string& texto) {
 
 // A plain C program's insert: a new file with the same schema and
 // journal mode, one prepared statement, one transaction.
-double InsercaoSimples(const std::string& arquivo, const std::string& esquema, const TLinhasSimples& dados) {
+void Ligar(sqlite3_stmt* st, int k, const jsonpack::Valor& v) {
+  switch (v.index()) {
+    case 2: sqlite3_bind_int64(st, k, std::get<int64_t>(v)); break;
+    case 3: sqlite3_bind_double(st, k, std::get<double>(v)); break;
+    case 4: {
+      const std::string& t = std::get<std::string>(v);
+      sqlite3_bind_text(st, k, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+      break;
+    }
+    default: sqlite3_bind_null(st, k);
+  }
+}
+
+// One statement run for every row in one transaction; its time.
+template <typename F>
+double EmUmaTransacao(sqlite3* db, const std::string& sql, const TLinhasSimples& dados, F ligar) {
+  auto inicio = Relogio_::now();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+  for (const auto& linha : dados.linhas) {
+    ligar(st, linha);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  return Segundos(Relogio_::now() - inicio);
+}
+
+// A plain C program's insert: a new file with the same schema and
+// journal mode, one prepared statement, one transaction. With mudadas,
+// also its update of every row (all columns, by id and grade) to those
+// values, into *atualizacao.
+double InsercaoSimples(const std::string& arquivo, const std::string& esquema, const TLinhasSimples& dados,
+                       const TLinhasSimples* mudadas = nullptr, double* atualizacao = nullptr) {
   std::filesystem::remove(arquivo);
   std::filesystem::remove(arquivo + "-wal");
   std::filesystem::remove(arquivo + "-shm");
@@ -177,37 +212,27 @@ double InsercaoSimples(const std::string& arquivo, const std::string& esquema, c
   sqlite3_busy_timeout(db, 5000);
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   sqlite3_exec(db, esquema.c_str(), nullptr, nullptr, nullptr);
-  std::string nomes, marcas;
+  std::string nomes, marcas, sets;
   for (size_t i = 0; i < dados.colunas.size(); ++i) {
     nomes += (i ? "," : "") + dados.colunas[i];
     marcas += i ? ",?" : "?";
+    sets += (i ? "," : "") + dados.colunas[i] + "=?";
   }
-  auto inicio = Relogio_::now();
-  sqlite3_stmt* st = nullptr;
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  std::string sql = "insert into produtos (" + nomes + ") values (" + marcas + ")";
-  sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-  for (const auto& linha : dados.linhas) {
-    int k = 1;
-    for (const auto& v : linha) {
-      switch (v.index()) {
-        case 2: sqlite3_bind_int64(st, k, std::get<int64_t>(v)); break;
-        case 3: sqlite3_bind_double(st, k, std::get<double>(v)); break;
-        case 4: {
-          const std::string& t = std::get<std::string>(v);
-          sqlite3_bind_text(st, k, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
-          break;
-        }
-        default: sqlite3_bind_null(st, k);
-      }
-      ++k;
-    }
-    sqlite3_step(st);
-    sqlite3_reset(st);
+  const double t = EmUmaTransacao(db, "insert into produtos (" + nomes + ") values (" + marcas + ")", dados,
+                                  [](sqlite3_stmt* st, const std::vector<jsonpack::Valor>& linha) {
+                                    for (size_t k = 0; k < linha.size(); ++k) Ligar(st, static_cast<int>(k + 1), linha[k]);
+                                  });
+  if (mudadas && atualizacao) {
+    const auto id = std::find(dados.colunas.begin(), dados.colunas.end(), "id") - dados.colunas.begin();
+    const auto grade = std::find(dados.colunas.begin(), dados.colunas.end(), "gradeamento_id") - dados.colunas.begin();
+    *atualizacao = EmUmaTransacao(db, "update produtos set " + sets + " where id = ? and gradeamento_id = ?", *mudadas,
+                                  [&](sqlite3_stmt* st, const std::vector<jsonpack::Valor>& linha) {
+                                    const int n = static_cast<int>(linha.size());
+                                    for (int k = 0; k < n; ++k) Ligar(st, k + 1, linha[static_cast<size_t>(k)]);
+                                    Ligar(st, n + 1, linha[static_cast<size_t>(id)]);
+                                    Ligar(st, n + 2, linha[static_cast<size_t>(grade)]);
+                                  });
   }
-  sqlite3_finalize(st);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  double t = Segundos(Relogio_::now() - inicio);
   sqlite3_close(db);
   return t;
 }
@@ -407,7 +432,7 @@ int Rodar(const char* programa, int pares) {
   PrepararBanco(kProdutos);
   const std::string texto = TextoPacote(kProdutos, 1), texto2 = TextoPacote(kProdutos, 2);
   const std::string esquema = EsquemaProdutos();
-  const TLinhasSimples simples = ValoresSimples(texto);
+  const TLinhasSimples simples = ValoresSimples(texto), simples2 = ValoresSimples(texto2);
   std::printf("pacote: %d linhas, %zu colunas gravadas, %.0f MB de texto; %d pares intercalados\n",
               kProdutos * kGrades, simples.colunas.size(), texto.size() / 1048576.0, pares);
 
@@ -447,10 +472,11 @@ int Rodar(const char* programa, int pares) {
       ocioso.push_back(Consultar(CodigoGrade(1 + static_cast<int>(aleatorio() % kProdutos), 1 + i % kGrades)));
   }
 
-  std::vector<double> razaoInsercao, razaoMesmo, razaoMudado, durante;
+  std::vector<double> razaoInsercao, razaoMesmo, razaoMudado, razaoMudadoAtualizacao, razaoAtualizacaoSimples, durante;
   for (int par = 0; par < pares; ++par) {
     modulo.Conector().Executar("delete from produtos");
-    const double simplesS = InsercaoSimples(pasta.Arquivo("simples.db"), esquema, simples);
+    double atualizacaoS = 0;
+    const double simplesS = InsercaoSimples(pasta.Arquivo("simples.db"), esquema, simples, &simples2, &atualizacaoS);
 
     TLeitor leitor(kProdutos);
     leitor.Iniciar();
@@ -480,14 +506,20 @@ int Rodar(const char* programa, int pares) {
     razaoInsercao.push_back(insercao / simplesS);
     razaoMesmo.push_back(mesmo / simplesS);
     razaoMudado.push_back(mudado / simplesS);
-    std::printf("par %d: simples %.3f s, importação %.3f s, reimportação %.3f s (mesmas linhas) %.3f s (linhas "
-                "mudadas); cópia do log, a maior: %.3f s%s\n",
-                par + 1, simplesS, insercao, mesmo, mudado, copia, ok ? "" : "  FALHOU");
+    razaoMudadoAtualizacao.push_back(mudado / atualizacaoS);
+    razaoAtualizacaoSimples.push_back(atualizacaoS / simplesS);
+    std::printf("par %d: simples %.3f s (atualização simples %.3f s), importação %.3f s, reimportação %.3f s "
+                "(mesmas linhas) %.3f s (linhas mudadas); cópia do log, a maior: %.3f s%s\n",
+                par + 1, simplesS, atualizacaoS, insercao, mesmo, mudado, copia, ok ? "" : "  FALHOU");
   }
   std::printf("\n");
   Linha("importação / inserção simples (razão)", razaoInsercao, 1.5, "x ", 1);
   Linha("reimportação, mesmas linhas (razão)", razaoMesmo, 1.8, "x ", 1);
   Linha("reimportação, linhas mudadas (razão)", razaoMudado, 1.8, "x ", 1);
+  std::printf("  para comparar: a atualização simples das mesmas linhas mudadas (um update preparado, uma\n"
+              "  transação) / a inserção simples: mediana %.3f x; a reimportação das linhas mudadas / essa\n"
+              "  atualização simples: mediana %.3f x\n",
+              Percentil(razaoAtualizacaoSimples, 0.5), Percentil(razaoMudadoAtualizacao, 0.5));
   Meta("consulta por código durante a importação p99", Percentil(durante, 0.99) * 1000, 5, "ms");
   std::printf("%-44s %9.2f ms (máx %.2f ms, %zu consultas)\n", "  mediana", Percentil(durante, 0.5) * 1000,
               Percentil(durante, 1) * 1000, durante.size());

@@ -5,7 +5,11 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
@@ -482,7 +486,7 @@ class TGravadorTabela {
   // its text would become), objects as JSON. Empty values are NULL in an
   // insert and '' in an update or a key. A text binds in place: it lives
   // until the statement has run.
-  static void Ligar(sqlite3_stmt* st, int i, const TMembroLinha* m, bool vazioNulo) {
+  void Ligar(sqlite3_stmt* st, int i, const TMembroLinha* m, bool vazioNulo) {
     if (m && m->texto) {
       if (m->vista.empty() && vazioNulo)
         sqlite3_bind_null(st, i);
@@ -501,15 +505,27 @@ class TGravadorTabela {
         return;
       case 1: sqlite3_bind_text(st, i, std::get<bool>(v) ? "true" : "false", -1, SQLITE_STATIC); return;
       case 2: sqlite3_bind_int64(st, i, std::get<int64_t>(v)); return;
+      case 3: {
+        // The text NumeroExato gives, kept until the statement has run.
+        const double d = std::get<double>(v);
+        std::array<char, 32>& b = Numero(i);
+        int n = 1;
+        b[0] = '0';
+        if (std::isfinite(d)) n = static_cast<int>(std::to_chars(b.data(), b.data() + b.size(), d).ptr - b.data());
+        sqlite3_bind_text(st, i, b.data(), n, SQLITE_STATIC);
+        return;
+      }
       default: {
         std::string s = TConexao::TextoValor(v);
-        if (s.empty() && vazioNulo)
-          sqlite3_bind_null(st, i);
-        else
-          sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
         return;
       }
     }
+  }
+
+  std::array<char, 32>& Numero(int parametro) {
+    if (static_cast<size_t>(parametro) >= numeros_.size()) numeros_.resize(static_cast<size_t>(parametro) + 1);
+    return numeros_[static_cast<size_t>(parametro)];
   }
 
   sqlite3_stmt* Fixo(const std::string& sql) {
@@ -561,6 +577,7 @@ class TGravadorTabela {
   std::vector<std::pair<int, const TMembroLinha*>> escolhidas_;
   std::vector<int> dono_;
   std::vector<char> indexada_;  // by column: some index holds it
+  std::deque<std::array<char, 32>> numeros_;  // by parameter: the text bound in place
   std::vector<size_t> comparadas_;
   std::vector<char> iguais_;
 };
@@ -1031,6 +1048,8 @@ bool TSincDownload::ImportarPacote() {
       continue;
     }
     const bool caixas = EhTabela(tabela, "financeiro_caixa");
+    const std::string total = "/" + std::to_string(n);
+    std::string linha;  // one buffer for the line of every row
     auto doPacote = [&](int de, int ate, const TVisitarLinha& visitar) {
       return pacote_.VisitarLinhas(i, de, ate, visitar);
     };
@@ -1048,7 +1067,10 @@ bool TSincDownload::ImportarPacote() {
       }
       dm->Conector().CederAVez();
       // The lines of a block are shown once it is written and the lock is free.
-      for (int j = inicio; j < inicio + feitas; ++j) Mostrar(prefixo + std::to_string(j + 1) + "/" + std::to_string(n));
+      for (int j = inicio; j < inicio + feitas; ++j) {
+        linha.assign(prefixo).append(std::to_string(j + 1)).append(total);
+        Mostrar(linha);
+      }
       if (!ok) {
         completo = false;  // the rest of this table waits for the package to come again
         break;
