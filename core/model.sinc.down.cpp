@@ -288,6 +288,16 @@ class TGravadorTabela {
       if (c >= 0 && c < static_cast<int>(colunas_.size()) && c != colunaId_) indexada_[static_cast<size_t>(c)] = 1;
     }
     Terminar(st, rc, "pragma_index_info");
+    // Rows found by the check are updated by their rowid, where the table
+    // has one and no column takes its name.
+    comRowid_ = std::none_of(minusculas_.begin(), minusculas_.end(),
+                             [](const std::string& c) { return c == "rowid" || c == "_rowid_" || c == "oid"; });
+    if (comRowid_) {
+      sqlite3_stmt* teste = nullptr;
+      const std::string sql = "select rowid from " + tabela_ + " limit 0";
+      comRowid_ = sqlite3_prepare_v2(db_, sql.c_str(), -1, &teste, nullptr) == SQLITE_OK;
+      sqlite3_finalize(teste);
+    }
   }
 
   ~TGravadorTabela() {
@@ -313,6 +323,7 @@ class TGravadorTabela {
     const TChavesLinha chaves = ChavesDe(linha);
     Mapear(linha);
     iguais_.assign(escolhidas_.size(), 0);
+    alvos_.clear();
     Atualizar(chaves);
   }
 
@@ -343,13 +354,16 @@ class TGravadorTabela {
     if (escolhidas_.empty()) return;
     const TMembroLinha* grade = chaves.grade;
     const bool porGrade = PorGrade(chaves);
-    Chave(porGrade ? 'G' : 'U');
+    const bool porRowid = alvos_.size() == 1;
+    Chave(porRowid ? 'R' : porGrade ? 'G' : 'U');
     const int n = static_cast<int>(escolhidas_.size());
     sqlite3_stmt* st = Preparado(chave_, [&] {
       std::string sql = "update " + tabela_ + " set ";
       for (int j = 0; j < n; ++j) sql += (j ? "," : "") + colunas_[escolhidas_[j].first] + "=?" + std::to_string(j + 1);
       std::string a = "?" + std::to_string(n + 1), b = "?" + std::to_string(n + 2);
-      if (produtos_)
+      if (porRowid)
+        sql += " where rowid = " + a;
+      else if (produtos_)
         sql += " where id = " + a + (porGrade ? " and gradeamento_id = " + b : "");
       else if (porHibrido_)
         sql += ", id = " + a + " where hibrido_id = " + b;
@@ -358,9 +372,13 @@ class TGravadorTabela {
       return sql;
     });
     for (int j = 0; j < n; ++j) Ligar(st, j + 1, escolhidas_[j].second, false);
-    Ligar(st, n + 1, id, false);
-    if (porGrade) Ligar(st, n + 2, grade, false);
-    if (porHibrido_ && !produtos_) Ligar(st, n + 2, hibrido, false);
+    if (porRowid) {
+      sqlite3_bind_int64(st, n + 1, alvos_.front());
+    } else {
+      Ligar(st, n + 1, id, false);
+      if (porGrade) Ligar(st, n + 2, grade, false);
+      if (porHibrido_ && !produtos_) Ligar(st, n + 2, hibrido, false);
+    }
     Terminar(st, Passo(st), "update ", tabela_);
   }
 
@@ -369,8 +387,10 @@ class TGravadorTabela {
   // index holds and whose value already is the one an update would store,
   // in every row that update would touch: set again, each would rewrite its
   // index entries for nothing. That comparison is SQLite's own (the column's
-  // affinity applied to the new value, bytes compared as they are); it is
-  // made only where the update finds its rows by the key looked up here.
+  // affinity applied to the new value, bytes compared as they are). It also
+  // keeps in alvos_ the rowids of those rows, so that an update of one row
+  // finds it without a second search. Both only where the update finds its
+  // rows by the key looked up here.
   bool Existe(const TChavesLinha& chaves) {
     const bool comparar = produtos_ || !porHibrido_;
     const bool porGrade = PorGrade(chaves);
@@ -391,6 +411,7 @@ class TGravadorTabela {
       sql += porGrade ? "gradeamento_id = ?" + std::to_string(n + 2) : std::string("1");
       for (int j = 0; j < n; ++j)
         sql += "," + colunas_[escolhidas_[comparadas_[j]].first] + " is ?" + std::to_string(j + 1) + " collate binary";
+      if (comparar && comRowid_) sql += ", rowid";
       return sql + " from " + tabela_ + " where id = ?" + std::to_string(n + 1);
     });
     for (int j = 0; j < n; ++j) Ligar(st, j + 1, escolhidas_[comparadas_[j]].second, false);
@@ -400,6 +421,7 @@ class TGravadorTabela {
     const int64_t procurado = produtos_ ? 0 : InteiroDe(chaves.id);
     bool algum = false, mesmaGrade = false, achou = false;
     int alvos = 0;
+    alvos_.clear();
     iguais_.assign(escolhidas_.size(), 0);
     for (size_t k : comparadas_) iguais_[k] = 1;
     int rc;
@@ -413,6 +435,7 @@ class TGravadorTabela {
       }
       if (sqlite3_column_int(st, 1) != 1) continue;
       ++alvos;
+      if (comparar && comRowid_) alvos_.push_back(sqlite3_column_int64(st, n + 2));
       for (int j = 0; j < n; ++j)
         if (sqlite3_column_type(st, j + 2) == SQLITE_NULL || sqlite3_column_int(st, j + 2) != 1)
           iguais_[comparadas_[j]] = 0;
@@ -577,6 +600,8 @@ class TGravadorTabela {
   std::vector<std::pair<int, const TMembroLinha*>> escolhidas_;
   std::vector<int> dono_;
   std::vector<char> indexada_;  // by column: some index holds it
+  bool comRowid_ = false;
+  std::vector<int64_t> alvos_;  // rowids of the rows the check found for the update
   std::deque<std::array<char, 32>> numeros_;  // by parameter: the text bound in place
   std::vector<size_t> comparadas_;
   std::vector<char> iguais_;

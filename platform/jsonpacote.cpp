@@ -1,10 +1,6 @@
 #include "jsonpacote.h"
 
-// GCC 12 sees dangling pointers in simdjson's own inline code that are not there.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdangling-pointer"
 #include <simdjson.h>
-#pragma GCC diagnostic pop
 
 #include <cstring>
 #include <limits>
@@ -113,7 +109,9 @@ Valor Converter(simdjson::dom::element e) {
     case element_type::STRING: return std::string(e.get_string().value_unsafe());
     case element_type::ARRAY: {
       auto a = std::make_shared<jsonpack::NoArray>();
-      for (simdjson::dom::element item : e.get_array().value_unsafe()) a->itens.push_back(Converter(item));
+      // A copy, not a reference into the temporary result that holds it.
+      const simdjson::dom::array itens = e.get_array().value_unsafe();
+      for (simdjson::dom::element item : itens) a->itens.push_back(Converter(item));
       return a;
     }
     case element_type::OBJECT: {
