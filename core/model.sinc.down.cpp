@@ -65,8 +65,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Rows stored per transaction: the lock is released between blocks, so the
-// sale screen waits at most for one block (about a millisecond).
+// Till rows (built whole, as their checks read them) stored per transaction.
 constexpr int kLinhasPorBloco = 100;
 // A block of package rows ends as soon as another thread waits for the
 // database (which then waits for one row and the commit), and at the
