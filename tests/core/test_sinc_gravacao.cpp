@@ -127,3 +127,22 @@ TEST_F(SincGravacao, DoTextoDoPacoteOuDaArvoreAsMesmasLinhas) {
   }
   banco.Instalar();
 }
+
+TEST_F(SincGravacao, ClienteRecusadoPeloBancoMantemOProvisorioEAsVendas) {
+  banco.Executar(R"(
+    create table pessoas (id integer, codigooff text, nome text not null);
+    create table pessoas_fone (id integer, codigooff text);
+    create table vendas (hibrido_id integer, cliente_id integer, cliente_codigooff text);
+    insert into pessoas (id, codigooff, nome) values (null, 'X', 'provisório X'), (null, 'Y', 'provisório Y');
+    insert into pessoas_fone (id, codigooff) values (null, 'X'), (null, 'Y');
+    insert into vendas (hibrido_id, cliente_codigooff) values (1, 'X'), (2, 'Y');
+  )");
+  // The first comes without the name the table requires: it is refused.
+  GravarArvore("pessoas", R"({"id":6,"codigooff":"X","nome":null},{"id":7,"codigooff":"Y","nome":"Ana"})");
+  EXPECT_EQ(banco.Valor("select group_concat(ifnull(id, '-') || ' ' || codigooff, ', ') from "
+                        "(select * from pessoas order by codigooff, id)"),
+            "- X, 7 Y");
+  EXPECT_EQ(banco.Valor("select group_concat(ifnull(id, '-') || ' ' || codigooff, ', ') from pessoas_fone"), "- X");
+  EXPECT_EQ(banco.Valor("select group_concat(hibrido_id || ':' || ifnull(cliente_id, '-'), ', ') from vendas"),
+            "1:-, 2:7");
+}
