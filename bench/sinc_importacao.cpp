@@ -43,6 +43,7 @@
 #include <httplib.h>
 #include <zlib.h>
 
+#include "banco_teste.h"
 #include "dialogos_roteiro.h"
 #include "funcoes.h"
 #include "jsonObject.h"
@@ -341,11 +342,8 @@ std::unique_ptr<TServidorHostil> ServidorDoPacote(const std::string& caminho) {
 // body straight to pacote.json, mapped, its pages let go behind the
 // reading) and ImportarPacote, from a loopback server streaming it.
 int Memoria(int produtos) {
-  TPastaTemporaria pasta;
-  Tdm modulo(pasta.Caminho());
-  dm = &modulo;
-  TSessao sessao;
-  Sessao = &sessao;
+  TBancoTeste banco;
+  TPastaTemporaria& pasta = banco.Pasta();
   TDialogosRoteiro dlg;
   PrepararBanco(1);
   std::filesystem::create_directory(pasta.Arquivo("servidor"));
@@ -354,8 +352,8 @@ int Memoria(int produtos) {
   auto servidor = ServidorDoPacote(gzip);
   pasta.Escrever("conf.ini", "[servidor]\nurl_desenvolvimento_raiz=" + servidor->Url() + "/api/pdv/\n");
   ModoTeste = true;
-  sessao.SetTokenJwt("bench");
-  sessao.SetLogado(true);
+  Sessao->SetTokenJwt("bench");
+  Sessao->SetLogado(true);
   malloc_trim(0);
   const long base = CampoStatus("VmRSS:");
 
@@ -373,13 +371,7 @@ int Memoria(int produtos) {
   const double segundos = Segundos(Relogio_::now() - inicio);
   const long pico = CampoStatus("VmHWM:");
   const long depois = CampoStatus("VmRSS:");
-  std::string linhas;
-  {
-    TSQLQuery q(modulo.Conector());
-    q.SQL.Add("select count(*) from produtos");
-    q.Open();
-    linhas = q.Fields(0).AsString();
-  }
+  const std::string linhas = std::to_string(banco.Contar("produtos"));
   std::printf("%d linhas (%.0f MB de texto, %.0f MB em gzip, baixadas do servidor local): %.2f s (download %.2f s), "
               "%s linhas gravadas%s\n",
               produtos * kGrades, mb, static_cast<double>(std::filesystem::file_size(gzip)) / (1 << 20), segundos,
@@ -388,8 +380,6 @@ int Memoria(int produtos) {
               depois / 1024.0);
   std::printf("@pico %ld\n@depois %ld\n", pico, depois);
   servidor.reset();
-  Sessao = nullptr;
-  dm = nullptr;
   return ok ? 0 : 1;
 }
 
@@ -423,11 +413,8 @@ long Valor(const std::vector<std::pair<std::string, long>>& v, const std::string
 
 int Rodar(const char* programa, int pares) {
   constexpr int kProdutos = 20000;
-  TPastaTemporaria pasta;
-  Tdm modulo(pasta.Caminho());
-  dm = &modulo;
-  TSessao sessao;
-  Sessao = &sessao;
+  TBancoTeste banco;
+  TPastaTemporaria& pasta = banco.Pasta();
   TDialogosRoteiro dlg;
   PrepararBanco(kProdutos);
   const std::string texto = TextoPacote(kProdutos, 1), texto2 = TextoPacote(kProdutos, 2);
@@ -474,7 +461,7 @@ int Rodar(const char* programa, int pares) {
 
   std::vector<double> razaoInsercao, razaoMesmo, razaoMudado, razaoMudadoAtualizacao, razaoAtualizacaoSimples, durante;
   for (int par = 0; par < pares; ++par) {
-    modulo.Conector().Executar("delete from produtos");
+    dm->Conector().Executar("delete from produtos");
     double atualizacaoS = 0;
     const double simplesS = InsercaoSimples(pasta.Arquivo("simples.db"), esquema, simples, &simples2, &atualizacaoS);
 
@@ -526,8 +513,6 @@ int Rodar(const char* programa, int pares) {
   Meta("consulta por código ociosa p99", Percentil(ocioso, 0.99) * 1000, 1, "ms");
   std::printf("%-44s %9.2f ms\n", "  mediana", Percentil(ocioso, 0.5) * 1000);
   std::printf("\n");
-  Sessao = nullptr;
-  dm = nullptr;
 
   auto m100 = Filho(programa, "--memoria 20000");
   Meta("pico de memória, importação de 100 mil", Valor(m100, "pico") / 1024.0, 120, "MB");
