@@ -392,7 +392,8 @@ class TGravadorTabela {
   // rows by the key looked up here.
   bool Existe(const TChavesLinha& chaves) {
     const bool comparar = produtos_ || !porHibrido_;
-    const bool porGrade = PorGrade(chaves);
+    const std::string grade = produtos_ ? TextoDe(chaves.grade) : std::string();
+    const bool porGrade = !grade.empty();
     comparadas_.clear();
     if (comparar)
       for (size_t k = 0; k < escolhidas_.size(); ++k)
@@ -416,7 +417,6 @@ class TGravadorTabela {
     for (int j = 0; j < n; ++j) Ligar(st, j + 1, escolhidas_[comparadas_[j]].second, false);
     Ligar(st, n + 1, chaves.id, false);
     if (porGrade) Ligar(st, n + 2, chaves.grade, false);
-    const std::string grade = produtos_ ? TextoDe(chaves.grade) : std::string();
     const int64_t procurado = produtos_ ? 0 : InteiroDe(chaves.id);
     bool algum = false, mesmaGrade = false, achou = false;
     int alvos = 0;
