@@ -48,15 +48,17 @@ class SincGravacao : public ::testing::Test {
   }
 
   std::string Linhas(const std::string& tabela) { return Linhas(banco, tabela); }
+  // The table's rows, one line each, in order.
   static std::string Linhas(TBancoTeste& b, const std::string& tabela) {
-    return b.Valor("select group_concat(l, ' | ') from (select " +
-                       std::string(tabela == "produtos"
-                                       ? "id || '/' || ifnull(gradeamento_id, '') || ' ' || ifnull(descricao, '') || ' ' "
-                                         "|| ifnull(gtin, '') || ' ' || ifnull(preco, '') || ':' || typeof(preco)"
-                                       : tabela == "marcas"
-                                           ? "id || ' ' || ifnull(codigo, '') || ' ' || ifnull(descricao, '')"
-                                           : "id || ' ' || ifnull(rowid, '') || ' ' || ifnull(descricao, '')") +
-                       " as l from " + tabela + " order by 1)");
+    return b.Valor("select group_concat(l, ' | ') from (select " + Linha(tabela) + " as l from " + tabela +
+                   " order by 1)");
+  }
+  static std::string Linha(const std::string& tabela) {
+    if (tabela == "produtos")
+      return "id || '/' || ifnull(gradeamento_id, '') || ' ' || ifnull(descricao, '') || ' ' || ifnull(gtin, '') || "
+             "' ' || ifnull(preco, '') || ':' || typeof(preco)";
+    if (tabela == "marcas") return "id || ' ' || ifnull(codigo, '') || ' ' || ifnull(descricao, '')";
+    return "id || ' ' || ifnull(rowid, '') || ' ' || ifnull(descricao, '')";
   }
 
   TBancoTeste banco;
