@@ -17,13 +17,16 @@ struct TDecimal {
   int ponto = 0;
 };
 
-TDecimal Decompor(double v) {
+// Digits of |v|: the shortest that read back as v, or (digitos > 0) that many
+// significant digits.
+TDecimal Decompor(double v, int digitos = 0) {
   TDecimal d;
   d.negativo = std::signbit(v);
   v = std::fabs(v);
   if (v == 0) return d;
   char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  auto r = digitos > 0 ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, digitos - 1)
+                       : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
   std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
   size_t e = s.find('e');
   for (char c : s.substr(0, e))
@@ -242,7 +245,9 @@ std::string FormatFloat(std::string_view mascara, double v) {
   if (std::isnan(v)) return "NAN";
   if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
   auto textos = Secoes(mascara);
-  TDecimal d = Decompor(v);
+  // A double read as 15 significant digits, as the display has always shown
+  // it: 1,42 x 6,75 is the tie 9,585 although its shortest form is 9,584999...
+  TDecimal d = Decompor(v, 15);
   TSecao pos = LerSecao(textos[0]);
   if (EhZero(pos, d)) {
     if (textos.size() > 2 && !textos[2].empty()) return FormatarSecao(LerSecao(textos[2]), TDecimal{}, false);

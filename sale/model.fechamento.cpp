@@ -326,6 +326,8 @@ void TFechamento::ValidarVencimentos() {
 }
 
 void TFechamento::ValidarCrediario() {
+  // A term of 0 instalments would close with nothing paid and nothing owed.
+  if (Parcelas.empty()) MostrarErroAbortar("Valor da Parcela Invalida");
   for (const auto& p : Parcelas)
     if (ParaCurrency(p.Valor) <= 0) MostrarErroAbortar("Valor da Parcela Invalida");
   // A budget asks nobody for credit: nothing of it is owed.
@@ -580,6 +582,11 @@ void TFechamento::Concluir() {
 
   Totalizacao()(VendaId, Calculo.ValorDesconto + Calculo.DescontoPrazo, Calculo.Entrega, Calculo.Acrescimo,
                 ParaCurrency(Calculo.ValorEntrada));
+  // The totals write cash as the means; the chosen term's goes back over it.
+  TJsonObject termo;
+  termo.Put("meio_pagamento_id", p->MeioPagamentoId);
+  termo.Put("prazo_id", p->Id);
+  GravarVenda(termo);
 
   TJsonObject venda = CarregarVendaJSON(VendaId);
   if (!Orcamento) {

@@ -65,6 +65,28 @@ TEST(Arredondar, CasasDecimais) {
   EXPECT_DOUBLE_EQ(ArredondarQuantidade(0, 1.2345), 1.23);
 }
 
+// A product computed in binary lands a hair below its decimal tie; the value
+// is rounded as its 15 significant digits read, so the tie goes up as typed
+// ones do.
+TEST(Arredondar, EmpatesCalculadosSobemComoOsDigitados) {
+  struct {
+    const char* conta;
+    double valor, esperado;
+  } const casos[] = {
+      {"1,42 x 6,75", 1.42 * 6.75, 9.59},
+      {"0,155 x 3", 0.155 * 3, 0.47},
+      {"0,375 x 55,80", 0.375 * 55.80, 20.93},
+      {"-1,42 x 6,75", -1.42 * 6.75, -9.59},
+      {"1,005", 1.005, 1.01},
+      {"2,675", 2.675, 2.68},
+      {"0,125", 0.125, 0.13},
+      {"9,584", 9.584, 9.58},
+      {"9,5849", 9.5849, 9.58},
+  };
+  for (const auto& c : casos) EXPECT_DOUBLE_EQ(Arredondar(2, c.valor), c.esperado) << c.conta;
+  EXPECT_DOUBLE_EQ(ArredondarQuantidade(2, 1.42 * 6.75), 9.59);
+}
+
 TEST(Arredondar, SemSessaoUsaDuasCasas) {
   ASSERT_EQ(Sessao, nullptr);
   EXPECT_DOUBLE_EQ(Arredondar(-1, 2.3456), 2.35);

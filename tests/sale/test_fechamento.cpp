@@ -3,6 +3,8 @@
 // all-or-nothing recording.
 #include "model.fechamento.h"
 
+#include <functional>
+
 #include "controller.liberacao.h"
 #include "venda_fixture.h"
 
@@ -149,6 +151,59 @@ TEST_F(Fechamento, CrediarioAcimaDoLimitePedeLiberacao) {
   for (int i = 0; i < 3; ++i) soma += v.A("desdobramento").O(i).F("valor");
   EXPECT_NEAR(soma, 1550, 1e-6);
   EXPECT_EQ(v.A("desdobramento").O(0).S("documento"), "001-000101");
+}
+
+// The queued sale is the local vendas row: it carries the chosen term's means
+// of payment (and so the DAV's "CONDIÇÃO"), not the cash the totals write.
+TEST_F(Fechamento, VendaGuardaOMeioDePagamentoDoPrazo) {
+  banco->Executar("update prazo_pagamento set aliq_acrescimo = 0 where id = 5");
+  liberar = true;
+  struct Caso {
+    const char* nome;
+    int prazo;
+    std::function<void(TModeloPagamento&)> pagar;  // none: nothing due now
+    int meio;
+    const char* nomeMeio;
+  } const casos[] = {
+      {"dinheiro", 1, [](TModeloPagamento& p) { p.RegistrarDinheiro(100, 1, "Real"); }, 1, "Dinheiro"},
+      {"cartão", 3, [](TModeloPagamento& p) { p.RegistrarCredito(100, "1", 1, "Visa", "N1"); }, 3, "Cartão de Crédito"},
+      {"débito", 4, [](TModeloPagamento& p) { p.RegistrarDebito(100, 1, "Visa", "A1"); }, 4, "Cartão de Débito"},
+      {"crediário", 5, nullptr, 5, "Crediário"},
+  };
+  for (const auto& c : casos) {
+    auto f = Abrir(NovaVenda({100}), 100);
+    Prazo(*f, c.prazo);
+    f->AvancarParaPagamento();
+    if (c.pagar) {
+      c.pagar(f->Pagamento);
+      f->ConfirmarPagamento();
+    }
+    f->Concluir();
+    ASSERT_TRUE(f->Concluida) << c.nome;
+    TJsonObject v = UltimaNaFila();
+    EXPECT_EQ(v.I("meio_pagamento_id"), c.meio) << c.nome;
+    EXPECT_EQ(v.I("prazo_id"), c.prazo) << c.nome;
+    EXPECT_EQ(f->DadosVenda.I("meio_pagamento_id"), c.meio) << c.nome;
+    EXPECT_EQ(v.S("n_meio_pagamento"), c.nomeMeio) << c.nome;
+  }
+}
+
+// A store-credit term without instalments is no plan: refused before anything
+// is written, never queued as a sale paid and owed by nobody.
+TEST_F(Fechamento, CrediarioSemParcelasRecusado) {
+  banco->Executar("update prazo_pagamento set aliq_acrescimo = 0, qtde_parcela = 0 where id = 5");
+  liberar = true;
+  std::string h = NovaVenda({100});
+  auto f = Abrir(h, 100);
+  Prazo(*f, 5);
+  f->AvancarParaPagamento();
+  EXPECT_TRUE(f->Parcelas.empty());
+  EXPECT_THROW(f->Concluir(), EAbortar);
+  EXPECT_EQ(dlg.Ultimo(), "Valor da Parcela Invalida");
+  EXPECT_FALSE(f->Concluida);
+  EXPECT_EQ(VendasNaFila(), 0);
+  EXPECT_EQ(Restos(h), "1/1/0/0/0");
+  EXPECT_TRUE(liberacoes.empty());
 }
 
 TEST_F(Fechamento, CrediarioChecagensDoCliente) {
