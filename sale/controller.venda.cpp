@@ -347,12 +347,15 @@ TVendaTela::TResultadoItem TVendaTela::AdicionarItem(const std::string& codigoDa
     destino.ArmazenamentoId = static_cast<int>(nova->Venda.I("armazenamento_id"));
     destino.GravarVenda = [&] { return GravarNovaVenda(nova->Venda); };
   }
-  if (AdicionarProdutoVenda(codigo, destino, porTotal, tabelaId, itemId, quantidade)) {
+  bool gravou = AdicionarProdutoVenda(codigo, destino, porTotal, tabelaId, itemId, quantidade);
+  // A release refused after the draft was written for it still leaves the
+  // draft open.
+  if (nova && destino.VendaId != 0) {
+    VendaId = destino.VendaId;
+    r.NovaVenda = VendaId;
+  }
+  if (gravou || r.NovaVenda) {
     r.Recarregar = true;
-    if (nova) {
-      VendaId = destino.VendaId;
-      r.NovaVenda = VendaId;
-    }
     CarregarVenda();
   }
   ModoTroca = false;
@@ -385,9 +388,11 @@ bool TVendaTela::ConferirItemPreVenda(const std::string& codigo, double quantida
 
   // The entry fills the rows that still miss quantity, in order; what is
   // left (or all of it, when none misses any) goes to the last row.
+  // A negative (exchange) entry is taken whole by the first row that misses
+  // quantity, as any entry no larger than what the row misses.
   std::vector<std::pair<TJsonObject, double>> alteradas;
   double resto = quantidade;
-  for (int i = 0; i < linhas.Count() && resto > 0; ++i) {
+  for (int i = 0; i < linhas.Count() && resto != 0; ++i) {
     TJsonObject l = linhas.O(i);
     double falta = l.F("esperado") - l.F("quantidade");
     if (falta <= 0) continue;

@@ -355,10 +355,15 @@ void ConferirProduto(TJsonArray& produtos) {
   if (TamanhoUtf8(p.S("medida_descricao")) < 2) MostrarErroAbortar("Unidade Medida informada Invalida");
 }
 
+bool PrecisaLiberarSaldo(TJsonObject& item) {
+  double vendido = item.F("quantidade"), saldo = item.F("saldo_gerencial");
+  return Arredondar(2, vendido) > Arredondar(2, saldo) && !Sessao->GetVendaSemEstoque();
+}
+
 // Supervisor release of a sale beyond the stock; false when refused.
 bool LiberarSemSaldo(TJsonObject& item, int64_t vendaId) {
+  if (!PrecisaLiberarSaldo(item)) return true;
   double vendido = item.F("quantidade"), saldo = item.F("saldo_gerencial");
-  if (!(Arredondar(2, vendido) > Arredondar(2, saldo)) || Sessao->GetVendaSemEstoque()) return true;
   tLiberacao l;
   l.Tipo = 6;
   l.Referente = std::to_string(vendaId);
@@ -445,7 +450,9 @@ TJsonObject LinhaComponente(TConexao& c, const std::string& produtoId, int64_t g
                             double valor, int64_t vendaId) {
   TJsonArray produtos = AbrirProdutos(c, MontarSQLProdutoVenda(produtoId, armazenamento, std::to_string(tabela),
                                                                grade >= 1 ? std::to_string(grade) : "", true));
-  ConferirProduto(produtos);
+  // A component is sold at the kit's price, whatever its own price, state or
+  // unit: only one missing from the table refuses the kit.
+  if (produtos.Count() == 0) MostrarErroAbortar("Produto Invalido");
   TJsonObject item = produtos.O(0);
   item.Put("descricao_adicional", "Kit(" + codigoKit + ")");
   item.Put("hash_kit", hash);
@@ -527,6 +534,12 @@ bool AdicionarProdutoComum(TJsonObject& item, TVendaDestino& destino, bool porTo
   item.Put("descricao_adicional", "");
   DefinirLinhaVenda(item, destino.VendaId, quantidade);
   if (Trim(item.Ler("hash_kit").AsString()).empty()) VerificarPrecoAcimaDe(item);
+  if (PrecisaLiberarSaldo(item) && destino.Pendente()) {
+    // The release names the sale it is for: a draft still held back for its
+    // first item is written now.
+    destino.VendaId = destino.GravarVenda();
+    item.Put("hibrido_venda_id", destino.VendaId);
+  }
   if (!LiberarSemSaldo(item, destino.VendaId)) return false;
   PrepararVendaItem(item);
   std::vector<TJsonObject> linhas{item};
@@ -743,7 +756,9 @@ TJsonArray ItensImportados(const TJsonObject& venda, bool preVenda, bool confere
     item.Put("id", nullptr);
     item.Put("hibrido_id", nullptr);
     item.Put("venda_id", nullptr);
-    item.Put("condicional_item_id", nullptr);
+    // A pre-sale keeps the conditional items it carries; another copy sells
+    // them anew.
+    if (!preVenda) item.Put("condicional_item_id", nullptr);
     item.Put("status", "rascunho");
     item.Put("pdv_id", venda.Ler("pdv_id"));
     std::string kit = Trim(item.Ler("hash_kit").AsString());

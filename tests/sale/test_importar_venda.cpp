@@ -91,6 +91,27 @@ TEST_F(ImportarVenda, CopiaSimplesNaoGuardaChavesDeOutroTerminal) {
   EXPECT_EQ(Item("esperado", 1), "");
 }
 
+// A pre-sale's items keep the conditional item they invoice; a plain copy or
+// a budget sells its goods anew.
+TEST_F(ImportarVenda, SoAPreVendaGuardaOItemDoCondicional) {
+  struct Caso {
+    const char* nome;
+    bool importar, preVenda;
+    const char* condicional;
+  } const casos[] = {
+      {"cópia", false, false, ""},
+      {"orçamento", true, false, ""},
+      {"pré-venda", true, true, "31"},
+  };
+  for (const auto& c : casos) {
+    banco->Executar("delete from venda_itens; delete from vendas");
+    TJsonObject venda = TJsonObject::Parse(
+        R"({"id": 7001, "itens": [{"produto_id": 1, "quantidade": 1, "valor_unitario": 25, "condicional_item_id": 31}]})");
+    ASSERT_TRUE(::ImportarVenda(venda, 3, c.importar, c.preVenda)) << c.nome << ": " << dlg.Ultimo();
+    EXPECT_EQ(Item("condicional_item_id", 1), c.condicional) << c.nome;
+  }
+}
+
 TEST_F(ImportarVenda, ConversaoDaPreVendaTomaASerieDesteTerminal) {
   ASSERT_TRUE(ImportarVendaServidor(3, 9003, true, true)) << dlg.Ultimo();
   EXPECT_EQ(Draft("modelo_conversao_id"), "2");

@@ -245,11 +245,67 @@ TEST_F(VendaItem, KitComGradeEscolheVariantes) {
   EXPECT_EQ(itens.O(0).S("hash_kit"), itens.O(1).S("hash_kit"));
 }
 
-TEST_F(VendaItem, KitComComponenteRecusadoNaoGravaMeioKit) {
-  loja.banco.Executar("update produtos set ativo = 'false' where id = 11");
-  EXPECT_THROW(Adicionar("200", 2), EAbortar);
-  EXPECT_EQ(dlg.Ultimo(), "produto esta inativo");
-  EXPECT_EQ(Itens().Count(), 0);
+// Components take the kit's price and none of the ordinary product checks:
+// their own price, state or unit do not matter; one missing from the table
+// refuses the whole kit.
+TEST_F(VendaItem, ComponenteDoKitSoRecusadoQuandoFaltaNaTabela) {
+  struct Caso {
+    const char* nome;
+    const char* preparar;
+    const char* desfazer;
+    bool aceito;
+  } const casos[] = {
+      {"sem preço próprio", "update produtos_preco_venda set valor = 0 where produto_id = 11 and tabela_id = 1",
+       "update produtos_preco_venda set valor = 8 where produto_id = 11 and tabela_id = 1", true},
+      {"inativo", "update produtos set ativo = 'false' where id = 11",
+       "update produtos set ativo = 'true' where id = 11", true},
+      {"unidade curta", "update produtos set unidade_id = 3 where id = 11",
+       "update produtos set unidade_id = 1 where id = 11", true},
+      {"fora da tabela", "update produtos_preco_venda set tabela_id = 3 where produto_id = 11 and tabela_id = 1",
+       "update produtos_preco_venda set tabela_id = 1 where produto_id = 11 and tabela_id = 3", false},
+  };
+  for (const auto& c : casos) {
+    loja.banco.Executar(c.preparar);
+    loja.banco.Executar("delete from venda_itens");
+    dlg.Limpar();
+    if (c.aceito) {
+      EXPECT_TRUE(Adicionar("200", 2)) << c.nome << ": " << dlg.Ultimo();
+      TJsonArray itens = Itens();
+      ASSERT_EQ(itens.Count(), 4) << c.nome;
+      EXPECT_EQ(itens.O(1).I("produto_id"), 11) << c.nome;
+      EXPECT_EQ(itens.O(1).F("valor_final"), 4.5) << c.nome;
+    } else {
+      EXPECT_THROW(Adicionar("200", 2), EAbortar) << c.nome;
+      EXPECT_EQ(dlg.Ultimo(), "Produto Invalido") << c.nome;
+      EXPECT_EQ(Itens().Count(), 0) << c.nome << ": no half kit";
+    }
+    loja.banco.Executar(c.desfazer);
+  }
+}
+
+// The stock release of a new sale's first item names that sale; refused, the
+// draft stays open for the next entry.
+TEST_F(VendaItem, LiberacaoDoPrimeiroItemNomeiaAVendaNova) {
+  loja.banco.Executar("delete from vendas");
+  TLiberacaoRoteiro liberacao(dlg);
+  liberacao.Conceder = false;
+  TVendaTela tela;
+  tela.Codigo = "2*30";
+  TVendaTela::TResultadoItem r = tela.AdicionarItem("");
+  ASSERT_EQ(liberacao.Tipos, std::vector<int>{6});
+  ASSERT_GT(r.NovaVenda, 0);
+  EXPECT_EQ(liberacao.Referente, std::to_string(r.NovaVenda));
+  EXPECT_EQ(tela.VendaId, r.NovaVenda);
+  EXPECT_EQ(loja.banco.Contar("vendas"), 1);
+  EXPECT_EQ(loja.banco.Contar("venda_itens"), 0);
+
+  liberacao.Conceder = true;
+  tela.Codigo = "2*30";
+  r = tela.AdicionarItem("");
+  EXPECT_EQ(r.NovaVenda, 0);
+  EXPECT_EQ(liberacao.Referente, std::to_string(tela.VendaId));
+  EXPECT_EQ(loja.banco.Contar("vendas"), 1);
+  EXPECT_EQ(loja.banco.Contar("venda_itens"), 1);
 }
 
 TEST_F(VendaItem, PrimeiroItemGravaVendaJuntoOuNada) {

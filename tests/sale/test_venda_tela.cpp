@@ -308,6 +308,21 @@ TEST_F(VendaConferencia, ExcessoPassaParaAsLinhasQueFaltam) {
   EXPECT_EQ(Quantidades(), (std::vector<double>{3, 2, 3})) << "no scanned unit is lost";
 }
 
+// An exchange entry takes from the first row that still misses quantity,
+// as a positive one adds to it.
+TEST_F(VendaConferencia, TrocaTiraDaPrimeiraLinhaQueFalta) {
+  PreVenda(10, 3, 2);
+  PreVenda(10, 3, 2);
+  tela.ModoTroca = true;
+  Entrar("1*10");
+  EXPECT_EQ(Quantidades(), (std::vector<double>{1, 2}));
+  EXPECT_FALSE(tela.ModoTroca);
+  loja.banco.Executar("update venda_itens set quantidade = esperado");
+  tela.ModoTroca = true;
+  Entrar("2*10");
+  EXPECT_EQ(Quantidades(), (std::vector<double>{3, 1})) << "with no row missing, the last one";
+}
+
 TEST_F(VendaConferencia, DescontoPromocionalNaoSeAcumula) {
   PreVenda(10, 4, 1, 2);  // 2,00 off on one unit: 18,00 each
   Entrar("1*10");
