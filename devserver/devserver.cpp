@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,8 @@ namespace {
 const char* const kRaizes[] = {"/api/v1/cadastro/", "/api/v1/", "/api/pdv/"};
 
 const char kTipoJson[] = "application/json";
+const int64_t kValidadeLinkSegundos = 600;
+const int64_t kCertificadoArquivoId = 7001;
 
 struct TRota {
   std::string metodo;
@@ -98,6 +101,10 @@ std::vector<TRota> CriarRotas() {
       rota("POST", "vendas/item/historico"),
       rota("GET", "vendas/item/{id}/custo"),
       rota("POST", "produto/estoque"),
+      rota("GET", "parametro/certificado"),
+      rota("GET", "file/{id}"),
+      rota("GET", "arquivos/{chave}/{arquivo}", false),
+      rota("PUT", "vendas/{id}/setconvertida"),
   };
 }
 
@@ -259,6 +266,13 @@ struct TServidor::TEstado {
   std::string atualizacao;
   std::string assinaturaAtualizacao;  // the signature file as set by a test; "" signs the current one
   std::map<std::string, std::pair<std::string, std::string>> arquivos;  // name -> (type, bytes)
+  std::map<int64_t, TArquivoServido> arquivosServidos;                   // file/<id>/
+  struct TLink {
+    int64_t arquivoId = 0;
+    int64_t expira = 0;
+  };
+  std::map<std::string, TLink> links;  // random key of arquivos/<chave>/<nome> -> file
+  int64_t certificadoId = 0;          // arquivosServidos' row of the company's certificate
 
   std::mutex mParada;
   std::condition_variable cvParada;
@@ -396,6 +410,9 @@ struct TServidor::TEstado {
   void PrepararArquivos();
   // The reply's body sent at that rate.
   void Estrangular(httplib::Response& res, int bytesPorSegundo);
+  // A new address of a served file, good for kValidadeLinkSegundos.
+  std::string Link(int64_t arquivoId);
+  void PublicarCertificado();
   void CortarNoMeio(httplib::Response& res);
 };
 
@@ -432,6 +449,32 @@ void TServidor::TEstado::PrepararArquivos() {
     std::ifstream f(pasta / nome, std::ios::binary);
     if (f) conteudo.second.assign(std::istreambuf_iterator<char>(f), {});
   }
+}
+
+std::string TServidor::TEstado::Link(int64_t arquivoId) {
+  int64_t agora = Agora();
+  for (auto it = links.begin(); it != links.end();) it = it->second.expira < agora ? links.erase(it) : std::next(it);
+  std::string chave = HexAleatorio(16);
+  links[chave] = {arquivoId, agora + kValidadeLinkSegundos};
+  return "http://127.0.0.1:" + std::to_string(porta) + "/arquivos/" + chave + "/" + arquivosServidos[arquivoId].nome;
+}
+
+// The stand-in authority's e-CNPJ of the company becomes the store's
+// certificate: a served file, and the parametros_certificado row that the
+// terminals download (its file's id, password and expiry).
+void TServidor::TEstado::PublicarCertificado() {
+  const TCertificadoEmpresa& c = sefaz->Certificados().empresa;
+  std::ifstream f(c.pfx, std::ios::binary);
+  certificadoId = kCertificadoArquivoId;
+  arquivosServidos[certificadoId] = {"certificado_" + c.cnpj + ".pfx", "application/x-pkcs12",
+                                     std::string(std::istreambuf_iterator<char>(f), {})};
+  std::time_t validade = std::time(nullptr) + 364L * 24 * 3600;
+  std::tm tm{};
+  gmtime_r(&validade, &tm);
+  char vencimento[16];
+  std::strftime(vencimento, sizeof vencimento, "%Y-%m-%d", &tm);
+  json linha = {{"id", 1}, {"arquivo_id", certificadoId}, {"vencimento", vencimento}, {"senha", c.senha}};
+  loja->AdicionarLinhas("parametros_certificado", json::array({linha}));
 }
 
 std::string TServidor::TEstado::Mascarar(const std::string& caminho) const {
@@ -708,6 +751,33 @@ void TServidor::TEstado::Atender(const TRota& rota, const std::map<std::string, 
     return Responder(res, r.status, r.corpo);
   }
 
+  if (n == "parametro/certificado" || n == "file/{id}") {
+    if (!Bearer(req, res)) return;
+    int64_t id = certificadoId;
+    if (n == "file/{id}" && !IdDigitos(p.at("id"), id)) id = -1;
+    auto it = arquivosServidos.find(id);
+    if (it == arquivosServidos.end())
+      return Erro(res, 404, n == "file/{id}" ? "Arquivo não encontrado: " + p.at("id") : "Certificado não cadastrado");
+    if (n == "parametro/certificado") return Responder(res, 200, {{"resultado", {{"url", Link(id)}}}});
+    return Responder(res, 200, {{"arquivo", {{"file_name", it->second.nome}, {"url", Link(id)}}}, {"arquivo_id", id}});
+  }
+
+  if (n == "arquivos/{chave}/{arquivo}") {
+    auto l = links.find(p.at("chave"));
+    auto it = l == links.end() ? arquivosServidos.end() : arquivosServidos.find(l->second.arquivoId);
+    if (it == arquivosServidos.end() || l->second.expira < Agora() || it->second.nome != p.at("arquivo"))
+      return Erro(res, 404, "Arquivo não encontrado ou endereço expirado");
+    res.status = 200;
+    res.set_content(it->second.conteudo, it->second.tipo.c_str());
+    return;
+  }
+
+  if (n == "vendas/{id}/setconvertida") {
+    if (!Bearer(req, res)) return;
+    TRespostaPreVenda r = MarcarConvertidaServidor(*loja, opcoes.pastaDados, p.at("id"), req.body);
+    return Responder(res, r.status, r.corpo);
+  }
+
   if (n == "download/{arquivo}") {
     auto it = arquivos.find(p.at("arquivo"));
     if (it == arquivos.end() || it->second.second.empty())
@@ -870,6 +940,7 @@ int TServidor::Iniciar() {
                    e.loja->Valor("select nfc_idtoken from parametros_fiscal order by id limit 1")};
     e.sefaz = std::make_unique<TSefaz>(o);
     e.sefaz->Iniciar();
+    e.PublicarCertificado();
   }
 
   e.http = std::make_unique<httplib::Server>();
@@ -1029,6 +1100,16 @@ void TServidor::RedefinirTerminal(int64_t pdvId) {
 }
 
 TSefaz* TServidor::Sefaz() const { return e_->sefaz.get(); }
+
+void TServidor::ServirArquivo(int64_t id, const TArquivoServido& arquivo) {
+  std::lock_guard<std::mutex> t(e_->m);
+  e_->arquivosServidos[id] = arquivo;
+}
+
+void TServidor::RemoverArquivo(int64_t id) {
+  std::lock_guard<std::mutex> t(e_->m);
+  e_->arquivosServidos.erase(id);
+}
 
 std::string TServidor::Consultar(const std::string& sql) const {
   std::lock_guard<std::mutex> t(e_->m);

@@ -39,6 +39,19 @@
 // vendas/pre-venda/listar): rotas.prevenda.h
 // A product's cost and its stock at the branches (GET vendas/item/<id>/custo,
 // POST produto/estoque): rotas.produto.h
+// The company's files (Bearer, kind 6):
+//   GET  parametro/certificado   -> {"resultado": {"url"}}: where the company's
+//        certificate (PKCS#12) can be fetched; 404 {msg} when it has none
+//   GET  file/<id>/              -> {"arquivo": {"file_name", "url"}, "arquivo_id"}
+//        of a served file (ServirArquivo; the certificate is 7001 with the
+//        stand-in authority on); 404 {msg} for another id
+//   Both urls are /arquivos/<random key>/<file_name> (no authorisation),
+//   good for ten minutes; a new one at each request.
+//   PUT  vendas/<id>/setconvertida {modelo_conversao_id 1|2, serie_conversao_id}
+//        marks a sale the server holds as converted; 404 {msg} for an
+//        unknown id, 422 {msg} for a body without them (rotas.prevenda.h)
+// With the stand-in authority on, its e-CNPJ of the company is the store's
+// certificate: parametros_certificado gets its file's id, password and expiry.
 // Control (only with TOpcoes::controle), the same as the helpers below:
 //   GET    /__controle/recebidas[?rota=...]   DELETE /__controle/recebidas
 //   POST   /__controle/falhas  {rota, metodo, status, corpo, tipo_conteudo,
@@ -115,6 +128,13 @@ struct TFalha {
   bool cortarNoMeio = false;         // the route's reply, its whole length announced, cut after half its body
 };
 
+// A file served by file/<id>/.
+struct TArquivoServido {
+  std::string nome;      // file_name
+  std::string tipo;      // Content-Type
+  std::string conteudo;
+};
+
 class TServidor {
  public:
   explicit TServidor(TOpcoes opcoes = {});
@@ -174,6 +194,9 @@ class TServidor {
   std::string Consultar(const std::string& sql) const;
   // The stand-in tax authority (TOpcoes::sefaz), null when off.
   TSefaz* Sefaz() const;
+  // Serves (replaces) or withdraws a file of file/<id>/.
+  void ServirArquivo(int64_t id, const TArquivoServido& arquivo);
+  void RemoverArquivo(int64_t id);
 
  private:
   struct TEstado;

@@ -147,6 +147,12 @@ const std::set<std::string> kColunasCaixaNoPacote = {"id",          "hibrido_id"
 
 }  // namespace
 
+bool VendaConvertida(const json& venda) {
+  if (!venda.is_object() || !venda.contains("convertida")) return false;
+  const json& c = venda["convertida"];
+  return c.is_boolean() ? c.get<bool>() : Texto(c) == "true";
+}
+
 int64_t Inteiro(const json& v) {
   if (v.is_number_integer() || v.is_number_unsigned()) return v.get<int64_t>();
   if (v.is_number_float()) return int64_t(v.get<double>());

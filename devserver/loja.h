@@ -26,6 +26,9 @@ using json = nlohmann::ordered_json;
 int64_t Inteiro(const json& v);
 double Numero(const json& v);
 std::string Texto(const json& v);
+// A sale's fiscal copy (convertida true): the closed sale it copies already
+// counts its payments, instalments and vouchers, so the copy never does.
+bool VendaConvertida(const json& venda);
 // Digits only, not too long: the only ids the routes put into SQL.
 bool IdDigitos(const std::string& s, int64_t& v);
 // The JSON object of a data file; an empty object when it is missing or is

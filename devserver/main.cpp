@@ -111,6 +111,8 @@ int main(int argc, char** argv) {
     std::cout << "sefaz_autorizacao=" << sefaz->Url("NFeAutorizacao4") << "\n"
               << "sefaz_ret_autorizacao=" << sefaz->Url("NFeRetAutorizacao4") << "\n"
               << "sefaz_status=" << sefaz->Url("NFeStatusServico4") << "\n"
+              << "sefaz_qrcode=" << sefaz->UrlQRCode() << "\n"
+              << "sefaz_consulta=" << sefaz->UrlConsulta() << "\n"
               << "sefaz_ca=" << sefaz->Certificados().caPem << "\n"
               << "certificado_pfx=" << sefaz->Certificados().empresa.pfx << "\n";
   std::cout << "chave_publica_atualizacao=" << servidor.ChavePublicaAtualizacao() << "\n"

@@ -50,7 +50,7 @@ double Centavos(double v) { return double(int64_t(v * 10000 + (v < 0 ? -0.5 : 0.
 json EsperadoVendas(TCaixasLoja& c, int64_t pdvId, int64_t hibridoCaixa) {
   std::map<int64_t, json> vendas;
   for (const TRegistroRecebido& r : c.Vendas()) {
-    if (r.pdvId != pdvId || !r.conteudo.is_object()) continue;
+    if (r.pdvId != pdvId || !r.conteudo.is_object() || VendaConvertida(r.conteudo)) continue;
     if (Inteiro(r.conteudo.value("caixa_id", json())) != hibridoCaixa || hibridoCaixa <= 0) continue;
     vendas[Inteiro(r.conteudo.value("hibrido_id", json()))] = r.conteudo;
   }

@@ -20,7 +20,7 @@ double EmAberto(const TLoja& loja, int64_t cliente) {
   double soma = 0;
   for (const auto& r : loja.Registros("venda")) {
     const json& v = r.conteudo;
-    if (!v.is_object() || Id(v.value("cliente_id", json())) != cliente) continue;
+    if (!v.is_object() || VendaConvertida(v) || Id(v.value("cliente_id", json())) != cliente) continue;
     const json d = v.value("desdobramento", json::array());
     if (!d.is_array()) continue;
     for (const auto& parcela : d) soma += Valor(parcela.value("valor", json()));
@@ -30,6 +30,7 @@ double EmAberto(const TLoja& loja, int64_t cliente) {
 
 bool ValeUsado(const TLoja& loja, int64_t vale) {
   for (const auto& r : loja.Registros("venda")) {
+    if (VendaConvertida(r.conteudo)) continue;
     const json p = r.conteudo.is_object() ? r.conteudo.value("pagamento", json::array()) : json::array();
     if (!p.is_array()) continue;
     for (const auto& l : p)

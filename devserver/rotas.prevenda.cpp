@@ -53,6 +53,13 @@ class TPreVendasLoja {
     return Inteiro(l.front()["n"]);
   }
 
+ public:
+  bool Existe(int64_t id) { return !loja_.Linhas("SELECT 1 FROM srv_vendas WHERE id = ?", {id}).empty(); }
+  std::string Tipo(int64_t id) {
+    auto l = loja_.Linhas("SELECT tipo FROM srv_vendas WHERE id = ?", {id});
+    return l.empty() ? "" : Texto(l.front()["tipo"]);
+  }
+
   void Alterar(int64_t id, const std::string& tipo, const char* chave, const json& valor) {
     auto l = loja_.Linhas("SELECT registro FROM srv_vendas WHERE id = ? AND tipo = ?", {id, tipo});
     if (l.empty()) return;
@@ -61,6 +68,8 @@ class TPreVendasLoja {
     std::string status = r.value("status", json()).is_string() ? r["status"].get<std::string>() : "";
     loja_.Executar("UPDATE srv_vendas SET registro = ?, status = ? WHERE id = ?", {r.dump(), status, id});
   }
+
+ private:
 
   // The uploads not seen yet, in the order they arrived.
   void AbsorverEnvios() {
@@ -83,6 +92,23 @@ class TPreVendasLoja {
 
   TLoja& loja_;
 };
+
+TRespostaPreVenda MarcarConvertidaServidor(TLoja& loja, const std::string& pastaDados, const std::string& texto,
+                                           const std::string& corpo) {
+  TPreVendasLoja l(loja, pastaDados);
+  int64_t id = 0;
+  if (!IdDigitos(texto, id) || !l.Existe(id)) return {404, {{"msg", "Venda não encontrada: " + texto}}};
+  json pedido = json::parse(corpo, nullptr, false);
+  int64_t modelo = pedido.is_object() ? Inteiro(pedido.value("modelo_conversao_id", json())) : 0;
+  int64_t serie = pedido.is_object() ? Inteiro(pedido.value("serie_conversao_id", json())) : 0;
+  if ((modelo != 1 && modelo != 2) || serie <= 0)
+    return {422, {{"msg", "Conversão inválida: modelo_conversao_id 1 ou 2 e serie_conversao_id são obrigatórios"}}};
+  std::string tipo = l.Tipo(id);
+  l.Alterar(id, tipo, "modelo_conversao_id", modelo);
+  l.Alterar(id, tipo, "serie_conversao_id", serie);
+  l.Alterar(id, tipo, "convertida", true);
+  return {200, {{"msg", "Venda marcada como convertida"}, {"id", id}}};
+}
 
 namespace {
 

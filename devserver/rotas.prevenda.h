@@ -28,6 +28,12 @@ TRespostaPreVenda AtenderPreVenda(TLoja& loja, const std::string& pastaDados, co
                                   const std::map<std::string, std::string>& p, const std::string& corpo,
                                   int64_t pdvId);
 
+// PUT vendas/<id>/setconvertida: the sale's conversion model and series,
+// and convertida true; 404 for an id it does not hold, 422 for a body
+// without a model 1 or 2 and a series.
+TRespostaPreVenda MarcarConvertidaServidor(TLoja& loja, const std::string& pastaDados, const std::string& id,
+                                           const std::string& corpo);
+
 }  // namespace devserver
 
 #endif

@@ -281,6 +281,7 @@ const std::map<int, std::string>& Motivos() {
       {108, "Serviço Paralisado Momentaneamente (curto prazo)"},
       {109, "Serviço Paralisado sem Previsão"},
       {110, "Uso Denegado"},
+      {114, "Rejeição: SVC desabilitada pela SEFAZ Origem"},
       {150, "Autorizado o uso da NF-e, autorização fora de prazo"},
       {204, "Rejeição: Duplicidade de NF-e"},
       {213, "Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"},
@@ -314,6 +315,7 @@ struct TSefaz::TEstado {
   std::unique_ptr<httplib::SSLServer> servidor;
   std::thread fio;
   int porta = 0;
+  int tpAmbInicial = 2;
 
   std::mutex m;
   std::condition_variable cv;
@@ -487,7 +489,7 @@ struct TSefaz::TEstado {
   }
 
   // ---------------------------------------------------------- services
-  std::string Autorizacao(const std::string& corpo, const ojson& modo) {
+  std::string Autorizacao(const std::string& corpo, const ojson& modo, const std::string& onde) {
     TDoc doc = Ler(corpo);
     if (!doc) return Retorno(225, Motivo(225), "");
     TXPath x(doc.get());
@@ -504,7 +506,12 @@ struct TSefaz::TEstado {
     TDoc docNFe = Ler(texto);
     if (!docNFe) return Retorno(225, Motivo(225), "");
     TVerificacao v = Verificar(docNFe.get(), xmlDocGetRootElement(docNFe.get()), erroEsquema.empty(), erroEsquema);
-    ojson registro = {{"chave", v.chave}, {"verificacoes", v.resultado}, {"xml", texto}};
+    // A contingency authoriser takes only its own emission type.
+    std::string tpEmis = TXPath(docNFe.get()).Texto("//n:NFe/n:infNFe/n:ide/n:tpEmis");
+    if (onde == "svcan" || onde == "svcrs")
+      v.Registrar("svc", 114, tpEmis == (onde == "svcan" ? "6" : "7") ? "" : "tpEmis " + tpEmis + " em " + onde);
+    ojson registro = {{"chave", v.chave}, {"verificacoes", v.resultado}, {"xml", texto},
+                      {"endereco", onde.empty() ? "normal" : onde}, {"tpAmb", opcoes.tpAmb}};
 
     int cStat = v.cStat;
     std::string motivo = Motivo(cStat);
@@ -566,7 +573,8 @@ struct TSefaz::TEstado {
            "<cUF>35</cUF><dhRecbto>" + Agora() + "</dhRecbto><tMed>1</tMed></retConsStatServ>";
   }
 
-  void Atender(const std::string& servico, const httplib::Request& req, httplib::Response& res) {
+  void Atender(const std::string& servico, const std::string& onde, const httplib::Request& req,
+               httplib::Response& res) {
     ojson modo;
     {
       std::lock_guard<std::mutex> t(m);
@@ -593,7 +601,7 @@ struct TSefaz::TEstado {
     {
       std::lock_guard<std::mutex> t(m);
       if (servico == "NFeAutorizacao4")
-        mensagem = Autorizacao(req.body, modo);
+        mensagem = Autorizacao(req.body, modo, onde);
       else if (servico == "NFeRetAutorizacao4")
         mensagem = RetAutorizacao(req.body);
       else
@@ -614,17 +622,23 @@ TSefaz::~TSefaz() { Parar(); }
 int TSefaz::Iniciar() {
   if (e_->servidor) return e_->porta;
   TEstado& e = *e_;
+  e.tpAmbInicial = e.opcoes.tpAmb;
   IniciarXmlsec();
   e.cert = GerarCertificadosTeste(e.opcoes.pasta, e.opcoes.cnpjEmpresa, e.opcoes.razaoSocial);
   // The client must show a certificate of the test CA.
   e.servidor = std::make_unique<httplib::SSLServer>(e.cert.servidorPem.c_str(), e.cert.servidorChave.c_str(),
                                                     e.cert.caPem.c_str(), nullptr);
   if (!e.servidor->is_valid()) throw std::runtime_error("sefaz: TLS não iniciou");
-  for (const char* s : {"NFeStatusServico4", "NFeAutorizacao4", "NFeRetAutorizacao4"}) {
-    std::string servico = s;
-    e.servidor->Post("/ws/" + servico,
-                     [&e, servico](const httplib::Request& q, httplib::Response& r) { e.Atender(servico, q, r); });
-  }
+  // The normal authoriser, production's own address and the two
+  // contingency authorisers (SVC-AN, SVC-RS), each on its own path.
+  for (const char* local : {"", "producao", "svcan", "svcrs"})
+    for (const char* s : {"NFeStatusServico4", "NFeAutorizacao4", "NFeRetAutorizacao4"}) {
+      std::string servico = s, onde = local;
+      e.servidor->Post((onde.empty() ? "" : "/" + onde) + "/ws/" + servico,
+                       [&e, servico, onde](const httplib::Request& q, httplib::Response& r) {
+                         e.Atender(servico, onde, q, r);
+                       });
+    }
   e.servidor->set_payload_max_length(8u << 20);
   e.porta = e.servidor->bind_to_any_port("127.0.0.1");
   if (e.porta <= 0) throw std::runtime_error("sefaz: nenhuma porta livre em 127.0.0.1");
@@ -647,8 +661,9 @@ void TSefaz::Parar() {
 }
 
 int TSefaz::Porta() const { return e_->porta; }
-std::string TSefaz::Url(const std::string& servico) const {
-  return "https://127.0.0.1:" + std::to_string(e_->porta) + "/ws/" + servico;
+std::string TSefaz::Url(const std::string& servico, const std::string& endereco) const {
+  return "https://127.0.0.1:" + std::to_string(e_->porta) + (endereco.empty() ? "" : "/" + endereco) + "/ws/" +
+         servico;
 }
 std::string TSefaz::UrlQRCode() const { return "https://127.0.0.1:" + std::to_string(e_->porta) + "/qrcode"; }
 std::string TSefaz::UrlConsulta() const { return "https://127.0.0.1:" + std::to_string(e_->porta) + "/consulta"; }
@@ -665,10 +680,17 @@ ojson TSefaz::Controlar(const std::string& metodo, const std::string& corpo) {
   if (metodo == "DELETE") {
     e_->modos = ojson::array();
     e_->recebidos = ojson::array();
+    e_->opcoes.tpAmb = e_->tpAmbInicial;
     return {{"msg", "ok"}};
   }
   ojson j = ojson::parse(corpo.empty() ? "{}" : corpo, nullptr, false);
   if (!j.is_object()) throw std::runtime_error("JSON mal formado");
+  if (j.contains("ambiente")) {
+    int ambiente = j["ambiente"].is_number_integer() ? j["ambiente"].get<int>() : 0;
+    if (ambiente != 1 && ambiente != 2) throw std::runtime_error("ambiente 1 (produção) ou 2 (homologação)");
+    e_->opcoes.tpAmb = ambiente;
+    return {{"msg", "ok"}, {"ambiente", ambiente}};
+  }
   e_->modos.push_back(j);
   return {{"msg", "ok"}};
 }

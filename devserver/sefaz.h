@@ -14,6 +14,13 @@
 //   {"sem_resposta": true}  never answers (holds the connection until the
 //                           client gives up or the server stops, 120 s at most)
 //   "vezes": N (how many requests it hits, -1 every one), "servico": name
+//   {"ambiente": 1|2}       answers as production (tpAmb 1) or homologation
+//                           from now on; a document of the other is refused
+//                           (252). DELETE goes back to the starting one.
+// Addresses: /ws/<servico> (the state's authoriser), /producao/ws/<servico>
+// (production's own address, same checks), /svcan/ws/... and /svcrs/ws/...
+// (the contingency authorisers: only tpEmis 6, resp. 7, else 114). Each
+// received document records the address it came to ("endereco").
 // GET gives the documents received with each check's result; DELETE clears
 // the modes and the documents.
 #ifndef DEVSERVER_SEFAZ_H
@@ -46,8 +53,9 @@ class TSefaz {
   int Iniciar();  // the port; throws std::runtime_error
   void Parar();
   int Porta() const;
-  // "https://127.0.0.1:N/ws/<servico>" (NFeStatusServico4, ...)
-  std::string Url(const std::string& servico) const;
+  // "https://127.0.0.1:N/ws/<servico>" (NFeStatusServico4, ...); with an
+  // endereco ("producao", "svcan", "svcrs") "https://127.0.0.1:N/<endereco>/ws/<servico>".
+  std::string Url(const std::string& servico, const std::string& endereco = "") const;
   std::string UrlQRCode() const;
   std::string UrlConsulta() const;
   const TCertificadosTeste& Certificados() const;

@@ -286,3 +286,39 @@ TEST_F(SefazStandIn, ControleListaOsDocumentosComAsVerificacoes) {
 }
 
 }  // namespace
+
+// The environment switch of the control, production's own address, and the
+// contingency authorisers that take only their own emission type.
+TEST_F(SefazStandIn, AmbienteDeProducaoEEnderecosDeContingencia) {
+  int n = 700;
+  auto nota = [&](int tpAmb, int tpEmis) {
+    int numero = ++n;
+    TNFe x = NFeExemplo(numero, 70000 + numero);
+    x.ide.tpAmb = tpAmb;
+    x.ide.tpEmis = tpEmis;
+    if (tpEmis != 1) {
+      x.ide.dhCont = x.ide.dhEmi;
+      x.ide.xJust = "Queda servidor Sefaz do Estado";
+    }
+    return Documento(x);
+  };
+  auto enviar = [&](const std::string& endereco, const std::string& doc) {
+    TConfigEnvio c = Config();
+    c.urlAutorizacao = sefaz->Url("NFeAutorizacao4", endereco);
+    return AutorizarNFe(c, doc, 1).cStatProt;
+  };
+  EXPECT_EQ(enviar("", nota(1, 1)), 252) << "homologation refuses a production document";
+  EXPECT_EQ(sefaz->Controlar("POST", R"({"ambiente": 1})")["ambiente"], 1);
+  EXPECT_EQ(enviar("producao", nota(1, 1)), 100);
+  EXPECT_EQ(enviar("producao", nota(2, 1)), 252);
+  sefaz->Controlar("DELETE", "");
+  EXPECT_EQ(enviar("svcan", nota(2, 6)), 100);
+  EXPECT_EQ(enviar("svcrs", nota(2, 7)), 100);
+  EXPECT_EQ(enviar("svcan", nota(2, 7)), 114);
+  EXPECT_EQ(enviar("svcrs", nota(2, 1)), 114);
+  auto recebidos = sefaz->Recebidos();
+  ASSERT_EQ(recebidos.size(), 4u);
+  EXPECT_EQ(recebidos[0]["endereco"], "svcan");
+  EXPECT_EQ(recebidos[1]["endereco"], "svcrs");
+  EXPECT_THROW(sefaz->Controlar("POST", R"({"ambiente": 3})"), std::runtime_error);
+}
