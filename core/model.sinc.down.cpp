@@ -18,6 +18,7 @@
 #include "arquivoprivado.h"
 #include "formatacao.h"
 #include "funcoes.h"
+#include "indice.pesquisa.h"
 #include "model.request.http.h"
 #include "sqlquery.h"
 #include "talmera_pdv.sessao.h"
@@ -654,30 +655,6 @@ class TBlocoSemEsperarDisco {
   bool trocado_ = false;
 };
 
-// SQLite's own default.
-constexpr int kPaginasPorCheckpoint = 1000;
-
-// While a package is imported no commit copies the log into the database
-// file (a checkpoint): one of the screen's would hold the lock for as long
-// as the copying of everything imported so far takes. TSincDownload::
-// CopiarParaBanco copies it afterwards, off the lock.
-class TSemCheckpointAutomatico {
- public:
-  explicit TSemCheckpointAutomatico(TConectorSQLite& c) : c_(c) {
-    auto trava = c_.Travar();
-    sqlite3_wal_autocheckpoint(c_.Handle(), 0);
-  }
-  ~TSemCheckpointAutomatico() {
-    auto trava = c_.Travar();
-    sqlite3_wal_autocheckpoint(c_.Handle(), kPaginasPorCheckpoint);
-  }
-  TSemCheckpointAutomatico(const TSemCheckpointAutomatico&) = delete;
-  TSemCheckpointAutomatico& operator=(const TSemCheckpointAutomatico&) = delete;
-
- private:
-  TConectorSQLite& c_;
-};
-
 // The database's log file; "" when the database keeps none (not in WAL
 // mode, or in memory).
 std::string ArquivoDoLog(TConectorSQLite& c) {
@@ -746,6 +723,7 @@ bool LimpaCacheDaSessao(const std::string& tabela) {
 std::string EscritaDoTerminal(const std::string& tabela, const TJsonArray& linhas) {
   for (const char* t : {"sincronizacao", "condicional_close"})
     if (EhTabela(tabela, t)) return "a tabela " + tabela + " é do terminal";
+  if (EhTabelaDoIndicePesquisa(tabela)) return "a tabela " + tabela + " é do terminal";
   if (!EhTabela(tabela, "zub_pdv")) return "";
   for (int i = 0; i < linhas.Count(); ++i) {
     TJsonValor v = linhas.Item(i);
@@ -763,6 +741,19 @@ class TMarcaThread {
  private:
   bool antes_;
 };
+
+// After a load that changed much of the database: the product search
+// index is made when missing, and the query planner's statistics are
+// taken again (sampled: a few hundred rows of each index), so that the
+// lookups keep their indexes on the new data.
+// A package of at least this many rows counts as a large change.
+constexpr int kLinhasPacoteGrande = 10000;
+
+void PrepararConsultas() {
+  AssegurarIndicePesquisa(dm->Conector());
+  auto trava = dm->Conector().Travar();
+  sqlite3_exec(dm->Conector().Handle(), "PRAGMA analysis_limit = 400; ANALYZE", nullptr, nullptr, nullptr);
+}
 
 }  // namespace
 
@@ -901,6 +892,7 @@ void TSincDownload::Passo() {
         // Confirmed only when every row of it is stored: otherwise the
         // server sends it again.
         const bool completo = ImportarPacote();
+        if (pacote_.Processado && pacote_.GetRegistro() >= kLinhasPacoteGrande) PrepararConsultas();
         if (pacote_.Processado) CopiarParaBanco();
         if (completo && pacote_.Processado) {
           if (ConfirmarDownload())
@@ -949,6 +941,10 @@ void TSincDownload::Passo() {
     }
     conexao_.reset();
   }
+  // The program's connection never copies its log into the database file
+  // itself (see TConectorSQLite::Handle): the sales and tills of the pass
+  // are copied here, off the lock.
+  CopiarParaBanco();
 }
 
 // ---------------------------------------------------------------- download
@@ -1041,7 +1037,6 @@ bool TSincDownload::ImportarPacote() {
   causaTransitoria_.clear();
   bool completo = true;
   TSoltarGravador soltar{gravador_};
-  TSemCheckpointAutomatico semCheckpoint(dm->Conector());
   for (int i = 0; i < pacote_.Count(); ++i) {
     if (Parando()) return false;
     const std::string tabela = Trim(pacote_.GetItem(i));
@@ -1413,6 +1408,7 @@ void TSincDownload::EnviarFila() {
 
 // ------------------------------------------------------ first synchronisation
 
+
 bool TSincDownload::PrimeiraSincronizacao() {
   // Nothing received (no reply, 204): no change at all.
   if (!recebeuConteudo_) return false;
@@ -1454,6 +1450,7 @@ bool TSincDownload::PrimeiraSincronizacao() {
       Mostrar("Falha ao importar a carga inicial", true);
       return false;
     }
+    PrepararConsultas();
     return true;
   } catch (const std::exception& e) {
     GravarLogRequisicao(std::string("Importar Script : ") + e.what());

@@ -9,6 +9,7 @@
 #include "dialogos.h"
 #include "formatacao.h"
 #include "funcoes.h"
+#include "indice.pesquisa.h"
 #include "udm.h"
 
 namespace {
@@ -627,6 +628,11 @@ bool TConexao::CriarTabela(const std::string& tabela, TJsonArray colunas) {
     GravarLog("Tabela com nome inválido ignorada: " + NomeParaLog(tabela));
     return false;
   }
+  // The search index is the terminal's, whatever a definition says.
+  if (EhTabelaDoIndicePesquisa(tabela)) {
+    GravarLog("Tabela do terminal ignorada: " + NomeParaLog(tabela));
+    return false;
+  }
   auto definicao = ColunasDaDefinicao(tabela, colunas);
   if (definicao.empty()) return false;
 
@@ -693,6 +699,11 @@ void TConexao::AtualizarTabela(const std::string& tabela, TJsonArray colunas) {
     GravarLog("Tabela com nome inválido ignorada: " + NomeParaLog(tabela));
     return;
   }
+  // The search index is the terminal's, whatever a definition says.
+  if (EhTabelaDoIndicePesquisa(tabela)) {
+    GravarLog("Tabela do terminal ignorada: " + NomeParaLog(tabela));
+    return;
+  }
   std::vector<std::string> existentes = ColunasDaTabela(conector_, tabela);
   std::string indice;
   for (const auto& [nome, tipo] : ColunasDaDefinicao(tabela, colunas)) {
@@ -732,6 +743,9 @@ void TConexao::VerificarColunas(const std::string& tabela) {
 }
 
 void TConexao::LimparBanco() {
+  // Emptied with the products, the search index would only slow the
+  // import down; it is made again, whole, once the tables are filled.
+  RemoverIndicePesquisa(conector_);
   TSQLQuery q(conector_);
   q.SQL.Add("SELECT m.name")
       .Add("FROM")

@@ -49,6 +49,12 @@ sqlite3* TConectorSQLite::Handle() {
   // moment; wait for it instead of failing the operation.
   sqlite3_busy_timeout(db, 5000);
   sqlite3_extended_result_codes(db, 1);
+  // No commit of this connection copies the log into the database file: a
+  // checkpoint run by the screen's next commit after an import would hold
+  // the program's lock for as long as copying the whole import takes. The
+  // sync copies it on a connection of its own, without the lock, after
+  // each pass.
+  sqlite3_wal_autocheckpoint(db, 0);
   sqlite3_create_function(db, "ansi_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                           FuncaoAnsiLower, nullptr, nullptr);
   db_ = db;

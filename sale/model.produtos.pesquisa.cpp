@@ -4,9 +4,11 @@
 
 #include "dialogos.h"
 #include "formatacao.h"
+#include "indice.pesquisa.h"
 #include "model.pessoa.h"
 #include "sqlquery.h"
 #include "talmera_pdv.sessao.h"
+#include "udm.h"
 #include "zub.conexao.h"
 
 namespace {
@@ -66,7 +68,22 @@ void JuntarDescricoesProduto(TLinhasSQL& sql) {
       .Add("  left join produtos_grades_itens pgi2 on pgi2.id = fpg.grade_item2_id");
 }
 
-void MontarPesquisaProdutos(TSQLQuery& q, const TFiltroProdutos& filtro, int tabelaPrecoId) {
+namespace {
+
+// The rows the full-text index holds for the description and reference
+// typed: a superset of what their LIKE filters keep.
+void FiltroIndice(TSQLQuery& q, const TFiltroProdutos& filtro) {
+  std::string expressao = ExpressaoIndicePesquisa("descricao", Trim(filtro.Descricao));
+  const std::string referencia = ExpressaoIndicePesquisa("referencia", Trim(filtro.Referencia));
+  if (!referencia.empty()) expressao += (expressao.empty() ? "" : " AND ") + referencia;
+  if (expressao.empty()) return;
+  q.SQL.Add(" and p.rowid in (select rowid from produtos_busca where produtos_busca match :busca)");
+  q.ParamByName("busca") = expressao;
+}
+
+}  // namespace
+
+void MontarPesquisaProdutos(TSQLQuery& q, const TFiltroProdutos& filtro, int tabelaPrecoId, bool comIndice) {
   q.Reiniciar();
   q.SQL.Add("select")
       .Add("  p.id, p.descricao, p.gtin, p.referencia, p.ativo, p.ncm_id as ncm, p.tipo_produto,")
@@ -79,6 +96,7 @@ void MontarPesquisaProdutos(TSQLQuery& q, const TFiltroProdutos& filtro, int tab
   JuntarDescricoesProduto(q.SQL);
   q.SQL.Add("where p.ativo = 'true'");
   q.ParamByName("tabela_id") = tabelaPrecoId;
+  if (comIndice) FiltroIndice(q, filtro);
   if (!Trim(filtro.Descricao).empty()) FiltroTexto(q, "p.descricao", "descricao", filtro.Descricao);
   if (!Trim(filtro.Gtin).empty()) {
     q.SQL.Add(" and p.gtin like :gtin escape '\\'");
@@ -98,7 +116,7 @@ void PesquisarProdutos(TConexao& conexao, const TFiltroProdutos& filtro, int& ta
   if (Sessao->GetArmazenamentoId() == 0) MostrarErroAbortar(kMsgSemArmazenamento);
   if (tabelaPrecoId == 0) tabelaPrecoId = Sessao->GetTabelaPrecoId();
   if (tabelaPrecoId == 0) MostrarErroAbortar(kMsgSemTabelaPreco);
-  MontarPesquisaProdutos(conexao.Query, filtro, tabelaPrecoId);
+  MontarPesquisaProdutos(conexao.Query, filtro, tabelaPrecoId, AssegurarIndicePesquisa(dm->Conector()));
   conexao.Query.Open();
 }
 

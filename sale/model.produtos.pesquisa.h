@@ -35,8 +35,10 @@ inline constexpr const char* kTextoRegistrosEncontrados = "Registro(s) Encontrad
 // grade variant its own row (id, descricao, gtin, referencia, n_marca,
 // n_unidade, saldo, valor, gradeamento_id, n_grade_1, n_grade_2, ...), the
 // filters that are not blank after trimming, ordered by description
-// without regard to case, at most kLimitePesquisaProdutos rows.
-void MontarPesquisaProdutos(TSQLQuery& q, const TFiltroProdutos& filtro, int tabelaPrecoId);
+// without regard to case, at most kLimitePesquisaProdutos rows. comIndice:
+// the product search index (produtos_busca) narrows the rows first; the
+// rows found and their order are the same without it.
+void MontarPesquisaProdutos(TSQLQuery& q, const TFiltroProdutos& filtro, int tabelaPrecoId, bool comIndice = false);
 
 // The joins of a product row ("produtos p" priced as "ppv") with its price
 // table, subgroup, group, brand, unit, collection, NCM and grade items.

@@ -86,6 +86,11 @@ TEST_F(Sinc, PrimeiraSincronizacaoPreencheTodasAsTabelasEConfirma) {
       {"select count(*) from zub_pdv", "1"},
       {"select token_remoto from zub_pdv", terminal.token},
       {"select count(*) from sincronizacao", "1"},
+      // The product search's index is made whole once the load is in, and
+      // the planner has its statistics.
+      {"select count(*) from produtos_busca where produtos_busca match 'descricao : \"cami\"'",
+       Valor("select count(*) from produtos where descricao like '%cami%'")},
+      {"select count(*) > 0 from sqlite_stat1", "1"},
   };
   for (const auto& c : casos) EXPECT_EQ(Valor(c.sql), c.esperado) << c.sql;
   EXPECT_FALSE(fs::exists(banco->Pasta().Arquivo("script.db")));
@@ -164,6 +169,8 @@ TEST_F(Sinc, PacoteInsereEAtualizaSemDuplicar) {
     EXPECT_EQ(Valor(p.sql), p.esperado) << p.nome << "\n" << Log();
   }
   EXPECT_EQ(Confirmados(), static_cast<int>(passos.size()));
+  // The product search's index followed the package's rows.
+  EXPECT_EQ(Valor("select count(*) from produtos_busca where produtos_busca match 'descricao : \"gola v azul\"'"), "1");
   // The other variations kept their own texts.
   EXPECT_EQ(Valor("select count(distinct descricao) from produtos where id = 100 and gradeamento_id <> 5"),
             servidor->Consultar("select count(distinct descricao) from produtos where id = 100 and gradeamento_id <> 5"));
@@ -654,4 +661,22 @@ TEST_F(Sinc, CargaInicialRuimNaoConfirmaEAProximaCompleta) {
   EXPECT_EQ(Confirmados(), 1);
   EXPECT_EQ(Valor("select count(*) from usuarios"), "4");
   EXPECT_EQ(Valor("select count(*) from sincronizacao"), "1");
+}
+
+// The product search's index belongs to the terminal: a server that
+// defines and sends it as one of its tables changes neither.
+TEST_F(Sinc, PacoteNaoEscreveNoIndiceDePesquisa) {
+  auto s = Pronta();
+  const std::string antes = Valor("select count(*) from produtos_busca where produtos_busca match 'descricao : \"cami\"'");
+  ASSERT_NE(antes, "0");
+  servidor->DefinirColunas("produtos_busca", json{{"descricao", "text"}, {"id", "integer"}});
+  servidor->DefinirColunas("produtos_busca_data", json{{"block", "text"}, {"id", "integer"}});
+  servidor->AdicionarLinhas("produtos_busca", json{{"id", 1}, {"descricao", "HOSTIL"}});
+  servidor->AdicionarLinhas("produtos_busca_data", json{{"id", 1}, {"block", "x"}});
+  Passo(*s);
+  Passo(*s);
+  EXPECT_EQ(Valor("select count(*) from produtos_busca where produtos_busca match 'descricao : \"hostil\"'"), "0");
+  EXPECT_EQ(Valor("select count(*) from produtos_busca where produtos_busca match 'descricao : \"cami\"'"), antes);
+  EXPECT_EQ(Valor("select count(*) from pragma_table_info('produtos_busca_data')"), "2");
+  EXPECT_EQ(Valor("pragma integrity_check"), "ok");
 }

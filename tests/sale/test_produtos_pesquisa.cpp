@@ -2,10 +2,15 @@
 // row limit, bound values, missing settings and the pick protocol.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "formatacao.h"
+#include "indice.pesquisa.h"
 #include "loja_produtos_teste.h"
 #include "model.produtos.pesquisa.h"
 #include "sqlquery.h"
 #include "talmera_pdv.sessao.h"
+#include "udm.h"
 #include "zub.conexao.h"
 
 namespace {
@@ -233,4 +238,101 @@ TEST_F(PesquisaProdutos, MinusculasComAcentoNoBanco) {
   EXPECT_EQ(banco.Valor("select ansi_lower('AÇÚCAR ÉÊÃÕÀÜ Ñ xY')"), "açúcar éêãõàü ñ xy");
   EXPECT_EQ(banco.Valor("select ansi_lower(null) is null"), "1");
   EXPECT_EQ(TextoRegistrosEncontrados(3), "Registro(s) Encontrado(s): 3");
+}
+
+namespace {
+
+// The rows of the search built with or without the full-text index.
+std::vector<std::string> LinhasDaPesquisa(const TFiltroProdutos& f, bool comIndice, std::string* sql = nullptr) {
+  TSQLQuery q(dm->Conector());
+  MontarPesquisaProdutos(q, f, 1, comIndice);
+  if (sql) *sql = q.SQL.Text();
+  q.Open();
+  std::vector<std::string> linhas;
+  for (q.First(); !q.Eof(); q.Next())
+    linhas.push_back(q.FieldByName("id").AsString() + "/" + q.FieldByName("gradeamento_id").AsString());
+  return linhas;
+}
+
+TFiltroProdutos Filtro(const std::string& descricao, const std::string& referencia = "") {
+  TFiltroProdutos f;
+  f.Descricao = descricao;
+  f.Referencia = referencia;
+  return f;
+}
+
+const TFiltroProdutos kFiltrosComparados[] = {
+    Filtro("camisa azul"), Filtro("azul camisa"), Filtro("açúcar"), Filtro("AÇÚCAR cri"), Filtro("acucar"),
+    Filtro("10%"), Filtro("100 off"), Filtro("cabo_usb"), Filtro("cabo-usb"), Filtro("d'agua"),
+    Filtro("co po"), Filtro("ca"), Filtro("  jeans  "), Filtro("\"aspas\" x"), Filtro("ÇÃO"), Filtro("ção verde"),
+    Filtro("", "ref"), Filtro("polo", "r_1"), Filtro("s%o"), Filtro("ÉDITO"), Filtro("bermuda jeans azul")};
+
+}  // namespace
+
+// The index only narrows: on the demo catalogue, on one made of words with
+// accents, wildcards and quotes, and after rows change, every filter lists
+// the same rows in the same order with it as without it.
+TEST_F(PesquisaProdutos, IndiceDeTextoListaAsMesmasLinhas) {
+  ASSERT_TRUE(AssegurarIndicePesquisa(dm->Conector()));
+  auto comparar = [](const char* catalogo) {
+    for (const TFiltroProdutos& f : kFiltrosComparados) {
+      std::string sql;
+      const auto comIndice = LinhasDaPesquisa(f, true, &sql);
+      EXPECT_EQ(comIndice, LinhasDaPesquisa(f, false)) << catalogo << ": " << f.Descricao << " / " << f.Referencia;
+    }
+  };
+  comparar("demo");
+
+  const char* palavras[] = {"AÇÚCAR", "açúcar", "Camisa", "AZUL", "10%", "100", "OFF", "CABO_USB", "cabo-usb",
+                            "D'AGUA", "\"aspas\"", "CORAÇÃO", "coração", "verde", "ÉDITO", "édito", "s%o", "sao",
+                            "JEANS", "POLO", "x"};
+  std::mt19937 sorteio(7);
+  TConexao c;
+  for (int i = 0; i < 600; ++i) {
+    std::string d;
+    for (int k = 0, n = 1 + static_cast<int>(sorteio() % 4); k < n; ++k)
+      d += (k ? " " : "") + std::string(palavras[sorteio() % std::size(palavras)]);
+    const std::string id = std::to_string(5000 + i);
+    banco.Executar("insert into produtos (id, descricao, referencia, ativo, tipo_produto, gradeamento_id) values (" + id +
+                   ", " + QuotedStr(d) + ", " + QuotedStr(i % 3 ? "REF-" + id : "r_1") + ", 'true', 'P', 0)");
+    banco.Executar("insert into produtos_preco_venda (id, produto_id, tabela_id, valor) values (" + id + ", " + id +
+                   ", 1, 9.9)");
+  }
+  comparar("gerado");
+
+  // The triggers follow updates and deletes.
+  banco.Executar("update produtos set descricao = 'CAMISA VERDE' where id between 5000 and 5100");
+  banco.Executar("delete from produtos where id between 5200 and 5300");
+  comparar("alterado");
+  EXPECT_EQ(banco.Valor("select count(*) from produtos_busca where produtos_busca match 'descricao : \"camisa verde\"'"),
+            banco.Valor("select count(*) from produtos where ansi_lower(descricao) like '%camisa verde%'"));
+}
+
+TEST_F(PesquisaProdutos, IndiceDeTextoSoComPalavrasDeTresLetras) {
+  ASSERT_TRUE(AssegurarIndicePesquisa(dm->Conector()));
+  std::string sql;
+  LinhasDaPesquisa(Filtro("camisa az"), true, &sql);
+  EXPECT_NE(sql.find("produtos_busca match :busca"), std::string::npos);
+  LinhasDaPesquisa(Filtro("ca az"), true, &sql);
+  EXPECT_EQ(sql.find("produtos_busca"), std::string::npos);
+  EXPECT_EQ(ExpressaoIndicePesquisa("descricao", "camisa az \"x\"y"),
+            "descricao : \"camisa\" AND descricao : \"\"\"x\"\"y\"");
+  EXPECT_EQ(ExpressaoIndicePesquisa("descricao", "çãe"), "descricao : \"çãe\"");
+  EXPECT_EQ(ExpressaoIndicePesquisa("descricao", "çã"), "");
+}
+
+// A products table made again loses its triggers: the next search makes the
+// index again and fills it with what the table holds; emptying the
+// database drops it.
+TEST_F(PesquisaProdutos, IndiceDeTextoRefeitoQuandoFaltaUmaParte) {
+  ASSERT_TRUE(AssegurarIndicePesquisa(dm->Conector()));
+  banco.Executar("drop trigger produtos_busca_ai");
+  banco.Executar("insert into produtos (id, descricao, ativo, tipo_produto) values (7777, 'GUARDA CHUVA', 'true', 'P')");
+  banco.Executar("insert into produtos_preco_venda (id, produto_id, tabela_id, valor) values (7777, 7777, 1, 1)");
+  int tabela = 1;
+  PesquisarProdutos(*conexao, Descricao("chuva"), tabela);
+  EXPECT_EQ(conexao->Query.FieldByName("id").AsString(), "7777");
+  EXPECT_EQ(banco.Valor("select count(*) from sqlite_master where name like 'produtos_busca_a_'"), "3");
+  TConexao().LimparBanco();
+  EXPECT_EQ(banco.Valor("select count(*) from sqlite_master where name like 'produtos_busca%'"), "0");
 }
