@@ -1,11 +1,13 @@
 // Scan to row at the checkout: a code line through the item entry
 // (TVendaTela::AdicionarItem: split, lookup in the sale's price table,
-// checks, pricing, write) and the reload of the grid's rows, on a store of
-// 100,000 products with 200 items already in the sale; then the same while
-// the background sync imports a package of 20,000 product rows over and
-// over.
+// checks, pricing, price rules, write) and the reload of the grid's rows, on
+// a store of 100,000 products with 1,000 items already in the sale, the
+// terminal's alternative price over 500 pieces and a quantity-above price on
+// every product both in force (the sale is past both thresholds); then the
+// same while the background sync imports a package of 20,000 product rows
+// over and over.
 //
-// Goals: median <= 10 ms and p99 <= 30 ms, in both runs.
+// Goals: median <= 10 ms and p99 <= 30 ms at the 1,000th item, in both runs.
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -33,7 +35,10 @@ namespace {
 
 using Relogio_ = std::chrono::steady_clock;
 constexpr int kProdutos = 100000;
-constexpr int kItensNaVenda = 200;
+constexpr int kItensNaVenda = 1000;
+// The scans draw from this many products, so that a product comes back and
+// its quantity-above price is reached.
+constexpr int kProdutosDaVenda = 400;
 constexpr int kLeituras = PDV_LEITURAS;
 
 std::string Gtin(int i) {
@@ -53,8 +58,10 @@ void CriarCatalogo() {
                      "ativo, ignorar_campanhas, saldo_disponivel, preco_custo_g, ncm_id) "
                      "values (?, ?, ?, ?, 'P', 1, 1, 'true', 'false', 1000, 3, '61091000')",
                      -1, &p, nullptr);
+  // Table 1: price, 3 units and up a tenth off; table 2: the terminal's
+  // alternative price.
   sqlite3_prepare_v2(db, "insert into produtos_preco_venda (id, produto_id, tabela_id, valor, acima_de, valor_acima) "
-                         "values (?, ?, 1, ?, 0, 0)", -1, &v, nullptr);
+                         "values (?, ?, 1, ?, 3, ?), (?, ?, 2, ?, 0, 0)", -1, &v, nullptr);
   for (int i = 0; i < kProdutos; ++i) {
     int id = 100000 + i;
     std::string descricao = "PRODUTO DE TESTE " + std::to_string(id), gtin = Gtin(id),
@@ -65,15 +72,23 @@ void CriarCatalogo() {
     sqlite3_bind_text(p, 4, interno.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_step(p);
     sqlite3_reset(p);
-    sqlite3_bind_int(v, 1, 1000 + i);
+    double preco = 5 + i % 100;
+    sqlite3_bind_int(v, 1, 1000 + 2 * i);
     sqlite3_bind_int(v, 2, id);
-    sqlite3_bind_double(v, 3, 5 + i % 100);
+    sqlite3_bind_double(v, 3, preco);
+    sqlite3_bind_double(v, 4, preco * 0.9);
+    sqlite3_bind_int(v, 5, 1001 + 2 * i);
+    sqlite3_bind_int(v, 6, id);
+    sqlite3_bind_double(v, 7, preco * 0.95);
     sqlite3_step(v);
     sqlite3_reset(v);
   }
   sqlite3_finalize(p);
   sqlite3_finalize(v);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_exec(db,
+               "update zub_pdv set acima_de = '500', tabela_acima_de = '2', tipo_acima_de = 'Q';"
+               "COMMIT",
+               nullptr, nullptr, nullptr);
 }
 
 std::string PacoteSinc(int versao) {
@@ -93,10 +108,10 @@ struct TMedida {
 };
 
 TMedida Medir(TVendaTela& tela, TModeloItensVenda& modelo, std::mt19937& sorte) {
-  std::uniform_int_distribution<int> produto(0, kProdutos - 1);
+  std::uniform_int_distribution<int> produto(0, kProdutosDaVenda - 1);
   std::vector<double> ms;
   for (int k = 0; k < kLeituras; ++k) {
-    tela.Codigo = Gtin(100000 + produto(sorte));
+    tela.Codigo = Gtin(100000 + produto(sorte) * 7);
     auto inicio = Relogio_::now();
     tela.AdicionarItem("");
     TTotaisVenda totais;
@@ -121,15 +136,27 @@ int main() {
   VendaLoja loja;
   TDialogosRoteiro dlg;
   CriarCatalogo();
+  Sessao->LimparCache();
   TVendaTela tela;
   tela.VendaId = TVendaTela::InserirVenda("", kTipoDAV, 1);
   tela.CarregarVenda();
   std::mt19937 sorte(42);
   for (int i = 0; i < kItensNaVenda; ++i) {
-    tela.Codigo = Gtin(100000 + i * 7);
+    tela.Codigo = Gtin(100000 + (i % kProdutosDaVenda) * 7);
     tela.AdicionarItem("");
   }
   TModeloItensVenda modelo;
+  {
+    TConexao c;
+    c.Query.SQL.SetText(
+        "select count(*) total, sum(pdv_alternativo_aplicado = 'true') alternativo, "
+        "sum(aplicado_acima_de = 'true') acima from venda_itens where hibrido_venda_id = " +
+        std::to_string(tela.VendaId));
+    c.Query.Open();
+    std::printf("itens na venda %s, com preço alternativo %s, com preço acima de %s\n",
+                c.Query.FieldByName("total").AsString().c_str(), c.Query.FieldByName("alternativo").AsString().c_str(),
+                c.Query.FieldByName("acima").AsString().c_str());
+  }
   PrepararIndicesVenda();
   if (std::getenv("PDV_SYNC_NORMAL")) {
     TConexao c;

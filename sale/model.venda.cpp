@@ -41,6 +41,16 @@ std::string TrocaDePreco(const std::string& coluna, const std::string& marca, bo
          " \n, aliq_desconto = 0 \n, vl_desconto = 0 \n, vl_produtos = " + coluna + " * quantidade \n";
 }
 
+// The rows a bulk price change would change: those not yet at that price
+// with that mark. A row already there keeps the values computed when it got
+// there, so a scan revises only the rows its rule moves.
+std::string PrecoAindaNao(const std::string& coluna, const std::string& marca, bool aplicado) {
+  std::string v = aplicado ? "'true'" : "'false'";
+  return " and (valor_unitario is not " + coluna + " or valor is not " + coluna + " or valor_final is not " + coluna +
+         " or coalesce(" + marca + ", '') <> " + v + " or coalesce(promocional, '') <> " + v +
+         " or coalesce(aliq_desconto, 0) <> 0 or coalesce(vl_desconto, 0) <> 0)";
+}
+
 // tributavel_valor follows the final price unless the item is taxed in a
 // unit of its own with a price of its own.
 void AjustarValorTributavel(TJsonObject item) {
@@ -194,8 +204,8 @@ void VerificarPrecoAcimaDe(TJsonObject item) {
 
 void AplicarPrecoAcimaDe(TJsonObject item) {
   TrocarPrecos(TrocaDePreco("valor_acima_de", "aplicado_acima_de", true),
-               CondicaoDoProduto() + " and valor_acima_de > 0", item.Ler("hibrido_venda_id").AsString(),
-               item.Ler("produto_id").AsString());
+               CondicaoDoProduto() + " and valor_acima_de > 0" + PrecoAindaNao("valor_acima_de", "aplicado_acima_de", true),
+               item.Ler("hibrido_venda_id").AsString(), item.Ler("produto_id").AsString());
 }
 
 void RevisarPrecoAcimaDe(const std::string& vendaId, const std::string& produtoId) {
@@ -224,8 +234,9 @@ void RevisarPrecoAcimaDe(const std::string& vendaId, const std::string& produtoI
   // Only the rows the rule itself changed go back: a promotion or a released
   // price on another row stays.
   TrocarPrecos(TrocaDePreco("valor_acima_de_default", "aplicado_acima_de", false),
-               CondicaoDoProduto() + " and aplicado_acima_de = 'true' and valor_acima_de_default > 0", vendaId,
-               produtoId);
+               CondicaoDoProduto() + " and aplicado_acima_de = 'true' and valor_acima_de_default > 0" +
+                   PrecoAindaNao("valor_acima_de_default", "aplicado_acima_de", false),
+               vendaId, produtoId);
 }
 
 void AplicarValorAlternativoPDV(const std::string& vendaId, bool revisao) {
@@ -257,10 +268,14 @@ void AplicarValorAlternativoPDV(const std::string& vendaId, bool revisao) {
   if (atingido && !revisao) {
     // A row without an alternative price keeps its price.
     TrocarPrecos(TrocaDePreco("pdv_valor_alternativo", "pdv_alternativo_aplicado", true),
-                 condicao + " and pdv_valor_alternativo > 0", vendaId);
+                 condicao + " and pdv_valor_alternativo > 0" +
+                     PrecoAindaNao("pdv_valor_alternativo", "pdv_alternativo_aplicado", true),
+                 vendaId);
   } else if (!atingido && revisao) {
     TrocarPrecos(TrocaDePreco("pdv_valor_alternativo_default", "pdv_alternativo_aplicado", false),
-                 condicao + " and pdv_alternativo_aplicado = 'true' and pdv_valor_alternativo_default > 0", vendaId);
+                 condicao + " and pdv_alternativo_aplicado = 'true' and pdv_valor_alternativo_default > 0" +
+                     PrecoAindaNao("pdv_valor_alternativo_default", "pdv_alternativo_aplicado", false),
+                 vendaId);
   }
 }
 

@@ -292,6 +292,43 @@ TEST_F(RegrasPreco, ValorAlternativoPorQuantidadeESemLimite) {
   EXPECT_EQ(Linha(b), "3.0/1.5/true/false/true");
 }
 
+// Past a threshold every scan runs the rules again: only the rows a rule
+// moves are rewritten, the ones already at their price are left alone.
+TEST_F(RegrasPreco, RegrasSoReescrevemAsLinhasQueMudam) {
+  Sessao->AcimaDeQuantidade = 2;
+  std::string a = Gravar(ComAcimaDe(ComAlternativo(Item(1, 1, 10), 9), 3, 7, 10));
+  std::string b = Gravar(ComAcimaDe(ComAlternativo(Item(2, 1, 20), 18), 3, 15, 20));
+  AplicarValorAlternativoPDV(venda, false);
+  ASSERT_EQ(Linha(a), "9.0/9.0/true/false/true");
+  banco.Executar(
+      "create table escritas (id integer);"
+      "create trigger conta_escritas after update on venda_itens begin insert into escritas values (new.hibrido_id); "
+      "end");
+  auto escritas = [&] {
+    std::string ids = banco.Valor("select group_concat(distinct id) from escritas");
+    banco.Executar("delete from escritas");
+    return ids;
+  };
+
+  std::string c = Gravar(ComAcimaDe(ComAlternativo(Item(3, 1, 30), 27), 3, 25, 30));
+  AplicarValorAlternativoPDV(venda, false);
+  EXPECT_EQ(escritas(), c);
+  EXPECT_EQ(Linha(c), "27.0/27.0/true/false/true");
+  AplicarValorAlternativoPDV(venda, false);
+  EXPECT_EQ(escritas(), "");
+
+  // Product 1 reaches its quantity-above price: its rows move, no other.
+  TJsonObject mais = ComAcimaDe(ComAlternativo(Item(1, 2, 10), 9), 3, 7, 10);
+  VerificarPrecoAcimaDe(mais);
+  std::string d = Gravar(mais);
+  AplicarPrecoAcimaDe(mais);
+  EXPECT_EQ(escritas(), a);
+  EXPECT_EQ(Linha(a), "7.0/7.0/true/true/true");
+  AplicarPrecoAcimaDe(mais);
+  EXPECT_EQ(escritas(), "");
+  EXPECT_EQ(Linha(d), "7.0/14.0/true/true/false");
+}
+
 // ------------------------------------------------- counter recalculation
 
 TEST_F(RegrasPreco, RecalculoDoBalcaoAPartirDoPrecoFinal) {
