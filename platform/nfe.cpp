@@ -39,7 +39,7 @@ std::string DataHoraNFe(double local) {
   TPartesData p = DecodeDateTime(local);
   TDateTime utc = InstanteParaUTC(LocalParaInstante(local));
   long minutos = std::lround((local - utc) * 24 * 60);
-  char b[40];
+  char b[128];  // room for any int the parts could hold, so the text is never cut
   std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", p.ano, p.mes, p.dia, p.hora, p.minuto,
                 p.segundo, minutos < 0 ? '-' : '+', std::labs(minutos) / 60, std::labs(minutos) % 60);
   return b;
