@@ -14,8 +14,12 @@
 #include "dialogos.qt.h"
 #include "form.login.h"
 #include "funcoes.h"
+#include "gui.registro.documentos.h"
 #include "gui.registro.h"
+#include "gui.registro.operacoes.h"
+#include "gui.registro.venda.h"
 #include "model.request.http.h"
+#include "registro.documentos.h"
 #include "talmera_pdv.sessao.h"
 #include "udm.h"
 #include "ufrmWait.h"
@@ -73,7 +77,11 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
   CarregarTraducoes(app);
   InstalarDialogosQt();
-  RegistrarFormularios();
+  RegistrarFormulariosCore();
+  RegistrarFormulariosVenda();
+  RegistrarFormulariosDocumentos();
+  RegistrarFormulariosOperacoes();
+  RegistrarRotinasDocumentos();
   DefinirPastaExecutavel(PastaDoPrograma(QCoreApplication::arguments()).toStdString());
 
   QLockFile instancia(CaminhoTravaInstancia());

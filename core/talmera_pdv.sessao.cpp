@@ -6,6 +6,7 @@
 #include "formatacao.h"
 #include "funcoes.h"
 #include "model.estoque.filiais.h"
+#include "sessao.ganchos.h"
 #include "sqlconector.h"
 #include "talmera_pdv.impressora.h"
 #include "udm.h"
@@ -621,4 +622,52 @@ int TSessao::GetJanela() { return static_cast<int>(ConfigImpressora.I("janela"))
 std::string TSessao::GetRodapeImpressao() {
   return "Impresso em " + FormatDateTime("dd/mm/yyyy hh:nn", Now()) + " Term: " + FormatFloat("000", GetPdvId()) +
          " " + GetApelido();
+}
+
+namespace {
+
+// The hook's result, or false with a log line when documents/ left it empty.
+template <typename TGancho, typename... Args>
+bool ChamarGancho(const TGancho& gancho, const char* nome, Args&&... args) {
+  if (!gancho) {
+    GravarLog(std::string("Rotina sem registro: ") + nome);
+    return false;
+  }
+  return gancho(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+bool TSessao::ImprimirNFCe(const TJsonObject& documento, const TJsonObject* dadosAuxiliar) {
+  return ChamarGancho(GanchosSessao().ImprimirNFCe, "ImprimirNFCe", documento, dadosAuxiliar);
+}
+
+TJsonObject TSessao::EscolherModeloImpressao() {
+  auto& gancho = GanchosSessao().EscolherModeloImpressao;
+  if (gancho) return gancho();
+  GravarLog("Rotina sem registro: EscolherModeloImpressao");
+  TJsonObject cancelado;
+  cancelado.Put("modelo", -1);
+  cancelado.Put("visualizar", false);
+  return cancelado;
+}
+
+bool TSessao::ImprimirDav(const TJsonObject& venda, const TJsonObject& escolha) {
+  return ChamarGancho(GanchosSessao().ImprimirDav, "ImprimirDav", venda, escolha);
+}
+
+bool TSessao::ImprimirRelatorioVenda(int64_t vendaId) {
+  return ChamarGancho(GanchosSessao().ImprimirRelatorioVenda, "ImprimirRelatorioVenda", vendaId);
+}
+
+bool TSessao::ImprimirPendencias(int64_t clienteId) {
+  return ChamarGancho(GanchosSessao().ImprimirPendencias, "ImprimirPendencias", clienteId);
+}
+
+bool TSessao::ImprimirReciboLiquidacao(int64_t protocoloId) {
+  return ChamarGancho(GanchosSessao().ImprimirReciboLiquidacao, "ImprimirReciboLiquidacao", protocoloId);
+}
+
+bool TSessao::ImprimirBoleto(const TJsonObject& dados) {
+  return ChamarGancho(GanchosSessao().ImprimirBoleto, "ImprimirBoleto", dados);
 }

@@ -218,6 +218,17 @@ class TSessao {
   int GetJanela();
   std::string GetRodapeImpressao();
 
+  // ------------------------------------ printouts done by documents/
+  // Each calls its hook of GanchosSessao() (sessao.ganchos.h); an empty hook
+  // is logged and reported as failure (false; modelo -1 for the chooser).
+  bool ImprimirNFCe(const TJsonObject& documento, const TJsonObject* dadosAuxiliar);
+  TJsonObject EscolherModeloImpressao();
+  bool ImprimirDav(const TJsonObject& venda, const TJsonObject& escolha);
+  bool ImprimirRelatorioVenda(int64_t vendaId);
+  bool ImprimirPendencias(int64_t clienteId);
+  bool ImprimirReciboLiquidacao(int64_t protocoloId);
+  bool ImprimirBoleto(const TJsonObject& dados);
+
  private:
   // A cached value: read under the lock, queried without it, stored only
   // when LimparCache did not run meanwhile.

@@ -10,6 +10,7 @@
 #include "banco_teste.h"
 #include "dialogos_roteiro.h"
 #include "formatacao.h"
+#include "sessao.ganchos.h"
 #include "sqlconector.h"
 #include "talmera_pdv.sessao.h"
 #include "test_sessao_tabelas.h"
@@ -365,4 +366,24 @@ TEST(SessaoSemSincronizacao, GetterRelataOErroDoBanco) {
   banco.Executar("drop table zub_pdv");
   CriarLojaSessao(banco);
   EXPECT_EQ(Sessao->GetMascaraTotalizador(false), "#,##0.00,");
+}
+
+// The printouts of documents/ go through the hooks registered at start: an
+// empty hook fails without doing anything (the chooser says "cancelled"),
+// a set one gets the arguments whole (an id beyond a double's precision).
+TEST_F(SessaoTeste, ImpressoesDeDocumentosPassamPelosGanchos) {
+  TGanchosSessao guardados = GanchosSessao();
+  GanchosSessao() = TGanchosSessao{};
+  EXPECT_FALSE(Sessao->ImprimirRelatorioVenda(7));
+  EXPECT_FALSE(Sessao->ImprimirBoleto(TJsonObject()));
+  EXPECT_EQ(Sessao->EscolherModeloImpressao().I("modelo"), -1);
+
+  int64_t recebido = 0;
+  GanchosSessao().ImprimirRelatorioVenda = [&](int64_t id) {
+    recebido = id;
+    return true;
+  };
+  EXPECT_TRUE(Sessao->ImprimirRelatorioVenda(9007199254740993));
+  EXPECT_EQ(recebido, 9007199254740993);
+  GanchosSessao() = guardados;
 }

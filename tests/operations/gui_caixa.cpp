@@ -13,7 +13,6 @@
 
 #include "caixa_fixture.h"
 #include "dialogos.qt.h"
-#include "gui.registro.h"
 #include "controller.caixa.h"
 #include "frame.cliente.localiza.h"
 #include "gui.segundoplano.h"
@@ -242,7 +241,7 @@ TEST_F(TelaCaixa, FechamentoSemServidorERecusado) {
 // caption of the kind and centred as the program's modal forms are.
 TEST_F(TelaCaixa, AbertasPeloNome) {
   int64_t id = CaixaAberto("100,00");
-  RegistrarFormularios();
+  RegistrarTelas();
   TDialogosQt qt;
   InstalarDialogos(&qt);
   std::vector<std::string> vistas;

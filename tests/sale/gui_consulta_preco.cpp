@@ -6,7 +6,6 @@
 #include <QTimer>
 
 #include "dialogos.qt.h"
-#include "gui.registro.h"
 #include "gui_base.h"
 #include "loja_produtos_teste.h"
 #include "model.produtos.consulta.h"
@@ -70,7 +69,7 @@ TEST_F(TelaConsultaPreco, SoAsTeclasDoCodigoEscFecha) {
 TEST_F(TelaConsultaPreco, EscolhaDaTabelaPeloNome) {
   banco.Executar("update zub_pdv set tabela_preco_id = 0;"
                  "insert into tabela_preco (id, prioridade, descricao, ativo) values (3, 3, 'VELHA', 'false');");
-  RegistrarFormularios();
+  RegistrarTelas();
   TDialogosQt qt;
   InstalarDialogos(&qt);
   // Runs the keys in the chooser once it is up and active; saves its picture.
@@ -106,7 +105,7 @@ TEST_F(TelaConsultaPreco, EscolhaDaTabelaPeloNome) {
 // The main window's and the sale screen's door: the checker by its name,
 // maximised and modal.
 TEST_F(TelaConsultaPreco, AbertaPeloNome) {
-  RegistrarFormularios();
+  RegistrarTelas();
   EXPECT_TRUE(TDialogosQt::Registrado("TfrmConsultaPreco"));
   bool maximizada = false, modal = false;
   QString produto;

@@ -11,7 +11,6 @@
 #include "dialogos.qt.h"
 #include "gui.estoque.filiais.h"
 #include "gui.modelo.consulta.h"
-#include "gui.registro.h"
 #include "gui.segundoplano.h"
 #include "gui_base.h"
 #include "model.estoque.filiais.h"
@@ -182,7 +181,7 @@ TEST_F(TelaEstoqueFiliais, FecharDuranteAConsulta) {
 }
 
 TEST_F(TelaEstoqueFiliais, AbertaPeloNome) {
-  RegistrarFormularios();
+  RegistrarTelas();
   TDialogosQt qt;
   InstalarDialogos(&qt);
   int linhas = -1;

@@ -13,7 +13,6 @@
 #include "dialogos.qt.h"
 #include "f_venda.h"
 #include "gui.modelo.consulta.h"
-#include "gui.registro.h"
 #include "gui.segundoplano.h"
 #include "gui_base.h"
 #include "uf_historicoItem.h"
@@ -122,7 +121,7 @@ TEST_F(TelaHistoricoItem, FechaSemEsperarOServidor) {
 // From the sale screen: Ctrl+F8 on a draft of customer 2 with product 1
 // opens the registered window, which lists the server's earlier sale.
 TEST_F(TelaHistoricoItem, CtrlF8DaTelaDeVendaAbreOHistorico) {
-  RegistrarFormularios();
+  RegistrarTelas();
   NovaVenda({25});
   dlg.AoAbrir("Tf_historicoItem", [](const std::map<std::string, std::string>& a) {
     TDialogosQt().AbrirModal("Tf_historicoItem", a);

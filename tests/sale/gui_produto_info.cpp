@@ -12,7 +12,6 @@
 #include "controller.liberacao.h"
 #include "dialogos.qt.h"
 #include "gui.estoque.filiais.h"
-#include "gui.registro.h"
 #include "gui_base.h"
 #include "model.estoque.filiais.h"
 #include "model.produto.imagens.h"
@@ -188,7 +187,7 @@ TEST_F(TelaProdutoInfo, EstoqueDasFiliaisSemGrade) {
 
 // As the sale screen opens it: by name, through TSessao.MostrarInfoProduto.
 TEST_F(TelaProdutoInfo, AbertaPeloNome) {
-  RegistrarFormularios();
+  RegistrarTelas();
   EXPECT_TRUE(TDialogosQt::Registrado("Tf_produtoInfo"));
   TDialogosQt qt;
   InstalarDialogos(&qt);

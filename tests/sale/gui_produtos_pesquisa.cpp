@@ -9,7 +9,6 @@
 
 #include "dialogos.qt.h"
 #include "gui.modelo.consulta.h"
-#include "gui.registro.h"
 #include "gui.timer.digitacao.h"
 #include "gui_base.h"
 #include "loja_produtos_teste.h"
@@ -197,7 +196,7 @@ TEST_F(TelaProdutos, SelecaoVaziaNaoEscolheEscFecha) {
 // The screens as the logic opens them, by name through the program's
 // registry: arguments read, choices handed back.
 TEST_F(TelaProdutos, AbertasPeloNomeDevolvemAEscolha) {
-  RegistrarFormularios();
+  RegistrarTelas();
   TDialogosQt qt;
   // Runs the keys in the modal screen once it is up and active.
   auto Responder = [](std::vector<Qt::Key> teclas) {

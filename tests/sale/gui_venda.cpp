@@ -21,7 +21,6 @@
 #include "form.login.h"
 #include "form.principal.h"
 #include "funcoes.h"
-#include "gui.registro.h"
 #include "gui_base.h"
 #include "tela_venda_fixture.h"
 #include "venda_loja.h"
@@ -233,7 +232,7 @@ TEST_F(VendaGui, F3PesquisaProdutoParaALinha) {
 }
 
 TEST_F(VendaGui, BotaoVendasDaJanelaPrincipalAbreATela) {
-  RegistrarFormularios();
+  RegistrarTelas();
   DefinirTerminarAplicacao([] {});
   TfrmPrincipal principal;
   EXPECT_TRUE(Achar<QAction>(&principal, "ac_venda")->isEnabled());

@@ -5,9 +5,11 @@
 #include <filesystem>
 
 #include "funcoes.h"
+#include "registro.documentos.h"
 #include "sqlquery.h"
 
 TBancoTeste::TBancoTeste(bool criarSessao) {
+  RegistrarRotinasDocumentos();
   dm_ = std::make_unique<Tdm>(pasta_.Caminho());
   dm = dm_.get();
   if (criarSessao) {

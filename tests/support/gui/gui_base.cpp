@@ -7,6 +7,20 @@
 #include <QTest>
 #include <QThread>
 
+#include "gui.registro.documentos.h"
+#include "gui.registro.h"
+#include "gui.registro.operacoes.h"
+#include "gui.registro.venda.h"
+#include "registro.documentos.h"
+
+void RegistrarTelas() {
+  RegistrarFormulariosCore();
+  RegistrarFormulariosVenda();
+  RegistrarFormulariosDocumentos();
+  RegistrarFormulariosOperacoes();
+  RegistrarRotinasDocumentos();
+}
+
 bool ProcessarAte(const std::function<bool()>& cond, std::chrono::milliseconds limite) {
   QElapsedTimer t;
   t.start();

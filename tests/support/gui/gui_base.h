@@ -34,6 +34,9 @@ void Disparar(QObject* raiz, const char* nomeAcao);
 bool SalvarImagem(QWidget* w, const QString& arquivo);
 // With PDV_IMAGENS_GUI set to a folder, renders the widget there as <nome>.png.
 void GuardarImagem(QWidget* w, const char* nome);
+// Every room's screens opened by name and the session hooks of documents/,
+// as the program registers them at start.
+void RegistrarTelas();
 // A key where the focus is (else at the active window), through the shortcut map.
 void TeclarNoFoco(int tecla);
 

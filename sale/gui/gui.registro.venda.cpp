@@ -1,78 +1,35 @@
-#include "gui.registro.h"
-
-#include <QDialog>
+#include "gui.registro.venda.h"
 
 #include "dialogos.qt.h"
 #include "f_venda.h"
 #include "formatacao.h"
 #include "formularios.qt.h"
+#include "gui.registro.h"
 #include "jsonpack.h"
-#include "model.pessoa.h"
 #include "model.selecao.grade.kit.h"
-#include "talmera_pdv.sessao.h"
 #include "uFrmSelecaoGradeKit.h"
-#include "ufrmSelecaoGradeKitItens.h"
-#include "uf_fechamentoCaixa.h"
-#include "uf_historicoItem.h"
-#include "uf_saidaCaixa.h"
-#include "uf_tipoDocumento.h"
-#include "uf_vendaCusto.h"
-#include "view.filtros.cliente.h"
 #include "uf_ProdutoInfoshow.h"
+#include "uf_historicoItem.h"
+#include "uf_tipoDocumento.h"
+#include "uf_venda.fechamento.h"
+#include "uf_vendaCusto.h"
+#include "ufrmDefinirTabelaPreco.h"
+#include "ufrmFechaPreVenda.h"
+#include "ufrmImportarPreVenda.h"
+#include "ufrmSelecaoGradeKitItens.h"
 #include "view.filtros.estoque.filiais.h"
 #include "view.filtros.produtos.h"
 #include "view.filtros.produtos.selecao.h"
-#include "view.frmVendedorListar.h"
-#include "uf_venda.fechamento.h"
-#include "ufrmFechaPreVenda.h"
-#include "ufrmImportarPreVenda.h"
-#include "view.liberacao.h"
 #include "view.produtos.consulta.h"
-#include "ufrmDefinirTabelaPreco.h"
-#include "viw.confirmaCliente.h"
 
-namespace {
-
-std::string Argumento(const std::map<std::string, std::string>& argumentos, const std::string& nome) {
-  auto it = argumentos.find(nome);
-  return it == argumentos.end() ? "" : it->second;
-}
-
-}  // namespace
-
-// Each screen that logic opens by name adds one line here.
-void RegistrarFormularios() {
-  // Arguments ModoSelecao and ApenasColaboradores ("true"/"false"); the
-  // pick goes back in TSessao.RetornoId.
-  TDialogosQt::Registrar("TfrmFiltroCliente", [](const std::map<std::string, std::string>& a) {
-    AbrirFormModal<TfrmFiltroCliente>(Argumento(a, "ModoSelecao") == "true",
-                                      Argumento(a, "ApenasColaboradores") == "true");
-  });
-  TDialogosQt::Registrar("TfrmVendedorListar",
-                         [](const std::map<std::string, std::string>&) { AbrirFormModal<TfrmVendedorListar>(); });
-  // Argument pessoas: the JSON array of the people already on the phone.
-  TDialogosQt::Registrar("TfrmConfirmaCliente", [](const std::map<std::string, std::string>& a) {
-    TJsonArray pessoas;
-    TJsonArray::TentarParse(Argumento(a, "pessoas"), pessoas);
-    if (AbrirFormModal<TfrmConfirmaCliente>(pessoas) == QDialog::Accepted) {
-      std::lock_guard l(Sessao->Trava());
-      Sessao->RetornoConfirmacao = kRetornoConfirmado;
-    }
-  });
+// Each screen of sale/ that logic opens by name adds one line here.
+void RegistrarFormulariosVenda() {
   // Argument janela: the window mode of the printer settings.
   TDialogosQt::Registrar("Tform_venda", [](const std::map<std::string, std::string>& a) {
     Tform_venda::Abrir(static_cast<int>(StrToIntDef(Argumento(a, "janela"), -1)));
   });
-  // The request being executed is LiberacaoEmExibicao().
-  TDialogosQt::Registrar("TfrmLiberacao", TfrmLiberacao::AbrirModal);
   // Arguments VendaId, TotalSemPromocao, TotalPromocao; "true" in RetornoId when concluded.
   TDialogosQt::Registrar("Tf_fechamento", Tf_fechamento::AbrirModal);
-  // Arguments Tipo ("sangria" or "suprimento") and CaixaId (the till's server id).
-  TDialogosQt::Registrar("Tf_saidaCaixa", [](const std::map<std::string, std::string>& a) {
-    AbrirFormModal<Tf_saidaCaixa>(Argumento(a, "Tipo"), Argumento(a, "CaixaId"));
-  });
-  TDialogosQt::Registrar("Tf_fechamentoCaixa",
-                         [](const std::map<std::string, std::string>&) { AbrirFormModal<Tf_fechamentoCaixa>(); });
   // Arguments VendaId, TotalSemPromocao, TotalPromocao; "true" in RetornoId when sent.
   TDialogosQt::Registrar("TfrmFechaPreVenda", TfrmFechaPreVenda::AbrirModal);
   // "true" in RetornoId when a pre-sale was imported.

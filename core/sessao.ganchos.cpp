@@ -1,0 +1,6 @@
+#include "sessao.ganchos.h"
+
+TGanchosSessao& GanchosSessao() {
+  static TGanchosSessao ganchos;
+  return ganchos;
+}

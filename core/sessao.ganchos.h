@@ -1,0 +1,33 @@
+// The session's printouts whose work lives in documents/: the NFC-e receipt,
+// the DAV layouts and their chooser, and the server reports printed as
+// receipts. core/ cannot include documents/, so documents/ fills these hooks
+// once at start (RegistrarRotinasDocumentos, RegistrarFormulariosDocumentos)
+// and TSessao calls through them. A hook left empty makes its TSessao
+// routine write a log line and report failure.
+#ifndef CORE_SESSAO_GANCHOS_H
+#define CORE_SESSAO_GANCHOS_H
+
+#include <cstdint>
+#include <functional>
+
+#include "jsonpack.h"
+
+struct TGanchosSessao {
+  // Documento holds the key xml (Base64); dadosAuxiliar may be null, and
+  // then Documento stands in for it. True when printed.
+  std::function<bool(const TJsonObject& documento, const TJsonObject* dadosAuxiliar)> ImprimirNFCe;
+  // {modelo: integer (-1 when cancelled), visualizar: Boolean}.
+  std::function<TJsonObject()> EscolherModeloImpressao;
+  // Venda is the sale report; escolha the object EscolherModeloImpressao returned.
+  std::function<bool(const TJsonObject& venda, const TJsonObject& escolha)> ImprimirDav;
+  std::function<bool(int64_t vendaId)> ImprimirRelatorioVenda;
+  std::function<bool(int64_t clienteId)> ImprimirPendencias;
+  std::function<bool(int64_t protocoloId)> ImprimirReciboLiquidacao;
+  // Dados is the boleto request as the caller builds it.
+  std::function<bool(const TJsonObject& dados)> ImprimirBoleto;
+};
+
+// The run's one set of hooks.
+TGanchosSessao& GanchosSessao();
+
+#endif
