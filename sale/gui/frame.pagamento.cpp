@@ -150,7 +150,7 @@ void TframePagamento::Button2Click() {
   }
   ui->ed_valorCredito->setText(Q(FormatFloat(MascaraSemSimbolo(), 0)));
   ui->ed_autorizacaoCredito->clear();
-  ui->cbCredito->setCurrentIndex(modelo_->Creditos.empty() ? -1 : 0);
+  ui->cbCredito->setCurrentIndex(-1);  // the next card names its own brand
   VoltarParaFormas();
 }
 
@@ -164,7 +164,7 @@ void TframePagamento::Button3Click() {
   }
   ui->ed_valorDebito->setText(Q(FormatFloat(MascaraSemSimbolo(), 0)));
   ui->ed_autorizacaoDebito->clear();
-  ui->cbDebito->setCurrentIndex(modelo_->Debitos.empty() ? -1 : 0);
+  ui->cbDebito->setCurrentIndex(-1);
   VoltarParaFormas();
 }
 

@@ -3,6 +3,7 @@
 // and the payment frame, Esc out. With PDV_IMAGENS_GUI set to a folder,
 // each step is saved there as a PNG.
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -101,6 +102,37 @@ TEST_F(GuiFechamento, VendaEmDinheiroComTrocoPeloTeclado) {
   ASSERT_EQ(pag.Count(), 3);
   EXPECT_DOUBLE_EQ(pag.O(2).F("valor"), -20);
   EXPECT_EQ(banco->Contar("vendas"), 0);
+}
+
+// A card payment leaves no brand chosen: the next card names its own brand
+// or is refused, never silently takes the last one.
+TEST_F(GuiFechamento, CartaoRegistradoNaoDeixaBandeiraEscolhida) {
+  Tf_fechamento f(NovaVenda({100}), 100, 0);
+  Executar(f, [&](Tf_fechamento& f) {
+    TeclarNoFoco(Qt::Key_F6);
+    ASSERT_EQ(Pagina(f), 1);
+    auto* valores = Achar<QTableWidget>(&f, "gridValores");
+    struct Cartao {
+      const char *valor, *combo, *botao;
+    } const cartoes[] = {{"ed_valorCredito", "cbCredito", "Button2"}, {"ed_valorDebito", "cbDebito", "Button3"}};
+    for (const auto& c : cartoes) {
+      auto* bandeiras = Achar<QComboBox>(&f, c.combo);
+      ASSERT_GT(bandeiras->count(), 0) << c.combo;
+      int linhas = valores->rowCount();
+      bandeiras->setCurrentIndex(0);
+      Achar<QLineEdit>(&f, "edtNParcelasCredito")->setText("1");
+      Achar<QLineEdit>(&f, c.valor)->setText("10");
+      QTest::mouseClick(Achar<QPushButton>(&f, c.botao), Qt::LeftButton);
+      ASSERT_EQ(valores->rowCount(), linhas + 1) << c.combo << ": " << dlg.Ultimo();
+      EXPECT_EQ(bandeiras->currentIndex(), -1) << c.combo;
+
+      dlg.Limpar();
+      Achar<QLineEdit>(&f, c.valor)->setText("10");
+      QTest::mouseClick(Achar<QPushButton>(&f, c.botao), Qt::LeftButton);
+      EXPECT_EQ(dlg.Ultimo(), "Bandeira Não selecionada") << c.combo;
+      EXPECT_EQ(valores->rowCount(), linhas + 1) << c.combo;
+    }
+  });
 }
 
 TEST_F(GuiFechamento, PrazosPelasSetasEDescontoPeloEnter) {
