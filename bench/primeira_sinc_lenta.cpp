@@ -11,18 +11,24 @@
 //
 // Goals: the first synchronisation completes (the operator reaches the main
 // window, primeira_sinc = 'N'), the transfer lasts longer than tempo_total,
-// and the screen never goes 100 ms without answering.
+// and the screen never goes 100 ms without answering. The stand-in back end
+// runs in a process of its own, so the peak memory printed is the
+// terminal's alone (goal: at most 120 MB at 100,000 products).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -43,33 +49,84 @@ constexpr qint64 kMetaTela = 100;  // ms
 
 double Segundos(qint64 ms) { return static_cast<double>(ms) / 1000.0; }
 
+// A line of /proc/self/status ("VmHWM", "VmRSS") in MB.
+double MemoriaMb(const char* campo) {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char linha[256];
+  double kb = 0;
+  const size_t n = std::strlen(campo);
+  while (std::fgets(linha, sizeof linha, f))
+    if (std::strncmp(linha, campo, n) == 0 && linha[n] == ':') kb = std::atof(linha + n + 1);
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
+// The stand-in back end with the generated catalogue in a child process;
+// it writes the terminal's conf.ini lines to the pipe and serves until the
+// pipe closes. The parent gets those lines.
+std::string ServidorEmOutroProcesso(int produtos, int banda, pid_t& filho) {
+  int canal[2];
+  if (::pipe(canal) != 0) return "";
+  filho = ::fork();
+  if (filho == 0) {
+    ::close(canal[0]);
+    devserver::TOpcoes opcoes;
+    opcoes.controle = true;
+    opcoes.produtosCatalogo = produtos;
+    devserver::TServidor servidor(opcoes);
+    servidor.Iniciar();
+    devserver::TFalha lenta;
+    lenta.rota = "general/pdv/{token}/download";
+    lenta.bytesPorSegundo = banda;
+    servidor.DefinirFalha(lenta);
+    const std::string linhas = LinhasServidorLocal(servidor) + "@@" + SecaoTerminal(servidor.Terminais().at(0));
+    [[maybe_unused]] auto escritos = ::write(canal[1], linhas.data(), linhas.size());
+    ::close(canal[1]);
+    ::pause();  // killed by the parent
+    std::_Exit(0);
+  }
+  ::close(canal[1]);
+  std::string lido;
+  char b[4096];
+  for (ssize_t n; (n = ::read(canal[0], b, sizeof b)) > 0;) lido.append(b, static_cast<size_t>(n));
+  ::close(canal[0]);
+  return lido;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
   const int produtos = argc > 1 ? std::atoi(argv[1]) : 100000;
   const int banda = argc > 2 ? std::atoi(argv[2]) : 1000000;
-
   QElapsedTimer relogio;
   relogio.start();
-  devserver::TOpcoes opcoes;
-  opcoes.controle = true;
-  opcoes.produtosCatalogo = produtos;
-  devserver::TServidor servidor(opcoes);
-  servidor.Iniciar();
+  // Before any thread of the program exists.
+  pid_t filho = -1;
+  const std::string linhasServidor = ServidorEmOutroProcesso(produtos, banda, filho);
+  QApplication app(argc, argv);
+  const size_t separador = linhasServidor.find("@@");
+  if (separador == std::string::npos) {
+    std::printf("FALHOU: o devserver não subiu\n");
+    return 1;
+  }
   std::printf("devserver com %d produtos gerados: %.1f s\n", produtos, Segundos(relogio.elapsed()));
-  devserver::TFalha lenta;
-  lenta.rota = "general/pdv/{token}/download";
-  lenta.bytesPorSegundo = banda;
-  servidor.DefinirFalha(lenta);
+  struct TEncerrarFilho {
+    pid_t pid;
+    ~TEncerrarFilho() {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } encerrar{filho};
+  const double memoriaAntes = MemoriaMb("VmRSS");
 
   TBancoTeste banco(false);
   banco.Pasta().Escrever("conf.ini", "[geral]\nteste=true\nversao=1.22.09.11\n[servidor]\n" +
-                                         LinhasServidorLocal(servidor) +
+                                         linhasServidor.substr(0, separador) +
                                          "tempo_total=" + std::to_string(kTempoTotal) + "\n" +
                                          "tempo_parado=" + std::to_string(kTempoParado) + "\n" +
-                                         SecaoTerminal(servidor.Terminais().at(0)));
+                                         linhasServidor.substr(separador + 2));
   { TConexao c; }
   TDialogosRoteiro dlg;
   DefinirTerminarAplicacao([] {});
@@ -123,6 +180,8 @@ int main(int argc, char** argv) {
   std::printf("linhas de produtos importadas: %s; primeira_sinc = '%s'\n", linhas.c_str(), primeira.c_str());
   std::printf("maior tempo da tela sem responder: %lld ms (meta: até %lld ms)\n", static_cast<long long>(maiorParada),
               static_cast<long long>(kMetaTela));
+  std::printf("memória do terminal: %.1f MB antes do login, pico %.1f MB (meta: até 120 MB), %.1f MB no fim\n",
+              memoriaAntes, MemoriaMb("VmHWM"), MemoriaMb("VmRSS"));
   for (const auto& t : dlg.Textos()) std::printf("mensagem mostrada: %s\n", t.c_str());
 
   const bool ok = entrou && primeira == "N" && download > kTempoTotal && maiorParada <= kMetaTela;

@@ -17,7 +17,13 @@
 //    memory of the 100k package, the memory still held after it, and the
 //    time and peak of a 1,000,000-row package.
 //
-// Goals: import <= 1.5x the plain insert, re-import <= 1.8x; peak <= 120 MB
+// The plain insert is measured twice: as it always was (synchronous=FULL,
+// SQLite's automatic checkpoint inside its COMMIT), and fairly, with the
+// import's own settings (synchronous=NORMAL, no automatic checkpoint, the
+// log copied into the file after the clock stops, as the import's is).
+//
+// Goals: import <= 1.3x the fair plain insert, re-import of changed rows
+// <= 1.5x (against the old baseline: 1.5x and 1.8x); peak <= 120 MB
 // and <= 60 MB after the 100k import; lookup p99 <= 5 ms during the import
 // and <= 1 ms idle; peak <= 200 MB for 1,000,000 rows.
 //
@@ -204,7 +210,7 @@ double EmUmaTransacao(sqlite3* db, const std::string& sql, const TLinhasSimples&
 // also its update of every row (all columns, by id and grade) to those
 // values, into *atualizacao.
 double InsercaoSimples(const std::string& arquivo, const std::string& esquema, const TLinhasSimples& dados,
-                       const TLinhasSimples* mudadas = nullptr, double* atualizacao = nullptr) {
+                       const TLinhasSimples* mudadas = nullptr, double* atualizacao = nullptr, bool justa = false) {
   std::filesystem::remove(arquivo);
   std::filesystem::remove(arquivo + "-wal");
   std::filesystem::remove(arquivo + "-shm");
@@ -212,6 +218,10 @@ double InsercaoSimples(const std::string& arquivo, const std::string& esquema, c
   sqlite3_open(arquivo.c_str(), &db);
   sqlite3_busy_timeout(db, 5000);
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  if (justa) {
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_wal_autocheckpoint(db, 0);
+  }
   sqlite3_exec(db, esquema.c_str(), nullptr, nullptr, nullptr);
   std::string nomes, marcas, sets;
   for (size_t i = 0; i < dados.colunas.size(); ++i) {
@@ -223,6 +233,7 @@ double InsercaoSimples(const std::string& arquivo, const std::string& esquema, c
                                   [](sqlite3_stmt* st, const std::vector<jsonpack::Valor>& linha) {
                                     for (size_t k = 0; k < linha.size(); ++k) Ligar(st, static_cast<int>(k + 1), linha[k]);
                                   });
+  if (justa) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   if (mudadas && atualizacao) {
     const auto id = std::find(dados.colunas.begin(), dados.colunas.end(), "id") - dados.colunas.begin();
     const auto grade = std::find(dados.colunas.begin(), dados.colunas.end(), "gradeamento_id") - dados.colunas.begin();
@@ -233,6 +244,7 @@ double InsercaoSimples(const std::string& arquivo, const std::string& esquema, c
                                     Ligar(st, n + 1, linha[static_cast<size_t>(id)]);
                                     Ligar(st, n + 2, linha[static_cast<size_t>(grade)]);
                                   });
+    if (justa) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   }
   sqlite3_close(db);
   return t;
@@ -460,10 +472,12 @@ int Rodar(const char* programa, int pares) {
   }
 
   std::vector<double> razaoInsercao, razaoMesmo, razaoMudado, razaoMudadoAtualizacao, razaoAtualizacaoSimples, durante;
+  std::vector<double> justaInsercao, justaMesmo, justaMudado;
   for (int par = 0; par < pares; ++par) {
     dm->Conector().Executar("delete from produtos");
     double atualizacaoS = 0;
     const double simplesS = InsercaoSimples(pasta.Arquivo("simples.db"), esquema, simples, &simples2, &atualizacaoS);
+    const double justaS = InsercaoSimples(pasta.Arquivo("simples.db"), esquema, simples, nullptr, nullptr, true);
 
     TLeitor leitor(kProdutos);
     leitor.Iniciar();
@@ -474,8 +488,9 @@ int Rodar(const char* programa, int pares) {
     // off the lock, and the lookups go on meanwhile.
     double copia = 0;
     auto importar = [&](const std::string& pacote, bool& ok) {
+      std::string corpo = pacote;
       auto t = Relogio_::now();
-      ok = sinc.Pacote().Carregar(std::string(pacote)) && sinc.ImportarPacote() && ok;
+      ok = sinc.Pacote().Carregar(std::move(corpo)) && sinc.ImportarPacote() && ok;
       const double s = Segundos(Relogio_::now() - t);
       t = Relogio_::now();
       sinc.CopiarParaBanco();
@@ -490,16 +505,23 @@ int Rodar(const char* programa, int pares) {
     const double mudado = importar(texto2, ok);
     leitor.Parar();
     durante.insert(durante.end(), leitor.tempos.begin(), leitor.tempos.end());
+    justaInsercao.push_back(insercao / justaS);
+    justaMesmo.push_back(mesmo / justaS);
+    justaMudado.push_back(mudado / justaS);
     razaoInsercao.push_back(insercao / simplesS);
     razaoMesmo.push_back(mesmo / simplesS);
     razaoMudado.push_back(mudado / simplesS);
     razaoMudadoAtualizacao.push_back(mudado / atualizacaoS);
     razaoAtualizacaoSimples.push_back(atualizacaoS / simplesS);
-    std::printf("par %d: simples %.3f s (atualização simples %.3f s), importação %.3f s, reimportação %.3f s "
+    std::printf("par %d: simples %.3f s (justa %.3f s; atualização simples %.3f s), importação %.3f s, reimportação %.3f s "
                 "(mesmas linhas) %.3f s (linhas mudadas); cópia do log, a maior: %.3f s%s\n",
-                par + 1, simplesS, atualizacaoS, insercao, mesmo, mudado, copia, ok ? "" : "  FALHOU");
+                par + 1, simplesS, justaS, atualizacaoS, insercao, mesmo, mudado, copia, ok ? "" : "  FALHOU");
   }
   std::printf("\n");
+  Linha("importação / inserção justa (razão)", justaInsercao, 1.3, "x ", 1);
+  Linha("reimportação, mesmas linhas / justa", justaMesmo, 1.5, "x ", 1);
+  Linha("reimportação, linhas mudadas / justa", justaMudado, 1.5, "x ", 1);
+  std::printf("  contra a inserção simples de antes (synchronous=FULL, checkpoint no COMMIT):\n");
   Linha("importação / inserção simples (razão)", razaoInsercao, 1.5, "x ", 1);
   Linha("reimportação, mesmas linhas (razão)", razaoMesmo, 1.8, "x ", 1);
   Linha("reimportação, linhas mudadas (razão)", razaoMudado, 1.8, "x ", 1);

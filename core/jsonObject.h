@@ -16,6 +16,8 @@
 #include "jsonpack.h"
 #include "jsonpacote.h"
 
+class TArquivoMapeado;
+
 class TJsonSincronize {
  public:
   TJsonSincronize();  // an empty package, "{}"
@@ -68,10 +70,9 @@ class TJsonSincronize {
   bool Carregado(bool ok);
   void Desmapear();
 
-  struct TMapa;
   TJsonPacote pacote_;
   TJsonArray linhas_;
-  std::unique_ptr<TMapa> mapa_;
+  std::unique_ptr<TArquivoMapeado> mapa_;
 };
 
 #endif

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "arquivoprivado.h"
@@ -280,6 +281,13 @@ class TGravadorTabela {
     }
     Terminar(st, rc, "pragma_table_info");
     if (colunas_.empty()) throw ESQL("Tabela Invalida " + tabela);
+    if (!porHibrido_) {
+      const std::string vazia = "select not exists (select 1 from " + tabela_ + ")";
+      st = Fixo(vazia);
+      rc = sqlite3_step(st);
+      vaziaNoInicio_ = rc == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
+      Terminar(st, rc == SQLITE_ROW ? SQLITE_DONE : rc, vazia);
+    }
     indexada_.assign(colunas_.size(), 0);
     st = Fixo("select distinct ii.cid from pragma_index_list(?1) il, pragma_index_info(il.name) ii");
     sqlite3_bind_text(st, 1, tabela.c_str(), static_cast<int>(tabela.size()), SQLITE_TRANSIENT);
@@ -312,10 +320,12 @@ class TGravadorTabela {
   void Gravar(const TMembrosLinha& linha) {
     const TChavesLinha chaves = ChavesDe(linha);
     Mapear(linha);
-    if (Existe(chaves))
+    if (!NaoGravada(chaves) && Existe(chaves)) {
       Atualizar(chaves);
-    else
+    } else {
       Inserir();
+      if (vaziaNoInicio_) idsGravados_.insert(InteiroDe(chaves.id));
+    }
   }
 
   // Update by the row's key, whatever the check would say (the till rows).
@@ -339,6 +349,17 @@ class TGravadorTabela {
 
  private:
   bool PorGrade(const TChavesLinha& chaves) const { return produtos_ && !TextoDe(chaves.grade).empty(); }
+
+  // A table that was empty when this writer was made holds only the rows
+  // it has written since (nothing else writes the server's tables, and the
+  // tables the terminal also writes are left out): a row whose numeric id
+  // it never wrote is not there, and needs no look. Any other id (a text,
+  // one written before) is looked up as always.
+  bool NaoGravada(const TChavesLinha& chaves) const {
+    if (!vaziaNoInicio_ || !chaves.id || chaves.id->texto || !std::holds_alternative<int64_t>(chaves.id->valor))
+      return false;
+    return !idsGravados_.contains(std::get<int64_t>(chaves.id->valor));
+  }
 
   // The update of the columns mapped, less those iguais_ marks. The key id
   // is never set, nor an empty grade key of a product (it would blank every
@@ -605,6 +626,8 @@ class TGravadorTabela {
   std::deque<std::array<char, 32>> numeros_;  // by parameter: the text bound in place
   std::vector<size_t> comparadas_;
   std::vector<char> iguais_;
+  bool vaziaNoInicio_ = false;
+  std::unordered_set<int64_t> idsGravados_;  // while vaziaNoInicio_: the ids inserted
 };
 
 namespace {

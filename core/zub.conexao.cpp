@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "arquivomapeado.h"
 #include "dialogos.h"
 #include "formatacao.h"
 #include "funcoes.h"
@@ -767,15 +768,14 @@ void TConexao::LimparBanco() {
 }
 
 bool TConexao::ImportarScript(std::function<bool()> parar) {
-  std::string texto;
-  {
-    std::ifstream arquivo(PastaExecutavel() + "script.db", std::ios::binary);
-    if (!arquivo) {
-      GravarLog(" Importação SQL : script.db não encontrado");
-      return false;
-    }
-    texto.assign(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>());
+  // Mapped, not read: a store's first load runs to hundreds of megabytes,
+  // and the pages already run are let go behind the reading.
+  TArquivoMapeado script;
+  if (!script.Abrir(PastaExecutavel() + "script.db")) {
+    GravarLog(" Importação SQL : script.db não encontrado");
+    return false;
   }
+  const std::string_view texto = script.Texto();
   try {
     TTransacaoSQL transacao(conector_);
     std::vector<TFalhaScript> falhas;
@@ -788,6 +788,7 @@ bool TConexao::ImportarScript(std::function<bool()> parar) {
     opcoes.Regras.ColunasProtegidas = {"zub_pdv.primeira_sinc", "zub_pdv.token_remoto"};
     opcoes.Regras.TabelasSemApagar = {"zub_pdv"};
     opcoes.Parar = std::move(parar);
+    opcoes.AoAvancar = [&script](size_t ate) { script.Avancar(ate); };
     if (!ExecutarScript(conector_, texto, &falhas, opcoes)) {
       // The statement itself is not logged: the script holds the users' password hashes.
       GravarLog(" Importação SQL : " + (falhas.empty() ? std::string("falha") : falhas.front().Mensagem));

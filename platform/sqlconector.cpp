@@ -246,7 +246,8 @@ int ConsultarParada(void* p) { return (*static_cast<const std::function<bool()>*
 
 const char* const kScriptInterrompido = "importação interrompida";
 
-void ParaCadaComando(std::string_view sql, const std::function<bool(std::string&&)>& fn);
+// fn gets each statement and the offset just after it.
+void ParaCadaComando(std::string_view sql, const std::function<bool(std::string&&, size_t)>& fn);
 
 }  // namespace
 
@@ -284,7 +285,8 @@ bool ExecutarScript(TConectorSQLite& c, std::string_view sql, std::vector<TFalha
     sqlite3_progress_handler(db, kPassosEntreConsultas, ConsultarParada, parar);
   }
   bool ok = true;
-  ParaCadaComando(sql, [&](std::string&& comando) {
+  ParaCadaComando(sql, [&](std::string&& comando, size_t lido) {
+    if (opcoes.AoAvancar) opcoes.AoAvancar(lido);
     if (SoEspacosOuComentarios(comando.c_str())) return true;
     if (opcoes.Parar && opcoes.Parar()) {
       if (falhas) falhas->push_back({kScriptInterrompido, "", SQLITE_INTERRUPT});
@@ -323,7 +325,7 @@ namespace {
 
 // Hands each statement of the script to fn as soon as it is read (the
 // script is never split whole first); fn returns false to end the walk.
-void ParaCadaComando(std::string_view sql, const std::function<bool(std::string&&)>& fn) {
+void ParaCadaComando(std::string_view sql, const std::function<bool(std::string&&, size_t)>& fn) {
   std::string atual;
   size_t i = 0, n = sql.size();
   bool seguir = true;
@@ -334,7 +336,7 @@ void ParaCadaComando(std::string_view sql, const std::function<bool(std::string&
     if (a != std::string::npos) {
       size_t b = t.find_last_not_of(" \t\r\n");
       if (t[b] == ';') --b;
-      seguir = fn(t.substr(a, b - a + 1));
+      seguir = fn(t.substr(a, b - a + 1), i);
     }
     atual.clear();
     return true;
@@ -380,7 +382,7 @@ void ParaCadaComando(std::string_view sql, const std::function<bool(std::string&
 
 std::vector<std::string> SepararComandos(std::string_view sql) {
   std::vector<std::string> comandos;
-  ParaCadaComando(sql, [&comandos](std::string&& c) {
+  ParaCadaComando(sql, [&comandos](std::string&& c, size_t) {
     comandos.push_back(std::move(c));
     return true;
   });

@@ -109,6 +109,8 @@ struct TOpcoesScript {
   // steps of SQLite's machine: true stops the run at once (a failure with
   // SQLITE_INTERRUPT), so a stop waits for no statement to end.
   std::function<bool()> Parar;
+  // Told, after each statement, how far into the script the run has read.
+  std::function<void(size_t)> AoAvancar;
 };
 
 struct TFalhaScript {

@@ -148,3 +148,28 @@ TEST_F(SincGravacao, ClienteRecusadoPeloBancoMantemOProvisorioEAsVendas) {
   EXPECT_EQ(banco.Valor("select group_concat(hibrido_id || ':' || ifnull(cliente_id, '-'), ', ') from vendas"),
             "1:-, 2:7");
 }
+
+// Into a table empty when the import starts, rows go in without the look
+// for an existing row; a key the package repeats (as a number, as a text,
+// a product's grade again) still updates the row it wrote first.
+TEST_F(SincGravacao, TabelaVaziaRecebeChavesRepetidasSemDuplicar) {
+  struct Caso {
+    const char* tabela;
+    std::string linhas, esperado;
+  } casos[] = {
+      {"marcas", R"({"id":5,"descricao":"A"},{"id":6,"descricao":"B"},{"id":5,"descricao":"C"},{"id":"05","descricao":"D"},{"id":"6","descricao":"E"})",
+       "5  D | 6  E"},
+      {"produtos",
+       R"({"id":7,"gradeamento_id":1,"descricao":"A"},{"id":7,"gradeamento_id":2,"descricao":"B"},)"
+       R"({"id":7,"gradeamento_id":1,"descricao":"C"},{"id":8,"descricao":"D"},{"id":8,"descricao":"E"})",
+       "7/1 C  :null | 7/2 B  :null | 8/ E  :null"},
+  };
+  for (const auto& c : casos) {
+    banco.Executar(std::string("delete from ") + c.tabela);
+    Importar(c.tabela, c.linhas);
+    EXPECT_EQ(Linhas(c.tabela), c.esperado) << c.tabela;
+    // The same package again, into the table it filled, stores the same.
+    Importar(c.tabela, c.linhas);
+    EXPECT_EQ(Linhas(c.tabela), c.esperado) << c.tabela;
+  }
+}
