@@ -13,6 +13,7 @@ TRespostaServidor ExecutarRequisicao(TRequisicao& requisicao) {
   try {
     r.Ok = requisicao.Executar();
     r.Texto = requisicao.Resposta.Text();
+    r.Status = requisicao.Status;
     if (!requisicao.Retorno.Contem("json_error")) r.Retorno = requisicao.Retorno;
   } catch (const std::exception& e) {
     r.Ok = false;

@@ -13,6 +13,7 @@ struct TRespostaServidor {
   bool Ok = false;      // 200 to 207 (a 204 too)
   std::string Texto;    // the reply text
   TJsonObject Retorno;  // the reply parsed ({} when it is not JSON)
+  int Status = 0;       // the HTTP status; 0 when no reply was read
   // The reply's msg when not blank, else semMsg.
   std::string Mensagem(const std::string& semMsg) const;
 };

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "jsonpack.h"
 
@@ -25,6 +26,11 @@ struct TGanchosSessao {
   std::function<bool(int64_t protocoloId)> ImprimirReciboLiquidacao;
   // Dados is the boleto request as the caller builds it.
   std::function<bool(const TJsonObject& dados)> ImprimirBoleto;
+  // The company logo's path, downloaded when its file changed; "" when none.
+  std::function<std::string()> GetLogoEmpresa;
+  // Runs fn on a worker while the screen keeps answering, and returns when
+  // it has ended (the Qt program installs it; empty: fn runs right here).
+  std::function<void(const std::function<void()>& fn)> ExecutarSemTravar;
 };
 
 // The run's one set of hooks.

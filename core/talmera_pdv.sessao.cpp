@@ -6,6 +6,7 @@
 #include "formatacao.h"
 #include "funcoes.h"
 #include "model.estoque.filiais.h"
+#include "model.relatorios.servidor.h"
 #include "sessao.ganchos.h"
 #include "sqlconector.h"
 #include "talmera_pdv.impressora.h"
@@ -428,6 +429,33 @@ TInfoProduto TSessao::CarregarInfoProduto(const std::string& produtoId) {
 
 void TSessao::ConsultarEstoqueFiliais(int64_t produtoId, int64_t gradeamentoId) {
   MostrarEstoqueFiliais(RequisitarEstoqueFiliais(produtoId, gradeamentoId));
+}
+
+bool TSessao::CarregarPendencias(std::vector<TPendencia>& linhas, const std::string& clienteId, bool mostrarMensagem) {
+  if (!ClienteIdValido(clienteId)) {
+    if (mostrarMensagem) dialogos().Erro("Cliente Invalido");
+    return false;
+  }
+  TRespostaServidor r = AguardarServidor([&] { return RequisitarPendencias(clienteId, false); }, false);
+  if (!r.Ok) {
+    // Only the server's own answer may say there is nothing: a dead link or
+    // a failing server must not read as a customer who owes nothing.
+    bool semResposta = r.Status == 0 || r.Status >= 500;
+    if (mostrarMensagem && semResposta) dialogos().Erro(MensagemFalhaServidor(r, kFalhaCarregarPendencias));
+    if (mostrarMensagem && !semResposta) dialogos().Informacao("Nenhum Registro Encontrado");
+    return false;
+  }
+  linhas = LerPendencias(r.Retorno);
+  return true;
+}
+
+std::string TSessao::GetLogoEmpresa() {
+  const auto& gancho = GanchosSessao().GetLogoEmpresa;
+  if (!gancho) {
+    GravarLog("Rotina sem registro: GetLogoEmpresa");
+    return "";
+  }
+  return gancho();
 }
 
 // ------------------------------------------------ series and cash register

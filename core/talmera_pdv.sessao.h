@@ -25,6 +25,8 @@
 #include "jsonpack.h"
 #include "relogio.h"
 
+struct TPendencia;
+
 // One price of a product in one price table, as the product screen lists it.
 struct TPrecoProduto {
   double Valor = 0;
@@ -174,6 +176,18 @@ class TSessao {
   // It waits for the server: a screen runs the two halves of
   // model.estoque.filiais instead, the request on a worker.
   void ConsultarEstoqueFiliais(int64_t produtoId, int64_t gradeamentoId);
+  // The customer's open instalments into linhas (emptied first), from
+  // GET financeiro/receber/<clienteId>/pendencias. clienteId must be digits
+  // (anything else sends nothing: "Cliente Invalido"). A failure leaves
+  // linhas as they were and returns false; with mostrarMensagem a refusal
+  // shows "Nenhum Registro Encontrado", no reply or a 5xx the server's msg
+  // or the "#017" connection message. The request runs while the screen
+  // stays live (model.relatorios.servidor).
+  bool CarregarPendencias(std::vector<TPendencia>& linhas, const std::string& clienteId, bool mostrarMensagem);
+  // The company logo's path in the program folder, downloaded once per
+  // change of empresa.logo_arquivo_id; "" when there is none (documents/
+  // does the work through the session hook).
+  std::string GetLogoEmpresa();
   // Leaves the id as it is.
   void ObterVendaAtual(int& vendaId) {}
 

@@ -22,6 +22,7 @@
 #include "rotas.historico.h"
 #include "rotas.prevenda.h"
 #include "rotas.produto.h"
+#include "rotas.receber.h"
 #include "utilitarios.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +46,7 @@ const char* const kRaizes[] = {"/api/v1/cadastro/", "/api/v1/", "/api/pdv/"};
 const char kTipoJson[] = "application/json";
 const int64_t kValidadeLinkSegundos = 600;
 const int64_t kCertificadoArquivoId = 7001;
+const int64_t kLogoArquivoId = 1;
 
 struct TRota {
   std::string metodo;
@@ -105,6 +107,10 @@ std::vector<TRota> CriarRotas() {
       rota("GET", "file/{id}"),
       rota("GET", "arquivos/{chave}/{arquivo}", false),
       rota("PUT", "vendas/{id}/setconvertida"),
+      rota("GET", "vendas/{id}/report"),
+      rota("GET", "financeiro/receber/{id}/pendencias"),
+      rota("GET", "financeiro/receber/liquidacao/{id}"),
+      rota("POST", "financeiro/receber/boleto_pdf"),
   };
 }
 
@@ -273,6 +279,8 @@ struct TServidor::TEstado {
   };
   std::map<std::string, TLink> links;  // random key of arquivos/<chave>/<nome> -> file
   int64_t certificadoId = 0;          // arquivosServidos' row of the company's certificate
+  std::string dia;                    // the server's day; "" today (UTC)
+  TParcelasDefinidas parcelas;        // a customer's instalments set by a test
 
   std::mutex mParada;
   std::condition_variable cvParada;
@@ -408,6 +416,7 @@ struct TServidor::TEstado {
     cvParada.wait_for(t, std::chrono::milliseconds(ms), [this] { return parando; });
   }
   void PrepararArquivos();
+  std::string Dia() const { return dia.empty() ? DiaUtcHoje() : dia; }
   // The reply's body sent at that rate.
   void Estrangular(httplib::Response& res, int bytesPorSegundo);
   // A new address of a served file, good for kValidadeLinkSegundos.
@@ -443,6 +452,8 @@ void TServidor::TEstado::PrepararArquivos() {
   arquivos["schemas.zip"] = {"application/zip", GerarZip(EsquemasNFe())};
   arquivos["logos.zip"] = {"application/zip",
                            GerarZip({{"logos/", ""}, {"logos/logo.png", GerarPng(32, 32, 0x005f8c)}})};
+  // The company's logo, empresa.logo_arquivo_id of the demo.
+  arquivosServidos[kLogoArquivoId] = {"logo_empresa.png", "image/png", GerarPng(120, 60, 0x2e7d32)};
   // Files of the data folder take the place of the generated ones.
   fs::path pasta = fs::path(opcoes.pastaDados) / "arquivos";
   for (auto& [nome, conteudo] : arquivos) {
@@ -728,7 +739,18 @@ void TServidor::TEstado::Atender(const TRota& rota, const std::map<std::string, 
     int status = 0;
     json corpo;
     AtenderFinanceiro(*loja, opcoes.pastaDados, n, p, status, corpo);
+    int64_t cliente = 0;
+    if (status == 200 && n == "pessoa/{id}/crediario" && IdDigitos(p.at("id"), cliente)) {
+      json& r = corpo["resultado"];
+      r["vencido"] = r.value("vencido", 0.0) + VencidoParcelas(opcoes.pastaDados, cliente, Dia(), parcelas);
+    }
     return Responder(res, status, corpo);
+  }
+
+  if (n.rfind("financeiro/receber/", 0) == 0) {
+    if (!Bearer(req, res)) return;
+    TRespostaReceber r = AtenderReceber(*loja, opcoes.pastaDados, n, p, req.body, Dia(), parcelas);
+    return Responder(res, r.status, r.corpo);
   }
 
   if (n == "vendas/item/historico") {
@@ -737,7 +759,7 @@ void TServidor::TEstado::Atender(const TRota& rota, const std::map<std::string, 
     return Responder(res, r.status, r.corpo);
   }
 
-  if (n == "vendas/{id}" || n == "vendas/pre-venda/listar") {
+  if (n == "vendas/{id}" || n == "vendas/pre-venda/listar" || n == "vendas/{id}/report") {
     auto s = Bearer(req, res);
     if (!s) return;
     TRespostaPreVenda r = AtenderPreVenda(*loja, opcoes.pastaDados, n, p, req.body, s->pdvId);
@@ -878,6 +900,10 @@ void TServidor::TEstado::Controle(const httplib::Request& req, httplib::Response
     if (!ok) return Erro(res, 400, "id inválido");
     loja->RedefinirTerminal(id);
     return Responder(res, 200, {{"msg", "ok"}});
+  }
+  if (m0 == "dia" && req.method == "POST") {
+    dia = corpo().value("data", std::string());
+    return Responder(res, 200, {{"data", Dia()}});
   }
   if (m0 == "registros" && req.method == "GET") {
     json r = json::array();
@@ -1109,6 +1135,16 @@ void TServidor::ServirArquivo(int64_t id, const TArquivoServido& arquivo) {
 void TServidor::RemoverArquivo(int64_t id) {
   std::lock_guard<std::mutex> t(e_->m);
   e_->arquivosServidos.erase(id);
+}
+
+void TServidor::DefinirParcelas(int64_t cliente, const json& parcelas) {
+  std::lock_guard<std::mutex> t(e_->m);
+  e_->parcelas[cliente] = parcelas.is_array() ? parcelas : json::array();
+}
+
+void TServidor::DefinirDia(const std::string& dia) {
+  std::lock_guard<std::mutex> t(e_->m);
+  e_->dia = dia;
 }
 
 std::string TServidor::Consultar(const std::string& sql) const {

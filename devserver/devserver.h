@@ -35,6 +35,9 @@
 //                                                     [atualizacao/new_pdv.exe.sig]
 //   GET /imagens/<produto_id>/<filename>              [imagens/{produto_id}/{arquivo}]
 // Store credit and credit vouchers: rotas.financeiro.h
+// Open instalments, settlement receipts and boleto requests: rotas.receber.h
+// A sale's report (GET vendas/<id>/report, the sale report record): rotas.prevenda.h
+
 // The server's sales, pre-sales and budgets (GET vendas/<id>, POST
 // vendas/pre-venda/listar): rotas.prevenda.h
 // A product's cost and its stock at the branches (GET vendas/item/<id>/custo,
@@ -43,7 +46,8 @@
 //   GET  parametro/certificado   -> {"resultado": {"url"}}: where the company's
 //        certificate (PKCS#12) can be fetched; 404 {msg} when it has none
 //   GET  file/<id>/              -> {"arquivo": {"file_name", "url"}, "arquivo_id"}
-//        of a served file (ServirArquivo; the certificate is 7001 with the
+//        of a served file (ServirArquivo; the company logo of
+//        empresa.logo_arquivo_id is 1, the certificate 7001 with the
 //        stand-in authority on); 404 {msg} for another id
 //   Both urls are /arquivos/<random key>/<file_name> (no authorisation),
 //   good for ten minutes; a new one at each request.
@@ -66,6 +70,7 @@
 //   POST   /__controle/linhas/<tabela>[?pdv_id=N]  [rows]
 //   POST   /__controle/terminais/<id>/redefinir
 //   GET    /__controle/registros[?tipo=...]
+//   POST   /__controle/dia {data: "yyyy-mm-dd" or ""}
 //   GET|POST|DELETE /__controle/sefaz                 (sefaz.h)
 #ifndef DEVSERVER_DEVSERVER_H
 #define DEVSERVER_DEVSERVER_H
@@ -190,6 +195,12 @@ class TServidor {
   void DefinirColunas(const std::string& tabela, const json& colunas);
   // The terminal is due for its first synchronisation again.
   void RedefinirTerminal(int64_t pdvId);
+  // The server's day "yyyy-mm-dd" that instalments are charged for; empty:
+  // today in UTC.
+  void DefinirDia(const std::string& dia);
+  // The customer's open instalments from now on (entries as the parcelas of
+  // dados/financeiro.json; an empty array: none), in place of the seeded ones.
+  void DefinirParcelas(int64_t cliente, const json& parcelas);
   // First column of the first row of a query on the server's store.
   std::string Consultar(const std::string& sql) const;
   // The stand-in tax authority (TOpcoes::sefaz), null when off.

@@ -149,6 +149,7 @@ class TLoja {
  private:
   friend class TCaixasLoja;  // the till routes (rotas.caixa.cpp)
   friend class TPreVendasLoja;  // the server's sales (rotas.prevenda.cpp)
+  friend class TReceberLoja;    // the receivables (rotas.receber.cpp)
   void CriarEstrutura();
   void CarregarDados(const std::string& pastaDados);
   void LerConfiguracao(const std::string& pastaDados);

@@ -148,6 +148,39 @@ json Lista(TPreVendasLoja& l, const json& pedido) {
   return resultado;
 }
 
+json PrimeiraLinha(TPreVendasLoja& l, const std::string& sql, const json& id) {
+  auto r = l.Linhas(sql, {id});
+  return r.empty() ? json::object() : r.front();
+}
+
+// The sale report record of a stored sale: the sale as kept, with the
+// company, customer and the names of seller, means and term filled in.
+json Relatorio(TPreVendasLoja& l, json v) {
+  auto texto = [&v](const char* chave) {
+    return v.contains(chave) && v[chave].is_string() && !v[chave].get<std::string>().empty();
+  };
+  if (!v.value("empresa", json()).is_object())
+    v["empresa"] = PrimeiraLinha(l, "SELECT * FROM empresa WHERE id = ?", v.value("empresa_id", json(1)));
+  if (!v.value("cliente", json()).is_object()) {
+    json c = PrimeiraLinha(l,
+                           "SELECT p.id, p.nome, p.cpf_cnpj, e.endereco, e.numero, e.bairro, e.cidade, e.uf,"
+                           " (SELECT f.fone FROM pessoas_fone f WHERE f.pessoa_id = p.id ORDER BY f.id LIMIT 1) AS fone"
+                           " FROM pessoas p LEFT JOIN pessoas_endereco e ON e.pessoa_id = p.id WHERE p.id = ? LIMIT 1",
+                           v.value("cliente_id", json()));
+    if (c.contains("fone")) c["telefone"] = c["fone"];
+    v["cliente"] = c;
+  }
+  if (!texto("n_vendedor")) v["n_vendedor"] = Nome(l, "pessoas", "nome", v.value("vendedor_id", json()));
+  if (!texto("n_prazo")) v["n_prazo"] = Nome(l, "prazo_pagamento", "descricao", v.value("prazo_id", json()));
+  if (!texto("n_meio_pagamento")) {
+    json prazo = PrimeiraLinha(l, "SELECT meio_pagamento_id AS m FROM prazo_pagamento WHERE id = ?", v.value("prazo_id", json()));
+    v["n_meio_pagamento"] = Nome(l, "meios_pagamento", "descricao", prazo.value("m", json()));
+  }
+  for (const char* lista : {"itens", "pagamento", "desdobramento"})
+    if (!v.value(lista, json()).is_array()) v[lista] = json::array();
+  return v;
+}
+
 }  // namespace
 
 TRespostaPreVenda AtenderPreVenda(TLoja& loja, const std::string& pastaDados, const std::string& rota,
@@ -165,7 +198,9 @@ TRespostaPreVenda AtenderPreVenda(TLoja& loja, const std::string& pastaDados, co
   auto r = l.Linhas("SELECT registro, empresa_id FROM srv_vendas WHERE id = ?", {id});
   if (r.empty() || r.front()["empresa_id"].get<int64_t>() != empresa)
     return {404, {{"msg", "Venda não encontrada: " + p.at("id")}}};
-  return {200, {{"resultado", json::parse(r.front()["registro"].get<std::string>())}}};
+  json venda = json::parse(r.front()["registro"].get<std::string>());
+  if (rota == "vendas/{id}/report") return {200, Relatorio(l, std::move(venda))};
+  return {200, {{"resultado", venda}}};
 }
 
 }  // namespace devserver

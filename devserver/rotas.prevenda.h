@@ -1,5 +1,8 @@
 // The server's sales as a terminal fetches and lists them:
 //   GET  vendas/<id>                  one sale record with its itens
+//   GET  vendas/<id>/report           (kind-report: json) the sale report
+//        record of any sale held: the whole reply, with empresa, cliente
+//        and the names n_vendedor, n_prazo, n_meio_pagamento filled in
 //   POST vendas/pre-venda/listar      {status: [...], empresas: [...]} ->
 //        the pre-sales of those companies in those states
 // One id space holds the seeded pre-sales, budgets and past sales of
@@ -23,7 +26,7 @@ struct TRespostaPreVenda {
   json corpo;
 };
 
-// rota: "vendas/{id}" or "vendas/pre-venda/listar".
+// rota: "vendas/{id}", "vendas/{id}/report" or "vendas/pre-venda/listar".
 TRespostaPreVenda AtenderPreVenda(TLoja& loja, const std::string& pastaDados, const std::string& rota,
                                   const std::map<std::string, std::string>& p, const std::string& corpo,
                                   int64_t pdvId);

@@ -47,11 +47,13 @@ bool NomeArquivoSimples(const std::string& nome) {
 }
 }  // namespace
 
-void BaixarArquivo(const std::string& url, const std::string& nome, const std::string& pasta) {
+bool BaixarArquivo(const std::string& url, const std::string& nome, const std::string& pasta) {
   if (!NomeArquivoSimples(nome)) {
     GravarLog("BaixarArquivo: nome de arquivo recusado: " + nome);
-    return;
+    return false;
   }
   TResultadoDownload r = BaixarParaArquivo(url, pasta + nome);
   if (!r.Ok) GravarLog("BaixarArquivo: " + nome + " não baixado (" + std::to_string(r.Status) + ") " + r.Erro);
+  return r.Ok;
 }
+

@@ -24,7 +24,8 @@ void ValidacaoDocumento(const std::string& documento);
 // complete 2xx reply replaces the file: an error page or a cut transfer
 // leaves whatever was there, so a caller that tests for the file never takes
 // a failure for the file. nome must be a plain file name (no separator, no
-// ".."); anything else is refused without a request. Reports nothing.
-void BaixarArquivo(const std::string& url, const std::string& nome, const std::string& pasta);
+// ".."); anything else is refused without a request. Shows nothing; true
+// when the file was replaced.
+bool BaixarArquivo(const std::string& url, const std::string& nome, const std::string& pasta);
 
 #endif

@@ -1,8 +1,13 @@
 #include "registro.documentos.h"
 
 #include "sessao.ganchos.h"
+#include "sessao.relatorios.h"
 
 // Each routine of documents/ behind a session hook adds its line here.
 void RegistrarRotinasDocumentos() {
   [[maybe_unused]] TGanchosSessao& ganchos = GanchosSessao();
+  ganchos.ImprimirRelatorioVenda = ImprimirRelatorioVenda;
+  ganchos.ImprimirPendencias = ImprimirPendencias;
+  ganchos.ImprimirReciboLiquidacao = ImprimirReciboLiquidacao;
+  ganchos.GetLogoEmpresa = GetLogoEmpresa;
 }

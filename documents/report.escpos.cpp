@@ -48,7 +48,9 @@ std::string AlinharEsquerda(std::string_view texto, int n) {
   return std::string(texto) + Brancos(n - t);
 }
 
-std::string Colunas(std::initializer_list<TCampo> campos) {
+std::string Colunas(std::initializer_list<TCampo> campos) { return Colunas(std::vector<TCampo>(campos)); }
+
+std::string Colunas(const std::vector<TCampo>& campos) {
   struct TParte {
     std::string texto;
     int brancos;
@@ -70,6 +72,37 @@ std::string Colunas(std::initializer_list<TCampo> campos) {
   std::string r;
   for (const TParte& p : partes) r += p.esquerda ? p.texto + Brancos(p.brancos) : Brancos(p.brancos) + p.texto;
   return r;
+}
+
+void LinhaColunas(TLinhasCupom& l, std::string_view abre, const std::vector<TCampo>& campos, std::string_view fecha) {
+  const int cols = ColunasCupom();
+  auto juntar = [&](const std::vector<TCampo>& c) { return std::string(abre) + Colunas(c) + std::string(fecha); };
+  if (Tamanho(Colunas(campos)) <= cols) {
+    l.Add(juntar(campos));
+    return;
+  }
+  std::vector<TCampo> atual;
+  for (const TCampo& c : campos) {
+    std::vector<TCampo> tentativa = atual;
+    tentativa.push_back(c);
+    if (Tamanho(Colunas(tentativa)) <= cols) {
+      atual = std::move(tentativa);
+      continue;
+    }
+    if (!atual.empty()) l.Add(juntar(atual));
+    atual.clear();
+    std::string texto = Trim(c.texto);
+    if (!texto.empty()) atual.push_back({texto, cols});
+  }
+  if (!atual.empty()) l.Add(juntar(atual));
+}
+
+std::string Centrar(std::string_view texto, int n) {
+  n = std::max(n, 0);
+  int t = Tamanho(texto);
+  if (t >= n) return CopiaUtf8(texto, 0, n);
+  int frente = (n - t) / 2;
+  return Brancos(frente) + std::string(texto) + Brancos(n - t - frente);
 }
 
 void LinhaTextoEValor(TLinhasCupom& l, std::string_view texto, std::string_view valor) {

@@ -46,6 +46,14 @@ struct TCampo {
   bool esquerda = false;   // left-aligned (blanks behind)
 };
 std::string Colunas(std::initializer_list<TCampo> campos);
+std::string Colunas(const std::vector<TCampo>& campos);
+// abre + the fields laid out in columns + fecha when that fits the line;
+// otherwise the fields that fit stay together and each one that does not
+// starts a line of its own, right-aligned: nothing is cut.
+void LinhaColunas(TLinhasCupom& l, std::string_view abre, const std::vector<TCampo>& campos, std::string_view fecha);
+// The text centred in n: cut to n when longer, else half the missing
+// blanks (rounded down) in front and the rest behind.
+std::string Centrar(std::string_view texto, int n);
 // "</fn><ae>" + text + value right-aligned in the room the text leaves,
 // + "</ae>": the "N. DAV:...Emissão:..." lines. When both do not fit in the
 // line, the value goes right-aligned on a line of its own.

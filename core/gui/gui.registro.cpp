@@ -3,9 +3,11 @@
 #include <QDialog>
 
 #include "dialogos.qt.h"
+#include "form.login.h"
 #include "formularios.qt.h"
 #include "jsonpack.h"
 #include "model.pessoa.h"
+#include "sessao.ganchos.h"
 #include "talmera_pdv.sessao.h"
 #include "view.filtros.cliente.h"
 #include "view.frmVendedorListar.h"
@@ -33,4 +35,7 @@ void RegistrarFormulariosCore() {
   });
   // The request being executed is LiberacaoEmExibicao().
   TDialogosQt::Registrar("TfrmLiberacao", TfrmLiberacao::AbrirModal);
+  // The session's server reports wait for their reply while the screen
+  // keeps answering.
+  GanchosSessao().ExecutarSemTravar = [](const std::function<void()>& fn) { ExecutarSemTravar(fn); };
 }

@@ -12,6 +12,10 @@ class TVendaTeste : public TSincTeste {
  protected:
   void SetUp() override {
     TSincTeste::SetUp();
+    // João's seeded overdue instalments would make every credit sale to him
+    // ask for the overdue release; these tests sell to a customer who owes
+    // nothing yet.
+    servidor->DefinirParcelas(2, devserver::json::array());
     PrimeiraSincronizacao();
     // The terminal's own settings come with the first package after it.
     auto s = NovaSinc();

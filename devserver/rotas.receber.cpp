@@ -1,0 +1,257 @@
+#include "rotas.receber.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace devserver {
+
+// The store's queries, for the receivables routes.
+class TReceberLoja {
+ public:
+  static std::vector<json> Linhas(const TLoja& loja, const std::string& sql, const std::vector<json>& p = {}) {
+    return loja.Linhas(sql, p);
+  }
+};
+
+namespace {
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+int64_t DiasCivis(int a, int m, int d) {
+  a -= m <= 2;
+  const int64_t era = (a >= 0 ? a : a - 399) / 400;
+  const int64_t ano = a - era * 400;
+  const int64_t diaAno = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t diaEra = ano * 365 + ano / 4 - ano / 100 + diaAno;
+  return era * 146097 + diaEra - 719468;
+}
+
+std::string DataCivil(int64_t z) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t diaEra = z - era * 146097;
+  const int64_t ano = (diaEra - diaEra / 1460 + diaEra / 36524 - diaEra / 146096) / 365;
+  const int64_t diaAno = diaEra - (365 * ano + ano / 4 - ano / 100);
+  const int64_t mp = (5 * diaAno + 2) / 153;
+  const int d = static_cast<int>(diaAno - (153 * mp + 2) / 5 + 1);
+  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int a = static_cast<int>(ano + era * 400 + (m <= 2));
+  char t[16];
+  std::snprintf(t, sizeof t, "%04d-%02d-%02d", a, m, d);
+  return t;
+}
+
+bool LerDia(const std::string& texto, int64_t& dias) {
+  int a, m, d;
+  if (texto.size() < 10 || std::sscanf(texto.c_str(), "%4d-%2d-%2d", &a, &m, &d) != 3) return false;
+  dias = DiasCivis(a, m, d);
+  return true;
+}
+
+double Numero(const json& j) {
+  if (j.is_number()) return j.get<double>();
+  if (j.is_string()) return std::strtod(j.get<std::string>().c_str(), nullptr);
+  return 0;
+}
+
+double Centavos(double v) { return std::round(v * 100) / 100; }
+
+json LerFinanceiro(const std::string& pastaDados, const TParcelasDefinidas& definidas) {
+  json dados = LerObjetoDados(pastaDados + "/financeiro.json");
+  if (definidas.empty()) return dados;
+  json parcelas = json::array();
+  for (const auto& p : dados.value("parcelas", json::array()))
+    if (!p.is_object() || !definidas.count(Inteiro(p.value("pessoa_id", json())))) parcelas.push_back(p);
+  for (const auto& [cliente, lista] : definidas)
+    for (json p : lista) {
+      p["pessoa_id"] = cliente;
+      parcelas.push_back(std::move(p));
+    }
+  dados["parcelas"] = parcelas;
+  return dados;
+}
+
+json Lista(const json& dados, const char* chave) {
+  json l = dados.value(chave, json::array());
+  return l.is_array() ? l : json::array();
+}
+
+// One seeded instalment as the pendencias route reports it on that day.
+json Cobrar(const json& p, int64_t hoje) {
+  const int64_t vencimento = hoje + Inteiro(p.value("vence_em_dias", json(0)));
+  const double valor = Numero(p.value("valor", json()));
+  const int64_t atraso = std::max<int64_t>(0, hoje - vencimento);
+  const double multa = Numero(p.value("multa", json()));
+  const double jurosDiario = Numero(p.value("juros_diario", json()));
+  const double valorMulta = atraso > Inteiro(p.value("multa_apos", json(0))) ? Centavos(valor * multa / 100) : 0;
+  const double valorJuros = Centavos(jurosDiario * static_cast<double>(atraso));
+  json limite = nullptr;
+  double valorDesconto = 0;
+  if (p.contains("desconto_ate_dias")) {
+    const int64_t ate = hoje + Inteiro(p["desconto_ate_dias"]);
+    limite = DataCivil(ate);
+    if (hoje <= ate) valorDesconto = Numero(p.value("desconto", json()));
+  }
+  const double pagar = Centavos(valor + valorJuros + valorMulta - valorDesconto);
+  json r = {{"financeiro_id", p.value("financeiro_id", json())},
+            {"competencia", DataCivil(vencimento).substr(0, 7)},
+            {"documento", p.value("documento", json(""))},
+            {"vencimento", DataCivil(vencimento)},
+            {"data_juros", DataCivil(vencimento + 1) + " 00:00:00"},
+            {"desconto_data_limite", limite},
+            {"juros_modelo", p.value("juros_modelo", json("diario"))},
+            {"juros", jurosDiario},
+            {"multa", multa},
+            {"desconto", Numero(p.value("desconto", json()))},
+            {"multa_apos", Inteiro(p.value("multa_apos", json(0)))},
+            {"parcela", p.value("parcela", json())},
+            {"parcela_de", p.value("parcela_de", json())},
+            {"valor", valor},
+            {"origem_id", p.value("origem_id", json())},
+            {"origem", p.value("origem", json(""))},
+            {"dias_atraso", atraso},
+            {"valor_original", valor},
+            {"valor_multa", valorMulta},
+            {"valor_juros", valorJuros},
+            {"valor_desconto", valorDesconto},
+            {"valor_pago", 0.0},
+            {"valor_pagar", pagar},
+            {"valor_pendente", pagar},
+            {"juros_diario", jurosDiario},
+            {"dispensa_juros", false},
+            {"n_meio_pagamento", p.value("n_meio_pagamento", json(""))},
+            {"n_pessoa", p.value("n_pessoa", json(""))},
+            {"pessoa_id", p.value("pessoa_id", json())},
+            {"n_unidade", p.value("n_unidade", json(""))}};
+  return r;
+}
+
+std::vector<json> ParcelasDoCliente(const json& dados, int64_t cliente, int64_t hoje) {
+  std::vector<json> r;
+  for (const auto& p : Lista(dados, "parcelas"))
+    if (p.is_object() && Inteiro(p.value("pessoa_id", json())) == cliente) r.push_back(Cobrar(p, hoje));
+  return r;
+}
+
+json Empresa(const TLoja& loja) {
+  auto l = TReceberLoja::Linhas(
+      loja,
+      "SELECT fantasia, nomeresumido, empresa, endereco, numero, telefone, bairro, cidade, uf, cep, cnpj, complemento"
+      " FROM empresa ORDER BY id LIMIT 1");
+  return l.empty() ? json::object() : l.front();
+}
+
+std::optional<json> Cliente(const TLoja& loja, int64_t id) {
+  auto l = TReceberLoja::Linhas(
+      loja,
+      "SELECT p.id, p.nome, p.cpf_cnpj, e.endereco, e.numero, e.bairro, e.cidade, e.uf, e.cep,"
+      " (SELECT f.fone FROM pessoas_fone f WHERE f.pessoa_id = p.id ORDER BY f.id LIMIT 1) AS fone"
+      " FROM pessoas p LEFT JOIN pessoas_endereco e ON e.pessoa_id = p.id WHERE p.id = ? LIMIT 1",
+      {id});
+  if (l.empty()) return std::nullopt;
+  return l.front();
+}
+
+TRespostaReceber Pendencias(const TLoja& loja, const json& dados, const std::string& texto, int64_t hoje) {
+  int64_t id = 0;
+  std::optional<json> cliente;
+  if (!IdDigitos(texto, id) || !(cliente = Cliente(loja, id))) return {404, {{"msg", "Cliente não encontrado"}}};
+  json itens = json::array();
+  for (json& p : ParcelasDoCliente(dados, id, hoje)) {
+    p["n_pessoa"] = (*cliente)["nome"];
+    itens.push_back(std::move(p));
+  }
+  return {200, {{"resultado", {{"empresa", Empresa(loja)}, {"cliente", *cliente}, {"itens", itens}}}}};
+}
+
+TRespostaReceber Liquidacao(const TLoja& loja, const json& dados, const std::string& texto) {
+  int64_t id = 0;
+  if (IdDigitos(texto, id)) {
+    for (const auto& l : Lista(dados, "liquidacoes")) {
+      if (!l.is_object() || Inteiro(l.value("id", json())) != id) continue;
+      json r = l;
+      r["empresa"] = Empresa(loja);
+      r["cliente"] = Cliente(loja, Inteiro(l.value("pessoa_id", json()))).value_or(json::object());
+      return {200, {{"resultado", r}}};
+    }
+  }
+  return {404, {{"msg", "Liquidação não encontrada: " + texto}}};
+}
+
+std::optional<json> Carteira(const json& dados, int64_t id) {
+  for (const auto& c : Lista(dados, "carteiras"))
+    if (c.is_object() && Inteiro(c.value("id", json())) == id) return c;
+  return std::nullopt;
+}
+
+TRespostaReceber Boleto(const TLoja& loja, const json& dados, const std::string& texto, int64_t hoje) {
+  json pedido = json::parse(texto, nullptr, false);
+  if (!pedido.is_object()) return {400, {{"msg", "Pedido de boleto inválido: JSON mal formado"}}};
+  json documentos = pedido.value("documentos", json::array());
+  if (!documentos.is_array() || documentos.empty()) return {400, {{"msg", "Nenhuma parcela informada"}}};
+  json itens = json::array();
+  int64_t carteiraId = Inteiro(pedido.value("carteira_id", json(0)));
+  for (const auto& d : documentos) {
+    const int64_t id = Inteiro(d);
+    const json* achada = nullptr;
+    for (const auto& p : Lista(dados, "parcelas"))
+      if (p.is_object() && Inteiro(p.value("financeiro_id", json())) == id) achada = &p;
+    if (!achada) return {404, {{"msg", "Parcela não encontrada: " + d.dump()}}};
+    if (carteiraId == 0) carteiraId = Inteiro(achada->value("carteira_id", json(0)));
+    json cobrada = Cobrar(*achada, hoje);
+    json cliente = Cliente(loja, Inteiro(achada->value("pessoa_id", json()))).value_or(json::object());
+    itens.push_back({{"id", id},
+                     {"documento", cobrada["documento"]},
+                     {"vencimento", cobrada["vencimento"]},
+                     {"datacriacao", DataCivil(hoje - Inteiro(achada->value("criada_ha_dias", json(0))))},
+                     {"valor", cobrada["valor"]},
+                     {"cliente", cliente}});
+  }
+  auto carteira = Carteira(dados, carteiraId);
+  if (!carteira) return {404, {{"msg", "Carteira de boleto não encontrada: " + std::to_string(carteiraId)}}};
+  json empresa = Empresa(loja);
+  return {200,
+          {{"layout", pedido.value("layout", json("carne"))},
+           {"carteira", *carteira},
+           {"empresa",
+            {{"cnpj", empresa.value("cnpj", json(""))},
+             {"bairro", empresa.value("bairro", json(""))},
+             {"cep", empresa.value("cep", json(""))},
+             {"cidade", empresa.value("cidade", json(""))},
+             {"complemento", empresa.value("complemento", json(""))}}},
+           {"itens", itens}}};
+}
+
+}  // namespace
+
+std::string DiaUtcHoje() {
+  std::time_t t = std::time(nullptr);
+  std::tm u{};
+  gmtime_r(&t, &u);
+  char b[16];
+  std::strftime(b, sizeof b, "%Y-%m-%d", &u);
+  return b;
+}
+
+double VencidoParcelas(const std::string& pastaDados, int64_t cliente, const std::string& dia,
+                       const TParcelasDefinidas& definidas) {
+  int64_t hoje = 0;
+  if (!LerDia(dia, hoje)) return 0;
+  double soma = 0;
+  for (const json& p : ParcelasDoCliente(LerFinanceiro(pastaDados, definidas), cliente, hoje))
+    if (Inteiro(p["dias_atraso"]) > 0) soma += p["valor_pendente"].get<double>();
+  return Centavos(soma);
+}
+
+TRespostaReceber AtenderReceber(const TLoja& loja, const std::string& pastaDados, const std::string& rota,
+                                const std::map<std::string, std::string>& p, const std::string& corpo,
+                                const std::string& dia, const TParcelasDefinidas& definidas) {
+  int64_t hoje = 0;
+  if (!LerDia(dia, hoje)) return {500, {{"msg", "Dia do servidor inválido: " + dia}}};
+  json dados = LerFinanceiro(pastaDados, definidas);
+  if (rota == "financeiro/receber/{id}/pendencias") return Pendencias(loja, dados, p.at("id"), hoje);
+  if (rota == "financeiro/receber/liquidacao/{id}") return Liquidacao(loja, dados, p.at("id"));
+  return Boleto(loja, dados, corpo, hoje);
+}
+
+}  // namespace devserver
