@@ -22,6 +22,7 @@
 #include "banco_teste.h"
 #include "bench_apoio.h"
 #include "devserver.h"
+#include "dialogos_roteiro.h"
 #include "funcoes.h"
 #include "model.produtos.pesquisa.h"
 #include "model.sinc.down.h"
@@ -60,6 +61,7 @@ bool Rodar(int produtos) {
   devserver::TServidor servidor(opcoes);
   servidor.Iniciar();
   TBancoTeste banco;
+  TDialogosRoteiro dialogos;
   banco.Pasta().Escrever("conf.ini", "[servidor]\ntempo_total=600\ntempo_parado=600\n" + LinhasServidorLocal(servidor) +
                                          SecaoTerminal(servidor.Terminais().at(0)));
   ModoTeste = true;
@@ -72,7 +74,17 @@ bool Rodar(int produtos) {
   }
   TSincDownload sinc(servidor.Terminais().at(0).token, [](const std::string&, bool) {});
   sinc.ExecutarPasso();
+  // Logged in, the first package brings the terminal's own settings.
+  banco.Executar("update zub_pdv set primeira_sinc = 'N'");
+  Sessao->SetLogado(true);
+  for (int i = 0; i < 3; ++i) {
+    SincronizacaoPendente = true;
+    sinc.ExecutarPasso();
+  }
   banco.Executar("update zub_pdv set tabela_preco_id = 1 where coalesce(tabela_preco_id, 0) = 0");
+  for (const auto& t : dialogos.Textos()) std::printf("mensagem: %s\n", t.c_str());
+  std::printf("armazenamento %s, tabela %s\n", banco.Valor("select produtos_armazenamento_id from zub_pdv").c_str(),
+              banco.Valor("select tabela_preco_id from zub_pdv").c_str());
   const std::string linhas = banco.Valor("select count(*) from produtos");
   std::printf("\n%d produtos gerados: %s linhas de produtos após a primeira sincronização (%.0f s)\n", produtos,
               linhas.c_str(), std::chrono::duration<double>(Relogio_::now() - inicio).count());
@@ -109,6 +121,13 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) tamanhos.push_back(std::atoi(argv[i]));
   if (tamanhos.empty()) tamanhos = {100000, 375000};
   bool ok = true;
-  for (int n : tamanhos) ok = Rodar(n) && ok;
+  for (int n : tamanhos) {
+    try {
+      ok = Rodar(n) && ok;
+    } catch (const std::exception& e) {
+      std::printf("FALHOU: %s\n", e.what());
+      ok = false;
+    }
+  }
   return ok ? 0 : 1;
 }
