@@ -107,10 +107,10 @@ struct TMedida {
   double mediana = 0, p99 = 0, maior = 0;
 };
 
-TMedida Medir(TVendaTela& tela, TModeloItensVenda& modelo, std::mt19937& sorte) {
+TMedida Medir(TVendaTela& tela, TModeloItensVenda& modelo, std::mt19937& sorte, int leituras = kLeituras) {
   std::uniform_int_distribution<int> produto(0, kProdutosDaVenda - 1);
   std::vector<double> ms;
-  for (int k = 0; k < kLeituras; ++k) {
+  for (int k = 0; k < leituras; ++k) {
     tela.Codigo = Gtin(100000 + produto(sorte) * 7);
     auto inicio = Relogio_::now();
     tela.AdicionarItem("");
@@ -213,13 +213,19 @@ int main() {
     for (int i = 0; !parar; ++i) {
       s.Pacote().Carregar(textos[i % 2]);
       s.ImportarPacote();
+      s.CopiarParaBanco();  // as the pass does, off the lock
       ++pacotes;
     }
   });
   TMedida comSinc = Medir(tela, modelo, sorte);
+  // The worst scan of many while packages keep coming: no commit of the
+  // screen copies the log into the database file (a checkpoint) for them.
+  const TMedida longa = Medir(tela, modelo, sorte, 4000);
   parar = true;
   sinc.join();
   Mostrar("leitura -> linha na grade, sinc importando", comSinc);
+  std::printf("%-44s maior de 4000 leituras %6.2f ms (meta <= 10)   %s\n", "leitura -> linha, sinc importando",
+              longa.maior, longa.maior <= 10 ? "ok" : "FORA DA META");
   std::printf("pacotes importados durante a medida: %d\n", pacotes.load());
   if (!dlg.Textos().empty()) std::printf("mensagens: %s\n", dlg.Textos().front().c_str());
   return 0;
