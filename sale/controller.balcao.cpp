@@ -378,7 +378,7 @@ void TBalcao::qbalcaoitensAfterPost(const std::string& erroEscrita) {
 bool TBalcao::ExcluirLinhaBalcao() {
   if (itens_.RecordCount() == 0 || itens_.Estado() == TItensBalcao::TEstado::Inserindo) return false;
   if (!dialogos().Perguntar("Deletar Este Registro?")) return false;
-  bool removida = RemoverLinhaVenda(itens_.VendaId(), itens_.I("hibrido_id"), itens_.Campo("hash_kit").AsString());
+  bool removida = ExcluirLinhaVenda(itens_.VendaId(), itens_.I("hibrido_id"), itens_.Campo("hash_kit").AsString());
   tela_.CarregarVenda();
   return removida;
 }

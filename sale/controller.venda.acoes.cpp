@@ -187,14 +187,39 @@ bool RemoverItem(int64_t vendaId, const std::vector<TItemVendaTela>& itens) {
   return RemoverLinhaVenda(vendaId, item.Id, item.HashKit);
 }
 
+namespace {
+
+// The rows a removal takes: the row, or its kit's whole unit in this sale.
+TJsonArray LinhasDaRemocao(TConexao& c, int64_t vendaId, int64_t hibridoId, const std::string& kit) {
+  return kit.empty() ? LerLinhas(c, "select * from venda_itens where hibrido_id = :id", {{":id", hibridoId}})
+                     : LerLinhas(c, "select * from venda_itens where trim(hash_kit) = :kit and hibrido_venda_id = :venda",
+                                 {{":kit", kit}, {":venda", vendaId}});
+}
+
+// Deletes them and revises the prices the removal may undo.
+void ApagarLinhas(TConexao& c, int64_t vendaId, int64_t hibridoId, const std::string& kit, const TJsonArray& linhas) {
+  TTransacaoSQL transacao(dm->Conector());
+  if (!kit.empty()) {
+    Executar(c, "delete from venda_itens where trim(hash_kit) = :kit and hibrido_venda_id = :venda",
+             {{":kit", kit}, {":venda", vendaId}});
+  } else {
+    TJsonObject linha = linhas.O(0);
+    double acimaDe = linha.F("quantidade_acima_de");
+    std::string venda = linha.S("hibrido_venda_id");
+    std::string produto = linha.S("produto_id");
+    Executar(c, "delete from venda_itens where hibrido_id = :id", {{":id", hibridoId}});
+    if (acimaDe > 0) RevisarPrecoAcimaDe(venda, produto);
+    if (Sessao->CarregarAcimaDe()) AplicarValorAlternativoPDV(venda, true);
+  }
+  transacao.Confirmar();
+}
+
+}  // namespace
+
 bool RemoverLinhaVenda(int64_t vendaId, int64_t hibridoId, const std::string& hashKit) {
   std::string kit = Trim(hashKit);
   TConexao c;
-  // A kit's rows go together: the whole unit of this sale.
-  TJsonArray linhas =
-      kit.empty() ? LerLinhas(c, "select * from venda_itens where hibrido_id = :id", {{":id", hibridoId}})
-                  : LerLinhas(c, "select * from venda_itens where trim(hash_kit) = :kit and hibrido_venda_id = :venda",
-                              {{":kit", kit}, {":venda", vendaId}});
+  TJsonArray linhas = LinhasDaRemocao(c, vendaId, hibridoId, kit);
   if (linhas.Count() == 0) return false;
 
   tLiberacao l;
@@ -212,21 +237,16 @@ bool RemoverLinhaVenda(int64_t vendaId, int64_t hibridoId, const std::string& ha
   }
   l.Executar();
   if (!l.Liberado) return false;
+  ApagarLinhas(c, vendaId, hibridoId, kit, linhas);
+  return true;
+}
 
-  TTransacaoSQL transacao(dm->Conector());
-  if (!kit.empty()) {
-    Executar(c, "delete from venda_itens where trim(hash_kit) = :kit and hibrido_venda_id = :venda",
-             {{":kit", kit}, {":venda", vendaId}});
-  } else {
-    TJsonObject linha = linhas.O(0);
-    double acimaDe = linha.F("quantidade_acima_de");
-    std::string venda = linha.S("hibrido_venda_id");
-    std::string produto = linha.S("produto_id");
-    Executar(c, "delete from venda_itens where hibrido_id = :id", {{":id", hibridoId}});
-    if (acimaDe > 0) RevisarPrecoAcimaDe(venda, produto);
-    if (Sessao->CarregarAcimaDe()) AplicarValorAlternativoPDV(venda, true);
-  }
-  transacao.Confirmar();
+bool ExcluirLinhaVenda(int64_t vendaId, int64_t hibridoId, const std::string& hashKit) {
+  std::string kit = Trim(hashKit);
+  TConexao c;
+  TJsonArray linhas = LinhasDaRemocao(c, vendaId, hibridoId, kit);
+  if (linhas.Count() == 0) return false;
+  ApagarLinhas(c, vendaId, hibridoId, kit, linhas);
   return true;
 }
 
@@ -244,7 +264,7 @@ bool AlterarPrecoItem(int64_t vendaId, const std::vector<TItemVendaTela>& itens)
   double novo = TextoParaFloat(Trim(*digitado));
   double original = linha.F("valor_unitario");
   if (std::fabs(novo - original) < 0.00005) MostrarErroAbortar("Valor Informado Identico valor atual");
-  if (novo <= 0) MostrarErroAbortar("Valor Informado Invalido");
+  if (novo < 0) MostrarErroAbortar("Valor Informado Invalido");
 
   linha.Put("valor", novo);
   linha.Put("valor_unitario", novo);

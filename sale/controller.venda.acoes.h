@@ -55,6 +55,9 @@ bool RemoverItem(int64_t vendaId, const std::vector<TItemVendaTela>& itens);
 // The same for one row of the sale (with its kit's mark, "" when none),
 // without the sequence: the counter grid's Delete.
 bool RemoverLinhaVenda(int64_t vendaId, int64_t hibridoId, const std::string& hashKit);
+// The same removal without the release: the counter grid's Delete, which
+// only asks "Deletar Este Registro?".
+bool ExcluirLinhaVenda(int64_t vendaId, int64_t hibridoId, const std::string& hashKit);
 
 // Ctrl+A: the sequence, the new price, the release of kind 0; true when the
 // new price was written.

@@ -57,8 +57,8 @@ void TFechaPreVenda::CarregarDadosVenda() {
   Observacao = linha.S("dados_adicionais");
   int64_t prazoId = StrToIntDef(Trim(linha.S("prazo_id")), 0);
   if (prazoId == 0) prazoId = 1;
-  // A term no longer listed selects the first one.
-  PrazoAtual = Prazos.empty() ? -1 : 0;
+  // A term no longer listed leaves the list after its last row: the last term.
+  PrazoAtual = static_cast<int>(Prazos.size()) - 1;
   for (size_t i = 0; i < Prazos.size(); ++i)
     if (Prazos[i].Id == prazoId) PrazoAtual = static_cast<int>(i);
 }

@@ -123,7 +123,7 @@ void TfrmFechaPreVenda::Mostrar() {
   Campos(*ui).Mostrar(c, p);
   ui->lTotalGeral->setText(Q(DinheiroSimbolo(preVenda_.TotalSemPromocao)));
   ui->lPromocao->setText(Q(DinheiroSimbolo(preVenda_.TotalPromocao)));
-  ui->lDesconto->setText(Q(DinheiroSimbolo(c.ValorDesconto + c.DescontoPrazo)));
+  ui->lDesconto->setText(Q(FormatFloat(Sessao->GetMascaraTotalizador(false), c.DescontoPrazo)));
   ui->lTotalPagar->setText(Q(DinheiroSimbolo(c.ValorCrediario)));
   ui->gridPrazo->setRowCount(static_cast<int>(preVenda_.Prazos.size()));
   for (size_t i = 0; i < preVenda_.Prazos.size(); ++i) {

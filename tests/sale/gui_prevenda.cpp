@@ -115,6 +115,7 @@ TEST_F(GuiPreVenda, DescontoEEntregaPeloTecladoEF6EnviaAPreVenda) {
     GuardarImagem(&f, "prevenda_fechar");
     TeclarNoFoco(Qt::Key_Down);  // "À Vista com 5% de desconto"
     EXPECT_EQ(Texto(&f, "lTotalPagar"), "R$ 95,00");
+    EXPECT_EQ(Texto(&f, "lDesconto"), "5,00") << "the term's own discount, as the wizard shows it";
     TeclarNoFoco(Qt::Key_Up);
     TeclarNoFoco(Qt::Key_Return);
     TeclarNoFoco(Qt::Key_Return);
@@ -122,7 +123,7 @@ TEST_F(GuiPreVenda, DescontoEEntregaPeloTecladoEF6EnviaAPreVenda) {
     Escrever("10");
     TeclarNoFoco(Qt::Key_Return);
     EXPECT_EQ(Texto(&f, "lTotalPagar"), "R$ 90,00");
-    EXPECT_EQ(Texto(&f, "lDesconto"), "R$ 10,00");
+    EXPECT_EQ(Texto(&f, "lDesconto"), "0,00");
     EXPECT_EQ(Achar<QLineEdit>(&f, "ed_AliqDesconto")->text(), "10,00");
     TeclarNoFoco(Qt::Key_Return);
     TeclarNoFoco(Qt::Key_Return);

@@ -243,7 +243,7 @@ TEST_F(Balcao, FalhaAoGravarDepoisDoPostMostraERecarrega) {
   EXPECT_DOUBLE_EQ(itens.F("quantidade"), 1) << "the grid shows what is stored";
 }
 
-TEST_F(Balcao, DeletePerguntaLiberaERemoveOKitInteiro) {
+TEST_F(Balcao, DeletePerguntaERemoveOKitInteiro) {
   TLiberacaoRoteiro liberacao(dlg);
   Lancar(50);
   Lancar(200);
@@ -279,21 +279,20 @@ TEST_F(Balcao, DeletePerguntaLiberaERemoveOKitInteiro) {
   EXPECT_EQ(Linhas().Count(), 1);
 }
 
-TEST_F(Balcao, DeleteRecusadoPeloSupervisorNaoRemove) {
+// The counter's Delete asks its question and nothing more: no release, even
+// at a level that would need one for a removal on the sale screen.
+TEST_F(Balcao, DeleteSoPerguntaSemLiberacao) {
   loja.banco.Executar("update usuario_schema set nivel_id = 3 where usuario_id = 1");
   Sessao->LimparCache();
   TLiberacaoRoteiro liberacao(dlg);
   liberacao.Conceder = false;
   Lancar(50);
+  itens.Cancelar();
   dlg.Responder({true});
   balcao.gridBalcaoKeyDown(TTeclaBalcao::Delete);
-  EXPECT_EQ(Linhas().Count(), 1);
-  EXPECT_EQ(liberacao.Aberturas, 1);
-  EXPECT_EQ(liberacao.Tipos, std::vector<int>{1});
-  EXPECT_EQ(liberacao.Referente, std::to_string(venda.VendaId));
-  bool listaProduto = false;
-  for (const std::string& l : liberacao.Linhas) listaProduto |= l.find("CAFE 500G") != std::string::npos;
-  EXPECT_TRUE(listaProduto);
+  EXPECT_EQ(Linhas().Count(), 0);
+  EXPECT_EQ(liberacao.Aberturas, 0);
+  EXPECT_TRUE(dlg.Mostrou("Deletar Este Registro?"));
 }
 
 TEST_F(Balcao, SetasAssentamAEdicaoECtrlF2TrocaVendedor) {

@@ -174,12 +174,14 @@ TEST_F(FechaPreVenda, PrazoGuardadoEVendaSumida) {
     const char* prazo;
     int esperado;
   };
-  for (Caso c : {Caso{"0", 1}, Caso{"7", 1}, Caso{"null", 1}, Caso{"5", 5}}) {
+  // -1: a term no longer listed leaves the last listed one current.
+  for (Caso c : {Caso{"0", 1}, Caso{"7", -1}, Caso{"null", 1}, Caso{"5", 5}}) {
     SCOPED_TRACE(c.prazo);
     banco->Executar(std::string("update vendas set prazo_id = ") + c.prazo);
     auto f = Abrir(h, 100, 40);
     ASSERT_NE(f->Prazo(), nullptr);
-    EXPECT_EQ(f->Prazo()->Id, c.esperado);
+    ASSERT_GT(f->Prazos.size(), 1u);
+    EXPECT_EQ(f->Prazo()->Id, c.esperado == -1 ? f->Prazos.back().Id : c.esperado);
   }
   EXPECT_THROW(Abrir("999999", 0, 0), EAbortar);
   EXPECT_EQ(dlg.Ultimo(), "Venda Invalida");

@@ -204,8 +204,8 @@ TEST_F(VendaAcoes, AlterarPreco) {
   } const casos[] = {
       {"20,00", "Valor Informado Identico valor atual", 20},
       {"20", "Valor Informado Identico valor atual", 20},
-      {"0", "Valor Informado Invalido", 20},
       {"-5", "Valor Informado Invalido", 20},
+      {"0", nullptr, 0},  // a price of 0 the supervisor released is written
       {"1.234,50", nullptr, 1234.50},
       {"18,9", nullptr, 18.90},
   };
