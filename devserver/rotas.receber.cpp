@@ -191,10 +191,11 @@ TRespostaReceber Boleto(const TLoja& loja, const json& dados, const std::string&
   if (!documentos.is_array() || documentos.empty()) return {400, {{"msg", "Nenhuma parcela informada"}}};
   json itens = json::array();
   int64_t carteiraId = Inteiro(pedido.value("carteira_id", json(0)));
+  const json parcelas = Lista(dados, "parcelas");
   for (const auto& d : documentos) {
     const int64_t id = Inteiro(d);
     const json* achada = nullptr;
-    for (const auto& p : Lista(dados, "parcelas"))
+    for (const auto& p : parcelas)
       if (p.is_object() && Inteiro(p.value("financeiro_id", json())) == id) achada = &p;
     if (!achada) return {404, {{"msg", "Parcela não encontrada: " + d.dump()}}};
     if (carteiraId == 0) carteiraId = Inteiro(achada->value("carteira_id", json(0)));
