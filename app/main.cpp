@@ -69,10 +69,11 @@ QString PastaDoPrograma(const QStringList& argumentos) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Plugins only from Qt's own folder, never from the program folder, where
-  // the support archives are unpacked.
-  QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
   TAplicacao app(argc, argv);
+  // Plugins only from Qt's own folder, never from the program folder, where
+  // the support archives are unpacked. Set once the application exists: it
+  // adds its own folder to the paths when it is built.
+  QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
   QApplication::setApplicationName("Talmera PDV");
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
   CarregarTraducoes(app);

@@ -361,7 +361,7 @@ void TPermissaoWait::Execute() {
       }
     }
   } catch (const std::exception& e) {
-    GravarLog("Liberação remota: " + MascararSegredos(e.what()));
+    GravarLog("Liberação remota: " + TrechoParaLog(e.what()));
     if (Encerrar()) Mensagem = e.what();
   }
   Encerrar();

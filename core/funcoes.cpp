@@ -450,14 +450,14 @@ std::string ObterTokenTravado() {
     r.AdicionarHeader("pdv-token", Sessao->GetTokenRemoto());
     r.AdicionarHeader("canal-token", GetCanalToken());
   } catch (const std::exception& e) {
-    GravarLog("Erro: Linha 129 " + MascararSegredos(e.what()));
+    GravarLog("Erro: Linha 129 " + TrechoParaLog(e.what()));
     return "";
   }
   r.Metodo = "get";
   r.Endpoint = "auth/token";
   r.Complemento = "";
   if (!r.Executar(true)) {
-    GravarLog("Erro: Linha 129 " + MascararSegredos(r.Resposta.Text()));
+    GravarLog("Erro: Linha 129 " + TrechoParaLog(r.Resposta.Text()));
     return "";
   }
   std::string jwt = r.Retorno.Ler("jwt_token").AsString();
@@ -575,7 +575,7 @@ bool CriarTabelasServidor(std::string* mensagem) {
   TJsonObject::TentarParse(r.Resposta.Text(), resposta);
   std::string msg = resposta.Ler("msg").AsString();
   if (Trim(msg).empty()) msg = "#001 Verifique sua conexão com internet: " + r.Resposta.Text();
-  GravarLogRequisicao("Erro:" + MascararSegredos(r.Resposta.Text()));
+  GravarLogRequisicao("Erro:" + TrechoParaLog(r.Resposta.Text()));
   return falhar(msg);
 }
 
@@ -603,8 +603,8 @@ bool CriarTabelaServidor(const std::string& tabela) {
     TConexao c;
     c.CriarTabela(tabela, colunas);
   } catch (const std::exception& e) {
-    GravarLogRequisicao("Criar Tabela " + tabela + " " + MascararSegredos(e.what()));
-    GravarLogRequisicao("empresa: " + MascararSegredos(r.Resposta.Text().substr(0, 500)));
+    GravarLogRequisicao("Criar Tabela " + tabela + " " + TrechoParaLog(e.what()));
+    GravarLogRequisicao("empresa: " + TrechoParaLog(r.Resposta.Text()));
   }
   return false;
 }

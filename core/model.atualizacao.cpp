@@ -436,5 +436,10 @@ TResultadoInstalacao InstalarAtualizacao(const std::string& pasta, const TNomesE
     return TResultadoInstalacao::FalhaInstalar;
   }
   fs::remove(novo, ec);
+  // The running version from now on is the one the signature covers, never
+  // a text the server sent beside it.
+  TManifestoAtualizacao m;
+  LerManifestoAtualizacao(manifestoTexto, m);
+  GravarConfIni("geral", "versao", m.Versao);
   return TResultadoInstalacao::Instalado;
 }

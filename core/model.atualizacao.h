@@ -118,7 +118,8 @@ enum class TResultadoInstalacao {
 // accepts: the bytes that were checked are written to a new file beside it,
 // the previous <Antigo> is removed, <Atual> becomes <Antigo>, and the checked
 // copy becomes <Atual> (made executable like the old one); <Novo> is then
-// removed. A failed second rename puts the old program back. A file that
+// removed, and conf.ini [geral] versao becomes the signed version. A failed
+// second rename puts the old program back. A file that
 // fails the check is deleted. renomear replaces rename(2) (a seam for
 // tests); true when done.
 using TRenomear = std::function<bool(const std::string& de, const std::string& para)>;

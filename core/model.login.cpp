@@ -129,7 +129,9 @@ bool VerificarVersao(std::string& versao, const std::function<bool()>& atualizar
   if (!consultar(servidor)) return false;
   if (servidor == versao) return false;
   if (!atualizar()) return false;
-  versao = servidor;
+  // What the update installed, as its signature named it; the server's text
+  // only said that something differs.
+  versao = VersaoInstalada();
   return true;
 }
 
@@ -154,28 +156,49 @@ std::vector<TArquivoApoio> ArquivosApoioFaltando() {
 
 namespace {
 
-// The program's own files and folders, which no archive may write: the
-// program and its update files, the settings, the first-load script, the
-// database folder, and qt.conf (it would point Qt's plugin loading at files
-// of the archive). Compared as the folder would on any system: without
-// letter case and without trailing dots or blanks.
-bool CaminhoProtegido(const std::string& relativo) {
-  // Archives unpack into folders of their own, never over the root's files.
+// What each support archive may write: the data files of its own folder,
+// nothing else. No shared library, program or script can land in the
+// program folder this way, nor a folder Qt would read plugins from.
+struct TConteudoApoio {
+  const char* arquivo;
+  const char* pasta;
+  std::vector<std::string> extensoes;
+};
+
+const TConteudoApoio* ConteudoApoio(const std::string& arquivo) {
+  static const TConteudoApoio conteudos[] = {
+      {"biblioteca.zip", "biblioteca", {"txt"}},
+      {"schemas.zip", "schemas", {"xsd", "xml"}},
+      {"logos.zip", "logos", {"png", "jpg", "jpeg", "bmp", "gif"}},
+  };
+  for (const auto& c : conteudos)
+    if (SameText(arquivo, c.arquivo)) return &c;
+  return nullptr;
+}
+
+// Trailing dots and blanks go, as a Windows folder would drop them.
+std::string SemPontosFinais(std::string nome) {
+  while (!nome.empty() && (nome.back() == '.' || nome.back() == ' ')) nome.pop_back();
+  return LowerCase(nome);
+}
+
+// The entry's normalised path is a data file of the archive's own folder.
+bool CaminhoPermitido(const TConteudoApoio* conteudo, const std::string& relativo) {
+  if (!conteudo) return false;
   const size_t barra = relativo.find('/');
-  if (barra == std::string::npos) return true;
-  std::string primeiro = LowerCase(relativo.substr(0, barra));
-  while (!primeiro.empty() && (primeiro.back() == '.' || primeiro.back() == ' ')) primeiro.pop_back();
-  const TNomesExecutavel nomes = NomesExecutavel(NomeExecutavelEmExecucao());
-  const std::string protegidos[] = {LowerCase(nomes.Atual), LowerCase(nomes.Novo), LowerCase(nomes.Antigo),
-                                    "conf.ini", "script.db", "tabela", "qt.conf", ""};
-  for (const auto& p : protegidos)
-    if (primeiro == p) return true;
+  if (barra == std::string::npos || SemPontosFinais(relativo.substr(0, barra)) != conteudo->pasta) return false;
+  const std::string nome = SemPontosFinais(relativo.substr(relativo.rfind('/') + 1));
+  const size_t ponto = nome.rfind('.');
+  if (ponto == std::string::npos) return false;
+  for (const auto& e : conteudo->extensoes)
+    if (nome.compare(ponto + 1, std::string::npos, e) == 0) return true;
   return false;
 }
 
 }  // namespace
 
-std::vector<std::string> EntradasProibidas(const std::string& arquivoZip) {
+std::vector<std::string> EntradasProibidas(const std::string& arquivoZip, const std::string& nomeApoio) {
+  const TConteudoApoio* conteudo = ConteudoApoio(nomeApoio);
   std::vector<std::string> proibidas;
   int erro = 0;
   std::unique_ptr<zip_t, decltype(&zip_discard)> z(zip_open(arquivoZip.c_str(), ZIP_RDONLY, &erro), zip_discard);
@@ -190,7 +213,7 @@ std::vector<std::string> EntradasProibidas(const std::string& arquivoZip) {
     std::string relativo;
     std::string s = nome;
     const bool ehPasta = !s.empty() && (s.back() == '/' || s.back() == '\\');
-    if (!NormalizarEntradaZip(nome, relativo) || (!ehPasta && CaminhoProtegido(relativo)))
+    if (!NormalizarEntradaZip(nome, relativo) || (!ehPasta && !CaminhoPermitido(conteudo, relativo)))
       proibidas.push_back(nome);
   }
   return proibidas;
@@ -208,14 +231,16 @@ void BaixarArquivosApoio(const std::vector<TArquivoApoio>& plano, const std::ato
     }
     if (!a.Descompactar) continue;
     std::error_code ec;
-    std::vector<std::string> proibidas = EntradasProibidas(a.Destino);
+    std::vector<std::string> proibidas = EntradasProibidas(a.Destino, a.Nome);
     if (!proibidas.empty()) {
-      GravarLog("Arquivo " + a.Nome + " recusado: substituiria " + proibidas.front());
+      GravarLog("Arquivo " + a.Nome + " recusado: não é um arquivo de dados da sua pasta: " + proibidas.front());
       fs::remove(a.Destino, ec);  // fetched again at the next start
       continue;
     }
     TFiltroZip filtro;
-    filtro.recusar = CaminhoProtegido;  // the same rule, on the paths extraction writes
+    const TConteudoApoio* conteudo = ConteudoApoio(a.Nome);
+    // The same rule, on the paths extraction writes.
+    filtro.recusar = [conteudo](const std::string& relativo) { return !CaminhoPermitido(conteudo, relativo); };
     filtro.limiteBytes = static_cast<uint64_t>(LimiteBytes(TLimite::Apoio));
     std::string erro;
     if (!ExtrairZip(a.Destino, PastaExecutavel(), &erro, filtro)) {

@@ -47,7 +47,8 @@ bool TerminalIdentificado(const std::string& tokenRemoto);
 bool ConsultarVersao(std::string& versaoServidor);
 // When the server's version differs from versao (any difference counts),
 // runs atualizar (the self-update window); its outcome is the result, and
-// on true versao becomes the server's. A failed request gives false.
+// on true versao becomes the installed one (VersaoInstalada, which the
+// installation wrote from the signed version). A failed request gives false.
 bool VerificarVersao(std::string& versao, const std::function<bool()>& atualizar,
                      const std::function<bool(std::string&)>& consultar = ConsultarVersao);
 
@@ -63,19 +64,19 @@ struct TArquivoApoio {
 std::vector<TArquivoApoio> ArquivosApoioFaltando();
 // Fetches each file of the plan from GetURLArquivos() + "/download/" + name
 // and unpacks the archives into the program folder. Failures are logged and
-// skipped. An archive is refused when an entry, read as extraction writes
-// it, would leave the folder, lie at its root (archives unpack into folders
-// of their own) or land on the program, its update files, conf.ini, qt.conf,
-// script.db or tabela/; and when it unpacks past TLimite::Apoio.
-// Nothing of them is ever loaded as code (the program loads Qt's plugins
-// only from Qt's own folder).
+// skipped. An archive writes only data files of its own folder
+// (biblioteca/*.txt, schemas/ *.xsd and *.xml, logos/ pictures): it is
+// refused whole when an entry, read as extraction writes it, is anything
+// else (a shared library, a program, qt.conf, a file at the folder's root or
+// in a folder of its own choosing), and when it unpacks past TLimite::Apoio.
 void BaixarArquivosApoio(const std::vector<TArquivoApoio>& plano, const std::atomic<bool>* cancelar = nullptr);
 // The background picture: bg.png (kept before as oldbg.png) from
 // GetURLArquivos() + "/download/bg.png". True when a new one arrived.
 bool BaixarImagemFundo(const std::atomic<bool>* cancelar = nullptr);
-// The archive's entries that must not be unpacked into the program folder
-// (empty when it may be).
-std::vector<std::string> EntradasProibidas(const std::string& arquivoZip);
+// The entries of arquivoZip (the support archive named nomeApoio, such as
+// "logos.zip") that must not be unpacked into the program folder (empty
+// when it may be).
+std::vector<std::string> EntradasProibidas(const std::string& arquivoZip, const std::string& nomeApoio);
 
 // -------------------------------------------------------- main window
 // conf.ini [Form] frmprincipal exactly "false": the main window is shown

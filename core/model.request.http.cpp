@@ -7,12 +7,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <regex>
 
 #include "dialogos.h"
 #include "formatacao.h"
@@ -613,7 +613,7 @@ bool TRequisicao::EnviarUmaVez(bool parse, bool forcarGzip) {
     GravarLog("====================================");
     GravarLog("host " + MascararRequisicao(url));
     GravarLog("Error Request : " + MascararRequisicao(mensagem));
-    GravarLog("teste : " + MascararRequisicao(corpoResposta));
+    GravarLog("teste : " + TrechoParaLog(MascararRequisicao(corpoResposta)));
     Resposta.SetText(corpoResposta);
     return false;
   }
@@ -743,19 +743,118 @@ std::string CodificarSegmento(std::string_view texto) {
   return s;
 }
 
+namespace {
+
+// Each pass below reads the text once, left to right, and never goes back
+// over what it has passed: a reply of any size costs one read, and no
+// pattern engine recurses per character.
+
+bool LetraJwt(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }
+bool LetraCredencial(char c) { return LetraJwt(c) || c == '.' || c == '~' || c == '+' || c == '/' || c == '='; }
+bool Branco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+size_t FimDe(std::string_view s, size_t i, bool (*letra)(char)) {
+  while (i < s.size() && letra(s[i])) ++i;
+  return i;
+}
+
+// "eyJ<letters>.<letters>.<letters>", the three parts of a JSON Web Token.
+std::string MascararJwt(std::string_view s) {
+  std::string r;
+  size_t copiado = 0;
+  for (size_t p = s.find("eyJ"); p != std::string_view::npos; p = s.find("eyJ", p)) {
+    const size_t fim1 = FimDe(s, p + 3, LetraJwt);
+    if (fim1 < s.size() && s[fim1] == '.') {
+      const size_t fim2 = FimDe(s, fim1 + 1, LetraJwt);
+      if (fim2 > fim1 + 1 && fim2 < s.size() && s[fim2] == '.') {
+        const size_t fim3 = FimDe(s, fim2 + 1, LetraJwt);
+        r.append(s.substr(copiado, p - copiado)).append("***");
+        copiado = p = fim3;
+        continue;
+      }
+    }
+    // A token starting later inside the same run of letters would end where
+    // this one did: it cannot match either.
+    p = fim1;
+  }
+  return r.append(s.substr(copiado));
+}
+
+// "Bearer <credential>" and "Basic <credential>", in any letter case.
+std::string MascararAutorizacao(std::string_view s) {
+  std::string r;
+  size_t copiado = 0;
+  for (size_t p = 0; p + 5 < s.size(); ++p) {
+    size_t palavra = 0;
+    if (SameText(s.substr(p, 6), "bearer")) palavra = 6;
+    else if (SameText(s.substr(p, 5), "basic")) palavra = 5;
+    if (!palavra) continue;
+    size_t i = p + palavra;
+    const size_t brancos = i;
+    while (i < s.size() && Branco(s[i])) ++i;
+    const size_t fim = FimDe(s, i, LetraCredencial);
+    if (i == brancos || fim == i) continue;
+    r.append(s.substr(copiado, i - copiado)).append("***");
+    copiado = fim;
+    p = fim - 1;
+  }
+  return r.append(s.substr(copiado));
+}
+
+bool MembroSecreto(std::string_view nome) {
+  static const char* const nomes[] = {"jwt_token", "token", "senha", "password", "canal_token", "canal-token",
+                                      "pdv_token", "pdv-token", "token_pdv", "token-pdv", "token_remoto"};
+  for (const char* n : nomes)
+    if (SameText(nome, n)) return true;
+  return false;
+}
+
+// The JSON text value of every secret member: "senha": "..." -> "senha": "***".
+std::string MascararMembros(std::string_view s) {
+  std::string r;
+  size_t copiado = 0;
+  for (size_t p = s.find('"'); p != std::string_view::npos; p = s.find('"', p + 1)) {
+    const size_t fimNome = s.find('"', p + 1);
+    if (fimNome == std::string_view::npos) break;
+    if (fimNome - p - 1 > 16 || !MembroSecreto(s.substr(p + 1, fimNome - p - 1))) continue;
+    size_t i = fimNome + 1;
+    while (i < s.size() && Branco(s[i])) ++i;
+    if (i >= s.size() || s[i] != ':') continue;
+    ++i;
+    while (i < s.size() && Branco(s[i])) ++i;
+    if (i >= s.size() || s[i] != '"') continue;
+    size_t fim = i + 1;
+    while (fim < s.size() && s[fim] != '"') fim += s[fim] == '\\' ? 2 : 1;
+    if (fim >= s.size()) {
+      // A secret whose text never closes: nothing after it is kept.
+      r.append(s.substr(copiado, i - copiado)).append("\"***");
+      return r;
+    }
+    r.append(s.substr(copiado, i - copiado)).append("\"***\"");
+    copiado = fim + 1;
+    p = fim;
+  }
+  return r.append(s.substr(copiado));
+}
+
+}  // namespace
+
 std::string MascararSegredos(std::string_view texto) {
-  static const std::regex jwt(R"(eyJ[A-Za-z0-9_-]*\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]*)");
-  static const std::regex autorizacao(R"(((?:Bearer|Basic)\s+)[A-Za-z0-9._~+/=-]+)", std::regex::icase);
-  static const std::regex membro(
-      R"re(("(?:jwt_token|token|senha|password|canal[-_]token|pdv[-_]token|token[-_]pdv|token_remoto)"\s*:\s*)"(?:[^"\\]|\\.)*")re",
-      std::regex::icase);
   std::string s(texto);
   s = SubstituirSemCaixa(std::move(s), TokenDoTerminal());
   s = SubstituirSemCaixa(std::move(s), Trim(GetCanalToken()));
-  s = std::regex_replace(s, membro, "$1\"***\"");
-  s = std::regex_replace(s, autorizacao, "$1***");
-  s = std::regex_replace(s, jwt, "***");
-  return s;
+  s = MascararMembros(s);
+  s = MascararAutorizacao(s);
+  return MascararJwt(s);
+}
+
+std::string TrechoParaLog(std::string_view texto) {
+  std::string s = MascararSegredos(texto);
+  if (s.size() <= kRespostaNoLog) return s;
+  size_t corte = kRespostaNoLog;
+  while (corte > 0 && (static_cast<unsigned char>(s[corte]) & 0xC0) == 0x80) --corte;  // whole characters only
+  s.resize(corte);
+  return s + "... (" + std::to_string(texto.size()) + " bytes)";
 }
 
 namespace {

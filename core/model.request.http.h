@@ -177,6 +177,10 @@ std::string CodificarSegmento(std::string_view texto);
 // Basic credentials, and the values of jwt_token, token, senha and
 // password members. Reads zub_pdv when a data module exists.
 std::string MascararSegredos(std::string_view texto);
+// What a log keeps of a reply or a message from outside: masked as above,
+// then at most its first kRespostaNoLog bytes and its size.
+constexpr size_t kRespostaNoLog = 2000;
+std::string TrechoParaLog(std::string_view texto);
 
 // The text as UTF-8: valid UTF-8 is kept; anything else is read as Latin-1.
 std::string TextoUtf8(std::string_view texto);

@@ -79,14 +79,14 @@ constexpr auto kEsperaAposErro = std::chrono::milliseconds(1000);
 // The sync package, in the program folder while it is imported.
 const char* const kArquivoPacote = "pacote.json";
 // What of a reply goes to the logs.
-constexpr size_t kRespostaNoLog = 2000;
-
 bool Logado() { return Sessao && Sessao->GetLogado(); }
 
 bool EhTabela(const std::string& tabela, std::string_view nome) { return SameText(Trim(tabela), nome); }
 
+// Masked before it is cut, so that no secret is left half shown at the cut.
 std::string Resumo(const std::string& texto, size_t limite = kRespostaNoLog) {
-  return MascararSegredos(texto.size() > limite ? texto.substr(0, limite) + "..." : texto);
+  std::string s = MascararSegredos(texto);
+  return s.size() > limite ? s.substr(0, limite) + "..." : s;
 }
 
 std::string Duracao(std::chrono::steady_clock::duration d) {
@@ -960,7 +960,7 @@ void TSincDownload::Passo() {
     try {
       EnviarFila();
     } catch (const std::exception& e) {
-      GravarLogRequisicao("EnviarFila : " + MascararSegredos(e.what()));
+      GravarLogRequisicao("EnviarFila : " + TrechoParaLog(e.what()));
     }
     conexao_.reset();
   }
@@ -1393,7 +1393,7 @@ void TSincDownload::EnviarFila() {
       Mostrar("Analisando Retorno");
       if (!ok) {
         // The row stays for the next pass; the rows after it still go.
-        GravarLog(MascararSegredos(r.Resposta.Text()) + "\r" + "status: " + std::to_string(r.Status), "log_falha_upload");
+        GravarLog(TrechoParaLog(r.Resposta.Text()) + "\r" + "status: " + std::to_string(r.Status), "log_falha_upload");
         Mostrar("Falha Ao enviar Consulte log", true);
         continue;
       }
@@ -1419,7 +1419,7 @@ void TSincDownload::EnviarFila() {
       });
       Mostrar("Sincronizado");
     } catch (const std::exception& e) {
-      GravarLogRequisicao("Consulta_Api Function : " + MascararSegredos(e.what()));
+      GravarLogRequisicao("Consulta_Api Function : " + TrechoParaLog(e.what()));
       GravarLogRequisicao("URl : " + r.UrlBase);
       GravarLogRequisicao("endPoint : " + r.Complemento);
       GravarLogRequisicao("rota : " + r.Endpoint);
@@ -1515,7 +1515,7 @@ bool TSincDownload::RecriarTabelas() {
     }
     return true;
   } catch (const std::exception& e) {
-    GravarLogRequisicao("RecriarTabelas : " + MascararSegredos(e.what()));
+    GravarLogRequisicao("RecriarTabelas : " + TrechoParaLog(e.what()));
     return false;
   }
 }

@@ -253,8 +253,7 @@ void Tfrm_login::VersaoConsultada(const std::string& versaoServidor) {
   }
   encerrando_ = true;
   cancelar_ = true;
-  VersaoAtual = nova;
-  GravarConfIni("geral", "versao", VersaoAtual);
+  VersaoAtual = nova;  // the installation wrote it to conf.ini
   dialogos().Informacao("Feche a Aplicação e Abra novamente");
   TerminarAplicacao();
 }

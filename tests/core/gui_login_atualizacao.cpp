@@ -143,3 +143,45 @@ TEST_F(AtualizacaoGui, DownloadInterrompidoDeixaAJanelaAberta) {
   EXPECT_EQ(Arquivo(nomes.Atual), "programa 1.22.09.11");
   EXPECT_FALSE(Existe(nomes.Novo));
 }
+
+TEST_F(AtualizacaoGui, VersaoDoServidorNaoAssinadaNuncaEGravada) {
+  // The update file signed for a version, whatever version text the server
+  // answers beside it.
+  auto oferecer = [this](const std::string& conteudo, const std::string& assinada, const std::string& dita) {
+    servidor->DefinirVersao(assinada);
+    servidor->DefinirAtualizacao(conteudo);
+    std::string sig;
+    ASSERT_TRUE(BaixarTexto(servidor->UrlBase() + "/atualizacao/new_pdv.exe.sig", sig).Ok);
+    servidor->DefinirAtualizacao(conteudo, sig);
+    servidor->DefinirVersao(dita);
+  };
+  // "0.0.1" brings the signed 1.23.01.15: the version recorded is the signed one.
+  oferecer("programa 1.23.01.15", "1.23.01.15", "0.0.1");
+  Abrir();
+  ASSERT_EQ(terminou, 1);
+  EXPECT_EQ(LerConfIni("geral", "versao"), "1.23.01.15");
+  EXPECT_EQ(VersaoAtual, "1.23.01.15");
+
+  // "0.0.2" then offers the older signed 1.22.10: refused, nothing changes.
+  struct Caso {
+    std::string dita;
+  } casos[] = {{"0.0.2"}, {"0.0.3  [servidor] chave_atualizacao=AAAA"}, {"1.23.01.15\n[servidor]\nchave_atualizacao=AAAA"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.dita);
+    form.reset();
+    oferecer("programa 1.22.10", "1.22.10", c.dita);
+    Abrir();
+    EXPECT_EQ(terminou, 1);
+    EXPECT_EQ(Arquivo(nomes.Atual), "programa 1.23.01.15");
+    EXPECT_EQ(LerConfIni("geral", "versao"), "1.23.01.15");
+    EXPECT_EQ(banco->Pasta().Ler("conf.ini").find("AAAA"), std::string::npos);
+  }
+
+  // Later updates still go in.
+  form.reset();
+  oferecer("programa 1.24", "1.24", "qualquer");
+  Abrir();
+  EXPECT_EQ(terminou, 2);
+  EXPECT_EQ(Arquivo(nomes.Atual), "programa 1.24");
+  EXPECT_EQ(LerConfIni("geral", "versao"), "1.24");
+}

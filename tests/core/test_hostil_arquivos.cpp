@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -67,8 +68,9 @@ class HostilArquivos : public ::testing::Test {
     conf = banco->Pasta().Ler("conf.ini");
   }
 
-  // The file host answers this archive for logos.zip; true when it was unpacked.
-  bool Servir(const TEntradas& entradas) {
+  // The file host answers this archive for the support archive named apoio;
+  // true when it was unpacked.
+  bool Servir(const TEntradas& entradas, const std::string& apoio = "logos.zip") {
     servidor->LimparFalhas();
     devserver::TFalha f;
     f.rota = "download/{arquivo}";
@@ -76,9 +78,9 @@ class HostilArquivos : public ::testing::Test {
     f.corpo = MontarZip(banco->Pasta().Arquivo("montando.zip"), entradas);
     f.tipoConteudo = "application/zip";
     servidor->DefinirFalha(f);
-    fs::remove(banco->Pasta().Arquivo("logos.zip"));
-    BaixarArquivosApoio({{"logos.zip", banco->Pasta().Arquivo("logos.zip"), true}});
-    return fs::exists(banco->Pasta().Arquivo("logos.zip"));
+    fs::remove(banco->Pasta().Arquivo(apoio));
+    BaixarArquivosApoio({{apoio, banco->Pasta().Arquivo(apoio), true}});
+    return fs::exists(banco->Pasta().Arquivo(apoio));
   }
 
   std::string Ler(const std::string& nome) { return banco->Pasta().Ler(nome); }
@@ -135,9 +137,55 @@ TEST_F(HostilArquivos, LinkPlantadoNaPastaNaoESeguido) {
 
 TEST_F(HostilArquivos, ArquivoQueDescompactaAlemDoLimiteNaoFica) {
   Conf("limite_apoio_mb=1\n");
-  EXPECT_FALSE(Servir({{"logos/a.bin", std::string(700 * 1024, 'a')}, {"logos/b.bin", std::string(700 * 1024, 'b')}}));
-  EXPECT_FALSE(fs::exists(banco->Pasta().Arquivo("logos/b.bin")));
+  EXPECT_FALSE(Servir({{"logos/a.png", std::string(700 * 1024, 'a')}, {"logos/b.png", std::string(700 * 1024, 'b')}}));
+  EXPECT_FALSE(fs::exists(banco->Pasta().Arquivo("logos/b.png")));
   EXPECT_NE(Ler("log.txt").find("limite"), std::string::npos);
   for (const auto& e : fs::recursive_directory_iterator(banco->Pasta().Caminho()))
     EXPECT_EQ(e.path().filename().string().find(".zip-"), std::string::npos) << e.path();
+}
+
+// Everything under the folder but its log, as relative paths.
+std::vector<std::string> Conteudo(const std::string& pasta) {
+  std::vector<std::string> r;
+  for (const auto& e : fs::recursive_directory_iterator(pasta))
+    if (e.path().filename() != "log.txt") r.push_back(fs::relative(e.path(), pasta).string());
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+TEST_F(HostilArquivos, ArquivoSoEscreveOsDadosDaSuaPasta) {
+  struct Caso {
+    std::string apoio, entrada;
+  } recusados[] = {
+      {"logos.zip", "imageformats/libqhostil.so"},    {"logos.zip", "imageformats/x.png"},
+      {"logos.zip", "logos/imageformats/libqhostil.so"}, {"logos.zip", "logos/x.so"},
+      {"logos.zip", "logos/x.png.so"},                 {"logos.zip", "logos/x.SO. "},
+      {"logos.zip", "logos/x.dll"},                    {"logos.zip", "logos/instalar.sh"},
+      {"logos.zip", "logos/qt.conf"},                  {"logos.zip", "logos/semextensao"},
+      {"logos.zip", "platforms/libqxcb.so"},           {"logos.zip", "schemas/NFe/x.xsd"},
+      {"schemas.zip", "schemas/NFe/libqjpeg.so"},      {"schemas.zip", "logos/a.png"},
+      {"biblioteca.zip", "biblioteca/libxml2.so.2"},   {"biblioteca.zip", "biblioteca/libcrypto.dll"},
+      {"biblioteca.zip", "sqldrivers/libqsqlite.so"},  {"outro.zip", "logos/a.png"},
+  };
+  const auto antes = Conteudo(banco->Pasta().Caminho());
+  for (const auto& c : recusados) {
+    SCOPED_TRACE(c.apoio + " " + c.entrada);
+    // One forbidden entry refuses the whole archive: not even its good file lands.
+    EXPECT_FALSE(Servir({{"logos/bom.png", "png"}, {"schemas/bom.xsd", "xsd"}, {c.entrada, "\x7f" "ELF"}}, c.apoio));
+    EXPECT_EQ(Conteudo(banco->Pasta().Caminho()), antes);
+  }
+  EXPECT_NE(Ler("log.txt").find("recusado"), std::string::npos);
+
+  struct Aceito {
+    std::string apoio, entrada;
+  } aceitos[] = {
+      {"logos.zip", "logos/banco/001.BMP"},
+      {"schemas.zip", "schemas/NFe/nfe_v4.00.xsd"},
+      {"biblioteca.zip", "biblioteca/leiame.txt"},
+  };
+  for (const auto& c : aceitos) {
+    SCOPED_TRACE(c.entrada);
+    EXPECT_TRUE(Servir({{c.entrada, "dados"}}, c.apoio));
+    EXPECT_EQ(Ler(c.entrada), "dados");
+  }
 }

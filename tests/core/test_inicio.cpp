@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "pasta_temporaria.h"
 #include "processo.h"
+#include "utilitarios.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -63,4 +65,39 @@ TEST(Inicio, BancoNaPastaAtualESegundaInstanciaRecusada) {
   EXPECT_EQ(pasta.Ler("dialogos.txt"), "mensagem: Ja existe uma instância aberta\n");
   EXPECT_FALSE(fs::exists(pasta.Arquivo("outra/tabela")));
   EXPECT_TRUE(primeiro.Rodando());
+}
+
+TEST(Inicio, PluginsSoDaPastaDoQt) {
+  // The login's background picture makes Qt look for image plugins; with
+  // QT_DEBUG_PLUGINS it says every folder it reads.
+  TPastaTemporaria pasta;
+  fs::create_directories(pasta.Arquivo("loja"));
+  pasta.Escrever("loja/bg.png", devserver::GerarPng(16, 16, 0x336699));
+  std::map<std::string, std::string> ambiente = {
+      {"QT_QPA_PLATFORM", "offscreen"},
+      {"QT_DEBUG_PLUGINS", "1"},
+      {"PDV_TRAVA_INSTANCIA", pasta.Arquivo("instancia.lock")},
+      {"PDV_DIALOGOS_REGISTRO", pasta.Arquivo("dialogos.txt")},
+  };
+  TProcesso pdv(PDV_EXECUTAVEL, {"--pasta", pasta.Arquivo("loja")}, pasta.Arquivo("loja"), ambiente,
+                pasta.Arquivo("erros.txt"));
+  auto lidas = [&] {
+    std::vector<std::string> r;
+    std::istringstream linhas(pasta.Ler("erros.txt"));
+    for (std::string l; std::getline(linhas, l);)
+      if (l.find("checking directory path") != std::string::npos) r.push_back(l);
+    return r;
+  };
+  auto leuImagens = [&] {
+    for (const auto& l : lidas())
+      if (l.find("imageformats\"") != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(EsperarAte(leuImagens, 20s)) << pasta.Ler("erros.txt");
+  const std::string programa = fs::path(PDV_EXECUTAVEL).parent_path().string();
+  for (const auto& l : lidas()) {
+    if (l.find("imageformats") == std::string::npos) continue;
+    EXPECT_EQ(l.find("\"" + programa + "/"), std::string::npos) << l;
+    EXPECT_EQ(l.find("\"" + pasta.Arquivo("loja")), std::string::npos) << l;
+  }
 }

@@ -260,8 +260,10 @@ TEST_F(LoginServidor, VersaoDoServidor) {
   };
   const Caso casos[] = {
       {"1.22.09.11", "1.22.09.11", true, false, false, "1.22.09.11"},
-      {"1.22.09.11", "1.22.10.01", true, true, true, "1.22.10.01"},
-      {"1.22.09.11", "1.22.01.01", true, true, true, "1.22.01.01"},  // an older one counts too
+      // The version after an update is the installed one (none installed
+      // here), never the server's text.
+      {"1.22.09.11", "1.22.10.01", true, true, true, kVersaoPrograma},
+      {"1.22.09.11", "1.22.01.01", true, true, true, kVersaoPrograma},  // an older one counts too
       {"1.22.09.11", "1.22.10.01", false, true, false, "1.22.09.11"},
   };
   for (const auto& c : casos) {

@@ -1,5 +1,6 @@
 #include "processo.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,10 +9,15 @@
 #include <thread>
 
 TProcesso::TProcesso(std::string programa, std::vector<std::string> argumentos, std::string pasta,
-                     std::map<std::string, std::string> ambiente) {
+                     std::map<std::string, std::string> ambiente, std::string erros) {
   pid_ = fork();
   if (pid_ == 0) {
     if (chdir(pasta.c_str()) != 0) _exit(127);
+    if (!erros.empty()) {
+      int fd = open(erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0 || dup2(fd, 2) < 0) _exit(127);
+      close(fd);
+    }
     for (const auto& [k, v] : ambiente) setenv(k.c_str(), v.c_str(), 1);
     std::vector<char*> argv;
     argv.push_back(programa.data());

@@ -14,8 +14,9 @@
 
 class TProcesso {
  public:
+  // erros, when given, is the file the child's standard error goes to.
   TProcesso(std::string programa, std::vector<std::string> argumentos, std::string pasta,
-            std::map<std::string, std::string> ambiente = {});
+            std::map<std::string, std::string> ambiente = {}, std::string erros = "");
   ~TProcesso();  // kills it when still running
 
   // The exit code, or nullopt when it has not ended within the time.
