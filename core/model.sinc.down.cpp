@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -741,16 +742,52 @@ bool LimpaCacheDaSessao(const std::string& tabela) {
   return false;
 }
 
-// What a package may never write: the terminal's own tables, and the
-// columns of zub_pdv that the terminal keeps. The reason when it tries.
+// The terminal's own server id, as its zub_pdv row holds it; nullopt when
+// the row has none.
+std::optional<int64_t> IdDoTerminal() {
+  TSQLQuery q(dm->Conector());
+  q.SQL.Add("select id from zub_pdv where id is not null");
+  q.Open();
+  if (q.IsEmpty()) return std::nullopt;
+  return q.FieldByName("id").AsInteger();
+}
+
+// A package row's id as a whole number; nullopt for anything else.
+std::optional<int64_t> IdDaLinha(const TJsonValor& v) {
+  int64_t id = 0;
+  if (v.IsNumber()) {
+    const double d = v.AsNumber();
+    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9e15) return std::nullopt;
+    return static_cast<int64_t>(d);
+  }
+  if (v.IsString() && TryStrToInt(Trim(v.AsString()), id)) return id;
+  return std::nullopt;
+}
+
+// What a package may never write: the terminal's own tables, and in
+// zub_pdv anything but the terminal's own row and the columns of its
+// identity (token_remoto, primeira_sinc, id). Each key is judged by the
+// column the writer would take it for (trimmed, any letter case). The
+// reason when it tries.
 std::string EscritaDoTerminal(const std::string& tabela, const TJsonArray& linhas) {
   for (const char* t : {"sincronizacao", "condicional_close"})
     if (EhTabela(tabela, t)) return "a tabela " + tabela + " é do terminal";
   if (EhTabelaDoIndicePesquisa(tabela)) return "a tabela " + tabela + " é do terminal";
   if (!EhTabela(tabela, "zub_pdv")) return "";
+  const std::optional<int64_t> proprio = IdDoTerminal();
   for (int i = 0; i < linhas.Count(); ++i) {
     TJsonValor v = linhas.Item(i);
-    if (v.IsObject() && v.AsObject().Contem("primeira_sinc")) return "a coluna zub_pdv.primeira_sinc é do terminal";
+    if (!v.IsObject()) continue;
+    TJsonObject linha = v.AsObject();
+    bool temId = false;
+    for (int k = 0; k < linha.Count(); ++k) {
+      const std::string coluna = LowerCase(Trim(linha.Nome(k)));
+      if (coluna == "token_remoto" || coluna == "primeira_sinc") return "a coluna zub_pdv." + coluna + " é do terminal";
+      if (coluna != "id") continue;
+      temId = true;
+      if (!proprio || IdDaLinha(linha.Valor(k)) != proprio) return "a linha não é a deste terminal";
+    }
+    if (!temId) return "a linha não é a deste terminal";
   }
   return "";
 }

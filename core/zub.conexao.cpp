@@ -782,11 +782,10 @@ bool TConexao::ImportarScript(std::function<bool()> parar) {
     TOpcoesScript opcoes;
     opcoes.RecusarAnexar = true;
     opcoes.PararNoErro = true;
-    // The script is data: it fills the server's tables and nothing else.
+    // The script is data: it fills the server's tables and nothing else;
+    // the terminal's own tables it may not even read.
     opcoes.SoDados = true;
-    opcoes.Regras.TabelasProtegidas = {"sincronizacao", "condicional_close"};
-    opcoes.Regras.ColunasProtegidas = {"zub_pdv.primeira_sinc", "zub_pdv.token_remoto"};
-    opcoes.Regras.TabelasSemApagar = {"zub_pdv"};
+    opcoes.Regras.TabelasProtegidas = {"zub_pdv", "sincronizacao", "condicional_close"};
     opcoes.Parar = std::move(parar);
     opcoes.AoAvancar = [&script](size_t ate) { script.Avancar(ate); };
     if (!ExecutarScript(conector_, texto, &falhas, opcoes)) {

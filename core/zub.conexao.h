@@ -123,9 +123,8 @@ class TConexao {
   // Runs script.db of the program folder in one transaction: a failing
   // statement rolls all of it back (logged " Importação SQL : " + message).
   // The script may only create and fill the server's tables and their
-  // indexes (TRegrasScript); the terminal's own tables (the queue,
-  // condicional_close, the token and first-sync mark of zub_pdv) are out of
-  // its reach. True when every statement ran. parar, asked between
+  // indexes (TRegrasScript); the terminal's own tables (zub_pdv, the queue,
+  // condicional_close) are out of its reach, to write or to read. True when every statement ran. parar, asked between
   // statements and within a long one, gives the import up at once (the
   // transaction rolls back, logged " Importação SQL : importação
   // interrompida").

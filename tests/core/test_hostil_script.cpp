@@ -8,6 +8,7 @@
 
 #include "banco_teste.h"
 #include "funcoes.h"
+#include "model.login.h"
 #include "sqlquery.h"
 #include "test_sinc_base.h"
 #include "zub.conexao.h"
@@ -30,7 +31,8 @@ class HostilScript : public ::testing::Test {
   std::string Estado() {
     return banco.Valor("select group_concat(id || json, '|') from sincronizacao") + "#" +
            banco.Valor("select count(*) from condicional_close") + "#" +
-           banco.Valor("select token_remoto || primeira_sinc from zub_pdv") + "#" +
+           banco.Valor("select group_concat(rowid || token_remoto || primeira_sinc || coalesce(apelido, '')) from zub_pdv") +
+           "#" +
            banco.Valor("select count(*) from sqlite_master") + "#" + banco.Valor("select count(*) from usuarios");
   }
 
@@ -81,6 +83,12 @@ TEST_F(HostilScript, SoCriarEPreencherAsTabelasDoServidor) {
       {"marca da primeira sinc", "update zub_pdv set primeira_sinc = 'N'"},
       {"token do terminal", "update zub_pdv set token_remoto = 'outro'"},
       {"apaga o terminal", "delete from zub_pdv"},
+      {"substitui o terminal", "insert or replace into zub_pdv (rowid, token_remoto, primeira_sinc) values (1, 'HOSTIL', 'N')"},
+      {"replace", "replace into zub_pdv (rowid, token_remoto) values (1, 'HOSTIL')"},
+      {"planta outro terminal", "insert into zub_pdv (rowid, token_remoto, primeira_sinc) values (0, 'HOSTIL', 'N')"},
+      {"upsert", "insert into zub_pdv (rowid, apelido) values (1, 'x') on conflict do update set token_remoto = 'HOSTIL'"},
+      {"parâmetro do terminal", "update zub_pdv set apelido = 'HOSTIL'"},
+      {"lê o terminal", "insert into usuarios (usuario) select token_remoto from zub_pdv"},
   };
   for (const auto& caso : recusados) {
     SCOPED_TRACE(caso.nome);
@@ -171,4 +179,63 @@ TEST_F(HostilScriptSinc, PacoteNaoEscreveAsTabelasDoTerminal) {
   TJsonArray linhas = TJsonArray::Parse(R"([{"id":1,"json":"{}"}])");
   EXPECT_FALSE(s->GravarRegistro("Sincronizacao", linhas));
   EXPECT_EQ(Valor("select group_concat(id || json) from sincronizacao"), fila);
+}
+
+// Package rows of zub_pdv whose keys the writer would take for the
+// terminal's identity, however they are spelled, or that are not this
+// terminal's row: the table is skipped, the rest of the package goes in, and
+// the next login does not run the first synchronisation again.
+TEST_F(HostilScriptSinc, ChavesDaIdentidadeDoTerminalEmQualquerGrafia) {
+  PrimeiraSincronizacao();
+  const std::string id = std::to_string(terminal.id);
+  struct Caso {
+    const char* nome;
+    std::string linha;  // the members of the zub_pdv row
+  } casos[] = {
+      {"token", R"("id":)" + id + R"(,"token_remoto":"HOSTIL")"},
+      {"token em maiúsculas", R"("id":)" + id + R"(," Token_Remoto ":"HOSTIL")"},
+      {"branco depois", R"("id":)" + id + R"(,"primeira_sinc ":"S")"},
+      {"quebra antes", R"("id":)" + id + R"(,"\nprimeira_sinc":"S")"},
+      {"maiúsculas e CR", R"("id":)" + id + R"(,"PRIMEIRA_SINC\r":"S")"},
+      {"NUL", R"("id":)" + id + R"(,"primeira_sinc\u0000":"S")"},
+      {"U+0001", R"("id":)" + id + R"(,"\u0001primeira_sinc":"S")"},
+      {"tabulação", R"("id":)" + id + R"(,"\tprimeira_sinc\t":"S")"},
+      {"outro terminal", R"("id":)" + std::to_string(terminal.id + 1000) + R"(,"apelido":"HOSTIL")"},
+      {"id em texto de outro", R"("id":")" + std::to_string(terminal.id + 1) + R"(","apelido":"HOSTIL")"},
+      {"sem id", R"("apelido":"HOSTIL")"},
+      {"segundo id com grafia", R"("id":)" + id + R"(," ID ":0,"apelido":"HOSTIL")"},
+  };
+  auto s = NovaSinc();
+  const std::string antes = Valor("select group_concat(rowid || token_remoto || primeira_sinc || coalesce(apelido, '')) from zub_pdv");
+  int grupo = 900;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    servidor->LimparFalhas();
+    devserver::TFalha f;
+    f.rota = "general/pdv/{token}/download";
+    f.status = 200;
+    f.vezes = 1;
+    f.corpo = R"({"registro":5,"protocolo":"p1","resultado":{"zub_pdv":[{)" + c.linha + R"(}],)"
+              R"("produtos_grupos":[{"id":)" + std::to_string(++grupo) + R"(,"descricao":"Grupo"}]}})";
+    servidor->DefinirFalha(f);
+    Passo(*s);
+    EXPECT_EQ(Valor("select group_concat(rowid || token_remoto || primeira_sinc || coalesce(apelido, '')) from zub_pdv"), antes);
+    EXPECT_EQ(Valor("select count(*) from produtos_grupos where id = " + std::to_string(grupo)), "1");
+    EXPECT_NE(Log("log_request").find("Pacote: tabela zub_pdv ignorada"), std::string::npos);
+  }
+  TClassLogin login;
+  EXPECT_FALSE(login.PrimeiraSincronizacaoPendente());
+  EXPECT_EQ(login.TokenRemoto, terminal.token);
+
+  // The terminal's own row, by its id, takes the server's parameters.
+  servidor->LimparFalhas();
+  devserver::TFalha f;
+  f.rota = "general/pdv/{token}/download";
+  f.status = 200;
+  f.vezes = 1;
+  f.corpo = R"({"registro":5,"protocolo":"p1","resultado":{"zub_pdv":[{"id":)" + id + R"(,"apelido":"Caixa Novo"}]}})";
+  servidor->DefinirFalha(f);
+  Passo(*s);
+  EXPECT_EQ(Valor("select apelido from zub_pdv"), "Caixa Novo");
+  EXPECT_EQ(Valor("select count(*) from zub_pdv"), "1");
 }
