@@ -1094,8 +1094,10 @@ bool TSincDownload::ConfirmarDownload() {
 bool TSincDownload::ImportarPacote() {
   tabelaFaltando_ = false;
   linhasRecusadas_ = 0;
+  definicoesPedidas_ = 0;
   causaTransitoria_.clear();
   bool completo = true;
+  int faltando = 0;  // tables of the package missing here
   TSoltarGravador soltar{gravador_};
   for (int i = 0; i < pacote_.Count(); ++i) {
     if (Parando()) return false;
@@ -1113,7 +1115,7 @@ bool TSincDownload::ImportarPacote() {
     }
     if (!TabelaLocalExiste(tabela, true)) {
       tabelaFaltando_ = true;
-      GravarLogRequisicao("Tabela inexistente " + tabela);
+      if (++faltando <= kDefinicoesPorPasso) GravarLogRequisicao("Tabela inexistente " + tabela);
       continue;
     }
     const std::string prefixo = "Processando: " + tabela + " ";
@@ -1158,6 +1160,8 @@ bool TSincDownload::ImportarPacote() {
       pacote_.Processado = true;  // a table without rows imports nothing
     }
   }
+  if (faltando > kDefinicoesPorPasso)
+    GravarLogRequisicao("Tabela inexistente: mais " + std::to_string(faltando - kDefinicoesPorPasso) + " tabelas");
   if (pacote_.Processado && !GravarNoDisco(dm->Conector())) {
     causaTransitoria_ = CausaDaFalha(SQLITE_IOERR);
     GravarLog(" ExecutaSQL : GravarRegistro (" + causaTransitoria_ + ") o pacote não foi gravado no disco");
@@ -1559,9 +1563,16 @@ bool TSincDownload::RecriarTabelas() {
 
 bool TSincDownload::TabelaLocalExiste(const std::string& tabela, bool criar) {
   if (ExisteTabelaLocal(tabela)) return true;
+  if (!criar) return false;
+  // A package may name any number of tables the server never defined: each
+  // one is a request, so a pass asks for a few and leaves the rest.
+  if (definicoesPedidas_ == kDefinicoesPorPasso)
+    GravarLogRequisicao("Definições de tabela: limite de " + std::to_string(kDefinicoesPorPasso) +
+                        " por passo atingido; as demais ficam para o próximo");
+  if (definicoesPedidas_++ >= kDefinicoesPorPasso) return false;
   // Created now from its definition, but not imported in this pass: the
   // package stays unconfirmed and comes again.
-  if (criar) CriarTabela(tabela);
+  CriarTabela(tabela);
   return false;
 }
 

@@ -113,7 +113,10 @@ class TSincDownload {
   // Creates or widens the tables from the server's definitions.
   bool RecriarTabelas();
   // A table of that name exists; otherwise, with criar, it is created from
-  // its definition (the answer is still false for this pass).
+  // its definition (the answer is still false for this pass). At most
+  // kDefinicoesPorPasso definitions are asked for in one import; the tables
+  // past them wait for the next pass.
+  static constexpr int kDefinicoesPorPasso = 20;
   bool TabelaLocalExiste(const std::string& tabela, bool criar);
   bool CriarTabela(const std::string& tabela);
 
@@ -158,6 +161,7 @@ class TSincDownload {
   std::string protocolo_;
   bool tabelaFaltando_ = false;
   int linhasRecusadas_ = 0;        // rows of the last package left out
+  int definicoesPedidas_ = 0;      // table definitions asked for in this import
   std::string causaTransitoria_;   // why the last package could not be stored
   bool recebeuConteudo_ = false;  // the last download brought a body (not 204)
   bool logadoNoPasso_ = false;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 #include "formatacao.h"
@@ -269,6 +270,7 @@ bool TJsonPacote::TDados::IndexarLinhas(const char*& p, const char* fim, TTabela
 // p just past "{" of the tables' member.
 bool TJsonPacote::TDados::IndexarTabelas(const char*& p, const char* fim, std::string& erro) {
   tabelas.clear();
+  std::unordered_map<std::string, size_t> porNome;
   p = PularEspaco(p, fim);
   if (p < fim && *p == '}') {
     ++p;
@@ -286,11 +288,11 @@ bool TJsonPacote::TDados::IndexarTabelas(const char*& p, const char* fim, std::s
       if (!q || !LerPeloArvore(p, q, descartado, erro)) return false;
       p = q;  // not an array: a table without rows
     }
-    int existente = -1;
-    for (size_t i = 0; i < tabelas.size(); ++i)
-      if (SameText(tabelas[i].nome, t.nome)) existente = static_cast<int>(i);
-    if (existente >= 0)
-      tabelas[existente].linhas = std::move(t.linhas);
+    // A name seen before (in any letter case) keeps its place and takes the
+    // later rows; looked up by hash, as a package may name many tables.
+    auto [lugar, nova] = porNome.try_emplace(LowerCase(t.nome), tabelas.size());
+    if (!nova)
+      tabelas[lugar->second].linhas = std::move(t.linhas);
     else
       tabelas.push_back(std::move(t));
     p = PularEspaco(p, fim);

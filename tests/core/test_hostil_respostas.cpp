@@ -145,3 +145,28 @@ TEST_F(HostilRespostas, DownloadsSemFimParamNoLimiteDoTipo) {
   EXPECT_FALSE(BaixarImagemFundo());
   EXPECT_FALSE(fs::exists(banco->Pasta().Arquivo("bg.png")));
 }
+
+TEST_F(HostilRespostas, MilharesDeTabelasDesconhecidasPedemPoucasDefinicoes) {
+  PrimeiraSincronizacao();
+  std::string corpo = R"({"registro":5,"protocolo":"p1","resultado":{"produtos_grupos":[{"id":870,"descricao":"G"}])";
+  for (int i = 0; i < 80000; ++i) corpo += ",\"desconhecida_" + std::to_string(i) + "\":[]";
+  corpo += "}}";
+  devserver::TFalha f;
+  f.rota = kDownload;
+  f.status = 200;
+  f.corpo = corpo;
+  servidor->DefinirFalha(f);
+  auto s = NovaSinc();
+  for (int passo = 1; passo <= 2; ++passo) {
+    SCOPED_TRACE(passo);
+    Passo(*s);
+    EXPECT_EQ(servidor->Contar("general/pdv/table/ddl"), passo * TSincDownload::kDefinicoesPorPasso);
+    EXPECT_TRUE(s->TabelaFaltando());
+  }
+  EXPECT_EQ(Valor("select descricao from produtos_grupos where id = 870"), "G");  // the known tables go in
+  const std::string log = Log("log_request");
+  size_t linhas = 0;
+  for (size_t p = log.find("Tabela inexistente"); p != std::string::npos; p = log.find("Tabela inexistente", p + 1)) ++linhas;
+  EXPECT_LE(linhas, 2u * (TSincDownload::kDefinicoesPorPasso + 1));
+  EXPECT_NE(log.find("Tabela inexistente: mais 79980 tabelas"), std::string::npos);
+}
