@@ -175,9 +175,10 @@ void Ficha(TFolha& f, const TPacoteBoletos& pacote, const TBoleto& b, double x, 
   f.Barras(x + 3, yy + 3.5, b.codigo.barras);
 }
 
-// The delivery receipt that the beneficiary keeps, signed by the payer.
-void ReciboEntrega(TFolha& f, const TPacoteBoletos& pacote, const TBoleto& b, double y) {
-  Cabecalho(f, pacote, b, 0, y, kLargura, "Recibo de Entrega", 10);
+// The head of both receipts: bank, title, and the boleto's identity in
+// three rows; returns where the rows end.
+double CabecaRecibo(TFolha& f, const TPacoteBoletos& pacote, const TBoleto& b, double y, const std::string& titulo) {
+  Cabecalho(f, pacote, b, 0, y, kLargura, titulo, 10);
   const double h = 8, dir = 48, esq = kLargura - dir;
   double yy = y + 8.5;
   f.Campo(0, yy, esq, h, "Beneficiário", Beneficiario(pacote));
@@ -191,29 +192,20 @@ void ReciboEntrega(TFolha& f, const TPacoteBoletos& pacote, const TBoleto& b, do
   f.Campo(c, yy, c, h, "Nosso número", b.codigo.nossoNumero);
   f.Campo(2 * c, yy, c, h, "Data do documento", DataBoleto(b.dataDocumento));
   f.Campo(esq, yy, dir, h, "Agência / Código do Beneficiário", b.codigo.agenciaCodigo, true);
-  yy += h;
+  return yy + h;
+}
+
+// The delivery receipt that the beneficiary keeps, signed by the payer.
+void ReciboEntrega(TFolha& f, const TPacoteBoletos& pacote, const TBoleto& b, double y) {
+  double yy = CabecaRecibo(f, pacote, b, y, "Recibo de Entrega");
   f.Texto(0, yy + 1, kLargura, 4, "Recebi(emos) o boleto com as características acima.", 7);
-  f.Campo(0, yy + 6, 45, h, "Data de recebimento", "");
-  f.Campo(45, yy + 6, kLargura - 45, h, "Assinatura do recebedor", "");
+  f.Campo(0, yy + 6, 45, 8, "Data de recebimento", "");
+  f.Campo(45, yy + 6, kLargura - 45, 8, "Assinatura do recebedor", "");
 }
 
 // The part the payer keeps once paid.
 void ReciboPagador(TFolha& f, const TPacoteBoletos& pacote, const TBoleto& b, double y) {
-  Cabecalho(f, pacote, b, 0, y, kLargura, "Recibo do Pagador", 10);
-  const double h = 8, dir = 48, esq = kLargura - dir;
-  double yy = y + 8.5;
-  f.Campo(0, yy, esq, h, "Beneficiário", Beneficiario(pacote));
-  f.Campo(esq, yy, dir, h, "Vencimento", DataBoleto(b.vencimento), true, true);
-  yy += h;
-  f.Campo(0, yy, esq, h, "Pagador", Pagador(b.pagador));
-  f.Campo(esq, yy, dir, h, "Agência / Código do Beneficiário", b.codigo.agenciaCodigo, true);
-  yy += h;
-  const double c = esq / 3;
-  f.Campo(0, yy, c, h, "Nº do documento", b.documento);
-  f.Campo(c, yy, c, h, "Data do documento", DataBoleto(b.dataDocumento));
-  f.Campo(2 * c, yy, c, h, "Nosso número", b.codigo.nossoNumero);
-  f.Campo(esq, yy, dir, h, "(=) Valor do documento", ValorBoleto(b.centavos), true, true);
-  yy += h;
+  double yy = CabecaRecibo(f, pacote, b, y, "Recibo do Pagador");
   f.Bloco(0, yy, kLargura, 18, "Instruções", b.instrucoes);
   f.Texto(0, yy + 18.3, kLargura, 3, "Autenticação mecânica - Recibo do Pagador", kRotulo, false,
           Qt::AlignRight | Qt::AlignVCenter);

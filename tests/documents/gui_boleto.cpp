@@ -5,12 +5,12 @@
 // refusals, and TSessao.ImprimirBoleto against the stand-in back end.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
 #include "banco_teste.h"
+#include "boleto_conferencia.h"
 #include "devserver.h"
 #include "dialogos_roteiro.h"
 #include "funcoes.h"
@@ -36,32 +36,10 @@ std::string SoDigitos(const std::string& s) {
   return r;
 }
 
-int Mod10(const std::string& d) {
-  int soma = 0;
-  bool dois = true;
-  for (int i = static_cast<int>(d.size()) - 1; i >= 0; --i, dois = !dois) {
-    int p = (d[i] - '0') * (dois ? 2 : 1);
-    soma += p > 9 ? p - 9 : p;
-  }
-  return soma % 10 == 0 ? 0 : 10 - soma % 10;
-}
+using conferencia::Fator;
+using conferencia::Mod10;
 
-int DigitoGeral(const std::string& b) {
-  std::string sem = b.substr(0, 4) + b.substr(5);
-  int soma = 0, peso = 2;
-  for (int i = static_cast<int>(sem.size()) - 1; i >= 0; --i) {
-    soma += (sem[i] - '0') * peso;
-    peso = peso == 9 ? 2 : peso + 1;
-  }
-  int d = 11 - soma % 11;
-  return d == 0 || d > 9 ? 1 : d;
-}
-
-int Fator(int a, int m, int d) {
-  using namespace std::chrono;
-  auto dias = (sys_days{year{a} / m / d} - sys_days{year{1997} / 10 / 7}).count();
-  return dias <= 9999 ? static_cast<int>(dias) : static_cast<int>(1000 + (dias - 10000) % 9000);
-}
+int DigitoGeral(const std::string& b) { return conferencia::DigitoGeral(b.substr(0, 4) + b.substr(5)); }
 
 // The 44 digits the digitable line stands for, after checking its three
 // field digits: bank and currency, general digit, factor and value, free field.
@@ -234,6 +212,13 @@ TEST_F(Boletos, RecusasEListaVazia) {
     EXPECT_EQ(erro, c.erro);
   }
   EXPECT_TRUE(Pdfs().empty());
+
+  // A job the page output cannot write says so.
+  banco.Pasta().Escrever("arquivo", "não é pasta");
+  GravarConfIni("default_print", "pasta_pdf", "arquivo/pdf");
+  erro.clear();
+  EXPECT_FALSE(GerarBoletos(Json(Pedido(237, "carne", {Item(501, "2025-03-10", 10)})), "", erro));
+  EXPECT_NE(erro.find("PDF"), std::string::npos) << erro;
 }
 
 // TSessao.ImprimirBoleto posts the caller's request, prints the reply's

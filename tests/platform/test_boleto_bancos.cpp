@@ -4,40 +4,16 @@
 // mod-10 digits and each bank's own check digits.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "boleto.bancos.h"
+#include "boleto_conferencia.h"
 
 namespace {
 
-using namespace std::chrono;
-
-int Fator(int a, int m, int d) {
-  auto dias = (sys_days{year{a} / m / d} - sys_days{year{1997} / 10 / 7}).count();
-  // The factor reached 9999 on 21/02/2025 and began again at 1000.
-  return dias <= 9999 ? static_cast<int>(dias) : static_cast<int>(1000 + (dias - 10000) % 9000);
-}
-
-// Sum of digit x weight, weights cycling from the right.
-int SomaPesos(const std::string& d, int de, int ate) {
-  int soma = 0, peso = de;
-  for (int i = static_cast<int>(d.size()) - 1; i >= 0; --i) {
-    soma += (d[i] - '0') * peso;
-    peso = peso == ate ? de : peso + 1;
-  }
-  return soma;
-}
-
-int Mod10(const std::string& d) {
-  int soma = 0;
-  bool dois = true;
-  for (int i = static_cast<int>(d.size()) - 1; i >= 0; --i, dois = !dois) {
-    int p = (d[i] - '0') * (dois ? 2 : 1);
-    soma += p > 9 ? p - 9 : p;
-  }
-  return soma % 10 == 0 ? 0 : 10 - soma % 10;
-}
+using conferencia::Fator;
+using conferencia::Mod10;
+using conferencia::SomaPesos;
 
 int Mod11Zero(const std::string& d) {
   int r = 11 - SomaPesos(d, 2, 9) % 11;
@@ -164,8 +140,7 @@ TEST(BoletoBancos, TabelaPorBanco) {
     EXPECT_EQ(r.fator, fator);
     std::string sem = std::to_string(c.bancoBarras) + "9" + Pad(std::to_string(fator), 4) +
                       Pad(std::to_string(c.centavos), 10) + e.livre;
-    int geral = 11 - SomaPesos(sem, 2, 9) % 11;
-    if (geral == 0 || geral > 9) geral = 1;
+    const int geral = conferencia::DigitoGeral(sem);
     const std::string barras = sem.substr(0, 4) + DV(geral) + sem.substr(4);
     EXPECT_EQ(r.barras, barras);
     std::string c1 = barras.substr(0, 4) + barras.substr(19, 5), c2 = barras.substr(24, 10),
