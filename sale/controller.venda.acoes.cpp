@@ -325,17 +325,9 @@ bool AlterarCliente(int64_t vendaId, TJsonObject cabecalho) {
 
 bool AlterarVendedor(int64_t vendaId) {
   if (vendaId == 0) return false;
-  LimparRetorno();
-  dialogos().AbrirModal("TfrmVendedorListar");
-  std::string escolha = RetornoEscolhido();
-  if (escolha.empty()) return false;
   TJsonObject o;
+  if (!EscolherVendedor(o)) return false;
   o.Put("hibrido_id", vendaId);
-  int64_t id = 0;
-  if (TryStrToInt(escolha, id))
-    o.Put("vendedor_id", id);
-  else
-    o.Put("vendedor_id", escolha);
   Atualizar("vendas", o);
   return true;
 }

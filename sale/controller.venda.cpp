@@ -216,6 +216,22 @@ std::string CaminhoImagemProduto(const std::string& codigo) {
   return arquivos.front().string();
 }
 
+bool EscolherVendedor(TJsonObject destino) {
+  {
+    std::lock_guard l(Sessao->Trava());
+    Sessao->RetornoId.clear();
+  }
+  dialogos().AbrirModal("TfrmVendedorListar");
+  std::string escolha = Trim(Sessao->Ler(Sessao->RetornoId));
+  if (escolha.empty()) return false;
+  int64_t id = 0;
+  if (TryStrToInt(escolha, id))
+    destino.Put("vendedor_id", id);
+  else
+    destino.Put("vendedor_id", escolha);
+  return true;
+}
+
 // ------------------------------------------------------------- TVendaTela
 
 std::optional<TVendaTela::TNovaVenda> TVendaTela::PrepararNovaVenda() {
@@ -311,12 +327,15 @@ void TVendaTela::CarregarVenda() {
 
 TVendaTela::TResultadoItem TVendaTela::AdicionarItem(const std::string& codigoDado, int tabelaId, int64_t itemId) {
   TResultadoItem r;
-  // A sale that the first item starts is written together with that item.
-  std::optional<TNovaVenda> nova;
-  if (VendaId == 0) {
-    nova = PrepararNovaVenda();
-    if (!nova) return r;
+  // A sale that the first item starts is asked for once, as F5 asks, and
+  // written together with that item.
+  if (VendaId != 0) VendaPendente.reset();
+  if (VendaId == 0 && !VendaPendente) {
+    VendaPendente = PrepararNovaVenda();
+    if (!VendaPendente) return r;
+    if (Sessao->GetRequisitarVendedor()) EscolherVendedor(VendaPendente->Venda);
   }
+  std::optional<TNovaVenda>& nova = VendaPendente;
   std::string linha = codigoDado.empty() ? Codigo : codigoDado;
   if (linha.empty()) return r;
 
@@ -353,6 +372,7 @@ TVendaTela::TResultadoItem TVendaTela::AdicionarItem(const std::string& codigoDa
   if (nova && destino.VendaId != 0) {
     VendaId = destino.VendaId;
     r.NovaVenda = VendaId;
+    VendaPendente.reset();
   }
   if (gravou || r.NovaVenda) {
     r.Recarregar = true;

@@ -92,6 +92,10 @@ bool AcrescentarCodigo(std::string& linha, char tecla);
 // imagem/default.jpg when that folder has none.
 std::string CaminhoImagemProduto(const std::string& codigo);
 
+// The salesperson list; the pick goes into destino's vendedor_id. False when
+// nobody was picked.
+bool EscolherVendedor(TJsonObject destino);
+
 // The sale on screen and what the operator does to it.
 class TVendaTela {
  public:
@@ -118,6 +122,9 @@ class TVendaTela {
   static int64_t InserirVenda(const std::string& cpf, int tipo, int modalidade);
   // F5 at the checkout: the new sale's id, or 0 when none was started.
   int64_t IniciarVenda();
+  // The sale the first item starts, asked for (release, CPF, salesperson)
+  // once and held until it is written together with an item.
+  std::optional<TNovaVenda> VendaPendente;
 
   // Loads the header of VendaId (empty when 0).
   void CarregarVenda();

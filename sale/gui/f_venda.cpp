@@ -389,8 +389,7 @@ void Tform_venda::AdicionarItem(const std::string& codigo, int tabelaId, int64_t
   Executar([&] {
     TVendaTela::TResultadoItem r = venda_.AdicionarItem(codigo, tabelaId, itemId);
     if (r.NovaVenda) {
-      CarregarVendasAbertas(false, r.NovaVenda);
-      PedirVendedor();
+      CarregarVendasAbertas(false, r.NovaVenda);  // its salesperson was asked before the item
     } else if (r.Recarregar) {
       CarregarVenda();
     }

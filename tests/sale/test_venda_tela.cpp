@@ -3,6 +3,7 @@
 // pre-sale conference and the totals of the items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -112,6 +113,51 @@ TEST_F(VendaTela, CpfNaNotaConverteParaNfce) {
   EXPECT_EQ(semCpf.S("cpf"), "");
   dlg.Responder({false});
   EXPECT_TRUE(Venda(tela.IniciarVenda()).Ler("modelo_conversao_id").IsNull());
+}
+
+// The first item starts the sale as F5 does: CPF and salesperson asked once,
+// before the item, even when that first entry is refused; the draft is
+// written with the item that makes it.
+TEST_F(VendaTela, PrimeiroItemPerguntaCpfEVendedorUmaVezAntes) {
+  Terminal("requisitar_cpf_nota = 'true', requisitar_vendedor = 'true'");
+  loja.banco.Executar("delete from vendas");
+  auto perguntasCpf = [&] {
+    std::vector<std::string> t = dlg.Textos();
+    return std::count(t.begin(), t.end(), std::string("CPF Na Nota"));
+  };
+  std::vector<std::string> ordem;
+  dlg.AoAbrir("TfrmVendedorListar", [&](const std::map<std::string, std::string>&) {
+    ordem.push_back("vendedor");
+    std::lock_guard l(Sessao->Trava());
+    Sessao->RetornoId = "8";
+  });
+  dlg.Responder({true});
+  dlg.ResponderTexto("529.982.247-25");
+  tela.Codigo = "40";  // inactive: refused
+  EXPECT_THROW(tela.AdicionarItem(""), EAbortar);
+  EXPECT_EQ(loja.banco.Contar("vendas"), 0);
+  EXPECT_EQ(ordem.size(), 1u);
+  auto cpf = perguntasCpf();
+  EXPECT_GT(cpf, 0);
+
+  tela.Codigo = "10";
+  TVendaTela::TResultadoItem r = tela.AdicionarItem("");
+  ASSERT_GT(r.NovaVenda, 0);
+  EXPECT_EQ(ordem.size(), 1u) << "asked once";
+  EXPECT_EQ(perguntasCpf(), cpf) << "asked once";
+  TJsonObject v = Venda(r.NovaVenda);
+  EXPECT_EQ(v.S("cpf"), "529.982.247-25");
+  EXPECT_EQ(v.I("vendedor_id"), 8);
+  EXPECT_EQ(Itens(r.NovaVenda).Count(), 1);
+
+  // The next sale asks again.
+  tela.VendaId = 0;
+  dlg.Responder({false});
+  tela.Codigo = "10";
+  r = tela.AdicionarItem("");
+  ASSERT_GT(r.NovaVenda, 0);
+  EXPECT_EQ(ordem.size(), 2u);
+  EXPECT_GT(perguntasCpf(), cpf);
 }
 
 TEST_F(VendaTela, OrcamentoTemValidadeESemConversao) {
