@@ -411,14 +411,22 @@ TEST_F(RelatoriosServidor, LogoRecusadoNadaMuda) {
   EXPECT_EQ(dialogos.Textos(), std::vector<std::string>{"Arquivo não encontrado"});
   EXPECT_EQ(LerConfIni("logo", "arquivoID"), "");
 
-  // The file itself 404s: no keys either.
+  // The file itself 404s, or its transfer is cut: no keys, no file.
   servidor->LimparFalhas();
   Falhar("arquivos/{chave}/{arquivo}", 404, "{}");
   dialogos.Limpar();
   EXPECT_EQ(Sessao->GetLogoEmpresa(), "");
   EXPECT_EQ(dialogos.Textos().size(), 1u);
+  servidor->LimparFalhas();
+  devserver::TFalha cortada;
+  cortada.rota = "arquivos/{chave}/{arquivo}";
+  cortada.cortarNoMeio = true;
+  servidor->DefinirFalha(cortada);
+  EXPECT_EQ(Sessao->GetLogoEmpresa(), "");
+  EXPECT_EQ(dialogos.Textos().size(), 2u);
   EXPECT_EQ(LerConfIni("logo", "arquivoID"), "");
   EXPECT_EQ(LerConfIni("logo", "fileName"), "");
+  EXPECT_FALSE(fs::exists(PastaExecutavel() + "logo_empresa.png"));
   servidor->LimparFalhas();
 
   const std::string pasta = PastaExecutavel();
@@ -438,7 +446,7 @@ TEST_F(RelatoriosServidor, LogoRecusadoNadaMuda) {
     EXPECT_EQ(Sessao->GetLogoEmpresa(), "");
     EXPECT_EQ(dialogos.Textos(), std::vector<std::string>{"Arquivo de logo recusado: " + nome});
   }
-  EXPECT_EQ(servidor->Contar("arquivos/{chave}/{arquivo}"), 1);  // only the 404 above
+  EXPECT_EQ(servidor->Contar("arquivos/{chave}/{arquivo}"), 2);  // only the two failures above
   EXPECT_EQ(Ler(pasta + "talmera.bmp"), "BM original");
   EXPECT_EQ(Ler(pasta + "conf.ini"), conf);
   EXPECT_FALSE(fs::exists(fs::path(pasta).parent_path().parent_path() / "logo.png"));
