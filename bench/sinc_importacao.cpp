@@ -254,10 +254,9 @@ double InsercaoSimples(const std::string& arquivo, const std::string& esquema, c
 // the database included.
 double Consultar(const std::string& codigo) {
   auto antes = Relogio_::now();
-  const std::string sql = MontarSQLProdutoVenda(codigo, "1", "1");
-  auto trava = dm->Conector().Travar();
   TSQLQuery q(dm->Conector());
-  q.SQL.SetText(sql);
+  MontarSQLProdutoVenda(q, codigo, "1", "1");
+  auto trava = dm->Conector().Travar();
   q.Open();
   int n = 0;
   for (q.First(); !q.Eof(); q.Next()) ++n;

@@ -170,7 +170,7 @@ int main() {
     };
     t("consulta do produto", [&] {
       TConexao c;
-      c.Query.SQL.SetText(MontarSQLProdutoVenda(Gtin(100123), "1", "1"));
+      MontarSQLProdutoVenda(c.Query, Gtin(100123), "1", "1");
       c.Query.Open();
     });
     t("itens da venda", [&] {
@@ -192,7 +192,9 @@ int main() {
     return 0;
   }
   if (std::getenv("PDV_PLANO")) {
-    for (std::string sql : {MontarSQLProdutoVenda(Gtin(100123), "1", "1"),
+    TConexao produto;
+    MontarSQLProdutoVenda(produto.Query, Gtin(100123), "1", "1");
+    for (std::string sql : {produto.Query.SQL.Text(),
                             std::string("select vi.* from venda_itens vi where vi.hibrido_venda_id = '1'")}) {
       TConexao c;
       c.Query.SQL.SetText("explain query plan " + sql);

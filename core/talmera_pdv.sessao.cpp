@@ -11,6 +11,7 @@
 #include "sqlconector.h"
 #include "talmera_pdv.impressora.h"
 #include "udm.h"
+#include "valores.h"
 #include "zub.conexao.h"
 
 TSessao* Sessao = nullptr;
@@ -523,13 +524,14 @@ bool TSessao::PossuiCaixaAberto() {
 void TSessao::AbrirCaixa() {
   std::optional<std::string> texto = dialogos().PedirTexto("Talmera", "Informe Saldo Abertura", "");
   if (!texto) return;
-  double saldo;
-  try {
-    saldo = TextoParaFloat(*texto);
-  } catch (const EConversao&) {
+  // Empty opens the till with nothing in it; anything else must be an
+  // amount as the operator writes it ("1.234,56"), never negative.
+  Currency lido = 0;
+  if (!Trim(*texto).empty() && !LerValorDigitado(*texto, TSinal::NaoNegativo, kValorMaximo, lido)) {
     dialogos().Erro("Saldo de abertura inválido: " + *texto);
     return;
   }
+  const double saldo = CurrencyParaDouble(lido);
   TJsonObject caixa;
   caixa.Put("saldo_abertura", saldo);
   caixa.Put("data_abertura", AgoraISO8601UTC());

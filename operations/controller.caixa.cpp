@@ -7,6 +7,7 @@
 #include "sqlconector.h"
 #include "talmera_pdv.sessao.h"
 #include "udm.h"
+#include "valores.h"
 #include "zub.conexao.h"
 
 namespace {
@@ -35,13 +36,23 @@ TJsonObject Resultado(const TRespostaCaixa& r) {
   return v.IsObject() ? v.AsObject() : TJsonObject();
 }
 
-Currency LerValorEstrito(const std::string& texto) { return ParaCurrency(TextoParaFloatEstrito(texto)); }
+// A typed till amount: a valid Brazilian amount, never negative, up to
+// maximo; anything else raises with the text that was typed.
+Currency LerValorEstrito(const std::string& texto, TSinal sinal = TSinal::NaoNegativo, double maximo = 9999999999.99) {
+  Currency valor = 0;
+  if (!LerValorDigitado(texto, sinal, maximo, valor))
+    throw EConversao("Valor inválido: \"" + texto + "\" (informe como 1.234,56)");
+  return valor;
+}
 
 std::string ComoDinheiro(Currency v) {
   return FormatFloat(Sessao->GetMascaraTotalizador(true), CurrencyParaDouble(v));
 }
 
 }  // namespace
+
+const char* const kDiferencaForaDoLimite = "Diferença fora do limite";
+const char* const kValorInvalidoServidor = "Valor inválido recebido do servidor";
 
 std::string TRespostaCaixa::Mensagem() const {
   std::string msg = Trim(Retorno.Ler("msg").AsString());
@@ -53,7 +64,7 @@ std::string TRespostaCaixa::Mensagem() const {
 TJsonObject CorpoSaidaCaixa(const std::string& codigoPessoa, const std::string& valor, const std::string& obs) {
   TJsonObject corpo;
   corpo.Put("pessoa_id", StrToIntDef(Trim(codigoPessoa), 0));
-  corpo.Put("valor", TextoParaFloatEstrito(valor));
+  corpo.Put("valor", CurrencyParaDouble(LerValorEstrito(valor, TSinal::Positivo, 999999999999.99)));
   corpo.Put("obs", obs);
   corpo.Put("empresa_id", Sessao->GetEmpresaId());
   return corpo;
@@ -145,10 +156,12 @@ void GravarFechamentoLocal(int localId, const TValoresFechamento& valores, bool 
   q.LimparParametros();
   q.ParamByName("data") = AgoraISO8601UTC();
   q.ParamByName("obs") = valores.Observacao;
-  q.ParamByName("efetivo") = FloatParaTextoPonto(CurrencyParaDouble(valores.Efetivo));
-  q.ParamByName("credito") = FloatParaTextoPonto(CurrencyParaDouble(valores.Credito));
-  q.ParamByName("debito") = FloatParaTextoPonto(CurrencyParaDouble(valores.Debito));
-  q.ParamByName("vale") = FloatParaTextoPonto(CurrencyParaDouble(valores.Vale));
+  // As numbers: the text form for the server turns amounts past 500
+  // million into "0", and the till row must hold what was sent.
+  q.ParamByName("efetivo") = CurrencyParaDouble(valores.Efetivo);
+  q.ParamByName("credito") = CurrencyParaDouble(valores.Credito);
+  q.ParamByName("debito") = CurrencyParaDouble(valores.Debito);
+  q.ParamByName("vale") = CurrencyParaDouble(valores.Vale);
   q.ParamByName("id") = static_cast<int64_t>(localId);
   q.ExecSQL();
   if (enfileirar) {
@@ -192,10 +205,13 @@ TComparacao CompararValores(Currency esperado, Currency informado) {
   Currency i = ParaCurrency(Arredondar(2, CurrencyParaDouble(informado)));
   TComparacao c;
   c.Igual = e == i;
+  Currency diferenca = 0;
   if (c.Igual)
     c.Status = "OK ";
+  else if (!SubtrairCurrency(i, e, diferenca))
+    c.Status = kDiferencaForaDoLimite;
   else
-    c.Status = (i > e ? "Sobra " : "Falta ") + ComoDinheiro(i - e);
+    c.Status = (i > e ? "Sobra " : "Falta ") + ComoDinheiro(diferenca);
   return c;
 }
 
@@ -206,8 +222,21 @@ std::array<TLinhaPrevia, 4> LinhasPrevia(TJsonObject resultado) {
                                             {"esperado_fechamentovale", "saldo_fechamentovale"}};
   std::array<TLinhaPrevia, 4> linhas;
   for (int k = 0; k < 4; ++k) {
-    Currency esperado = ParaCurrency(resultado.Ler(kChaves[k][0]).AsNumber());
-    Currency informado = ParaCurrency(resultado.Ler(kChaves[k][1]).AsNumber());
+    // The server's figures are checked as they come: a text, an infinity or
+    // an amount past any till is shown as such, never compared.
+    double lidos[2] = {0, 0};
+    bool validos = true;
+    for (int j = 0; j < 2; ++j) {
+      TJsonValor v = resultado.Ler(kChaves[k][j]);
+      if (!v.IsNull() && !ValorExterno(v, TSinal::Qualquer, kValorMaximo, lidos[j])) validos = false;
+    }
+    if (!validos) {
+      linhas[k].Esperado = linhas[k].Informado = "?";
+      linhas[k].Comparacao = {false, kValorInvalidoServidor};
+      continue;
+    }
+    Currency esperado = ParaCurrency(lidos[0]);
+    Currency informado = ParaCurrency(lidos[1]);
     linhas[k].Esperado = ComoDinheiro(esperado);
     linhas[k].Informado = ComoDinheiro(informado);
     linhas[k].Comparacao = CompararValores(esperado, informado);

@@ -27,7 +27,8 @@ struct TRespostaCaixa {
 
 // --------------------------------------------------- withdrawal, supply
 // {pessoa_id: the code (0 when empty), valor: the amount read strictly,
-// obs, empresa_id}. An empty or unreadable amount raises EConversao.
+// obs, empresa_id}. An amount that is not a Brazilian amount above 0 and up
+// to 999.999.999.999,99 raises EConversao.
 TJsonObject CorpoSaidaCaixa(const std::string& codigoPessoa, const std::string& valor, const std::string& obs);
 // POST financeiro/checkout/<caixaId>/<tipo> (tipo "sangria" or "suprimento").
 TRespostaCaixa EnviarSaidaCaixa(const std::string& caixaId, const std::string& tipo, const TJsonObject& corpo);
@@ -42,7 +43,8 @@ struct TValoresFechamento {
   Currency Efetivo = 0, Vale = 0, Debito = 0, Credito = 0;
   std::string Observacao;
 };
-// The four amount fields read strictly (EConversao on an empty one).
+// The four amount fields read strictly: each a Brazilian amount from 0 to
+// 9.999.999.999,99 (EConversao naming the text on an empty or other one).
 TValoresFechamento LerValoresFechamento(const std::string& efetivo, const std::string& vale,
                                         const std::string& debito, const std::string& credito,
                                         const std::string& observacao);
@@ -86,13 +88,18 @@ struct TComparacao {
   bool Igual = false;   // equal at two decimals: light green, else light red
   std::string Status;   // "OK ", "Sobra " + difference, "Falta " + difference
 };
+// A difference past what a Currency holds reads kDiferencaForaDoLimite.
 TComparacao CompararValores(Currency esperado, Currency informado);
+extern const char* const kDiferencaForaDoLimite;
 
 struct TLinhaPrevia {
   std::string Esperado, Informado;  // with the totals mask and symbol
   TComparacao Comparacao;
 };
-// Cash, debit card, credit card, credit voucher from the GET's resultado.
+// Cash, debit card, credit card, credit voucher from the GET's resultado. A
+// figure that is not a number within kValorMaximo shows "?" and
+// kValorInvalidoServidor.
+extern const char* const kValorInvalidoServidor;
 std::array<TLinhaPrevia, 4> LinhasPrevia(TJsonObject resultado);
 
 // Final remarks: PUT financeiro/checkout/<id>/dadosadicionais/ {obs}.

@@ -385,8 +385,7 @@ TVendaTela::TResultadoItem TVendaTela::AdicionarItem(const std::string& codigoDa
 
 bool TVendaTela::ConferirItemPreVenda(const std::string& codigo, double quantidade) {
   TConexao c;
-  c.Query.SQL.SetText(MontarSQLProdutoVenda(codigo, "", CabecalhoVenda.Ler("tabela_id").AsString()));
-  if (c.Query.SQL.Text().empty()) return false;
+  if (!MontarSQLProdutoVenda(c.Query, codigo, "", CabecalhoVenda.Ler("tabela_id").AsString())) return false;
   c.Query.Open();
   {
     std::lock_guard l(Sessao->Trava());

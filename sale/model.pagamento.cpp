@@ -4,6 +4,7 @@
 #include "funcoes.h"
 #include "model.request.http.h"
 #include "talmera_pdv.sessao.h"
+#include "valores.h"
 #include "zub.conexao.h"
 
 namespace {
@@ -223,7 +224,13 @@ bool TModeloPagamento::RegistrarVale(const std::string& numero, TConsultaVale co
   if (status == "b") return dialogos().Erro("Vale Credito BLOQUEADO"), false;
   if (status == "u") return dialogos().Erro("Vale Credito Ja UTILIZADO"), false;
   if (status == "c") return dialogos().Erro("Vale Credito Ja CANCELADO"), false;
-  double valor = v.F("valor");
+  // The balance is the server's figure: a text, an infinity or an amount
+  // past any voucher never reaches the payment.
+  double valor = 0;
+  if (!ValorExterno(v.Ler("valor"), TSinal::NaoNegativo, kValorMaximo, valor)) {
+    dialogos().Erro("Vale Credito com valor inválido");
+    return false;
+  }
   if (!dialogos().Perguntar("Registrar Vale\rValor:" + FormatFloat(MascaraComSimbolo(), valor))) return false;
   if (ParaCurrency(valor) <= 0) {
     dialogos().Erro("Vale crédito com saldo zero ");

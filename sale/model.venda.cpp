@@ -335,10 +335,11 @@ bool TextoVerdadeiro(const TJsonValor& v) { return SameText(Trim(v.AsString()), 
 
 bool LayoutCheckout() { return Sessao->GetLayout() != "balcao"; }
 
-TJsonArray AbrirProdutos(TConexao& c, const std::string& sql) {
-  c.Query.Close();
-  c.Query.SQL.Clear();
-  c.Query.SQL.SetText(sql);
+// The product lookup of MontarSQLProdutoVenda, run; no rows when it could
+// not be built (its message was shown).
+TJsonArray AbrirProdutos(TConexao& c, const std::string& codigo, const std::string& armazenamento,
+                         const std::string& tabela, const std::string& grade = "", bool porId = false) {
+  if (!MontarSQLProdutoVenda(c.Query, codigo, armazenamento, tabela, grade, porId)) return TJsonArray();
   c.Query.Open();
   return TConexao::DataSetParaJsonArray(c.Query);
 }
@@ -463,8 +464,8 @@ std::vector<TComponenteKit> ComponentesKit(TConexao& c, const std::string& kitId
 TJsonObject LinhaComponente(TConexao& c, const std::string& produtoId, int64_t grade, const std::string& armazenamento,
                             int tabela, const std::string& codigoKit, const std::string& hash, double quantidade,
                             double valor, int64_t vendaId) {
-  TJsonArray produtos = AbrirProdutos(c, MontarSQLProdutoVenda(produtoId, armazenamento, std::to_string(tabela),
-                                                               grade >= 1 ? std::to_string(grade) : "", true));
+  TJsonArray produtos =
+      AbrirProdutos(c, produtoId, armazenamento, std::to_string(tabela), grade >= 1 ? std::to_string(grade) : "", true);
   // A component is sold at the kit's price, whatever its own price, state or
   // unit: only one missing from the table refuses the kit.
   if (produtos.Count() == 0) MostrarErroAbortar("Produto Invalido");
@@ -583,8 +584,8 @@ void PrepararIndicesVenda() {
   indicesPreparados = ok;
 }
 
-std::string MontarSQLProdutoVenda(const std::string& codigo, const std::string& armazenamentoId,
-                                  const std::string& tabelaId, const std::string& gradeId, bool porId) {
+bool MontarSQLProdutoVenda(TSQLQuery& q, const std::string& codigo, const std::string& armazenamentoId,
+                           const std::string& tabelaId, const std::string& gradeId, bool porId) {
   {
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoComplemento.clear();
@@ -592,9 +593,10 @@ std::string MontarSQLProdutoVenda(const std::string& codigo, const std::string& 
   int64_t tabela = 0;
   if (!TryStrToInt(Trim(tabelaId), tabela) || tabela == 0) {
     dialogos().Informacao("tabela de preço não informada");
-    return "";
+    return false;
   }
-  TLinhasSQL sql;
+  q.Reiniciar();
+  TLinhasSQL& sql = q.SQL;
   sql.Add("select")
       .Add("  p.id produto_id, p.descricao, p.tipo_produto, p.gtin, p.referencia, p.ativo,")
       .Add("  p.cest, p.pesobruto, p.pesoliquido, p.gtin_grade,")
@@ -613,21 +615,27 @@ std::string MontarSQLProdutoVenda(const std::string& codigo, const std::string& 
       .Add("  0 pdv_valor_alternativo, 'false' pdv_alternativo_aplicado,")
       .Add("  pgi.descricao n_grade_1, pgi2.descricao n_grade_2")
       .Add("from produtos p")  // the code picks the product: the price table comes after it
-      .Add("  cross join produtos_preco_venda ppv on ppv.produto_id = p.id and ppv.tabela_id = " + Q(tabelaId));
+      .Add("  cross join produtos_preco_venda ppv on ppv.produto_id = p.id and ppv.tabela_id = :tabela");
   JuntarDescricoesProduto(sql);
   sql.Add("where")
       .Add("     1 = 1");
+  // The code as typed or scanned is a bound value, whatever bytes it holds.
   if (porId) {
-    sql.Add("and p.id = " + Q(codigo));
+    sql.Add("and p.id = :codigo");
   } else {
     sql.Add("and ( ");
-    if (TamanhoUtf8(codigo) < 9) sql.Add("p.id = " + Q(codigo) + " or ");
-    sql.Add(" p.gtin = " + Q(codigo) + " or p.gtin_interno =" + Q(codigo) + " or p.gtin_grade = " + Q(codigo) + " )");
+    if (TamanhoUtf8(codigo) < 9) sql.Add("p.id = :codigo or ");
+    sql.Add(" p.gtin = :codigo or p.gtin_interno = :codigo or p.gtin_grade = :codigo )");
   }
+  q.ParamByName("codigo") = codigo;
+  q.ParamByName("tabela") = tabela;
   int64_t grade = 0;
-  if (TryStrToInt(Trim(gradeId), grade) && grade > 0) sql.Add(" and p.gradeamento_id = " + Q(grade));
+  if (TryStrToInt(Trim(gradeId), grade) && grade > 0) {
+    sql.Add(" and p.gradeamento_id = :grade");
+    q.ParamByName("grade") = grade;
+  }
   sql.Add("order by 2");
-  return sql.Text();
+  return true;
 }
 
 void PrepararVendaItem(TJsonObject& item) {
@@ -699,12 +707,10 @@ bool AdicionarProdutoVenda(const std::string& codigo, TVendaDestino& destino, bo
   if (armazenamento == 0) MostrarErroAbortar("Tabela Armazenamento não Informada");
   std::string armazenamentoTexto = std::to_string(armazenamento), tabelaTexto = std::to_string(tabela);
 
-  TJsonArray produtos =
-      AbrirProdutos(c, MontarSQLProdutoVenda(codigo, armazenamentoTexto, tabelaTexto, RetornoComplemento()));
+  TJsonArray produtos = AbrirProdutos(c, codigo, armazenamentoTexto, tabelaTexto, RetornoComplemento());
   if (produtos.Count() >= 2) {
     if (!EscolherProdutoVenda(produtos)) return false;
-    produtos = AbrirProdutos(c, MontarSQLProdutoVenda(RetornoId(), armazenamentoTexto, tabelaTexto,
-                                                      RetornoComplemento(), true));
+    produtos = AbrirProdutos(c, RetornoId(), armazenamentoTexto, tabelaTexto, RetornoComplemento(), true);
   }
   ConferirProduto(produtos);
   TJsonObject item = produtos.O(0);
@@ -724,6 +730,7 @@ bool AdicionarProdutoVenda(const std::string& codigo, TVendaDestino& destino, bo
 #include "sqlconector.h"
 #include "talmera_pdv.sessao.h"
 #include "udm.h"
+#include "valores.h"
 #include "zub.conexao.h"
 
 namespace {
@@ -759,6 +766,51 @@ struct TDestinoImportacao {
 };
 
 void GravarImportacao(TJsonObject venda, const TDestinoImportacao& destino, bool preVenda);
+
+// Items one imported sale may carry: conf.ini [servidor] limite_itens_venda.
+int LimiteItensImportacao() {
+  int64_t n = 0;
+  if (!TryStrToInt(Trim(LerConfIni("servidor", "limite_itens_venda")), n) || n <= 0 || n > 1000000) n = 5000;
+  return static_cast<int>(n);
+}
+
+// The server's figures of a sale, checked before anything of it is stored:
+// every amount a finite number within kValorMaximo (prices and totals not
+// negative), every item's quantity above 0 and within kQuantidadeMaxima,
+// and not more items than the setting allows. The message for the
+// operator, or "" when the sale may be imported.
+std::string ValoresInvalidosImportacao(const TJsonObject& venda) {
+  static const char* const kValores[] = {"valor",     "valor_unitario", "valor_final", "vl_produtos", "vl_desconto",
+                                         "custo_unitario", "vl_custo", "vl_frete",    "sub_total"};
+  auto campo = [](const TJsonObject& o, const std::string& chave, TSinal sinal, double maximo) {
+    TJsonValor v = o.Ler(chave);
+    double lido = 0;
+    return v.IsNull() || ValorExterno(v, sinal, maximo, lido);
+  };
+  for (int k = 0; k < venda.Count(); ++k) {
+    const std::string chave = LowerCase(venda.Nome(k));
+    if (chave.rfind("total_", 0) == 0 && !campo(venda, venda.Nome(k), TSinal::NaoNegativo, kValorMaximo))
+      return "Venda do servidor com valor inválido em " + chave + "; nada foi importado";
+  }
+  TJsonValor lista = venda.Ler("itens");
+  if (!lista.IsArray()) return "";
+  TJsonArray itens = lista.AsArray();
+  const int limite = LimiteItensImportacao();
+  if (itens.Count() > limite)
+    return "Venda do servidor com " + std::to_string(itens.Count()) + " itens, acima do limite de " +
+           std::to_string(limite) + "; nada foi importado";
+  for (int i = 0; i < itens.Count(); ++i) {
+    if (!itens.Item(i).IsObject()) continue;
+    TJsonObject item = itens.O(i);
+    const std::string qual = "Venda do servidor com o item " + std::to_string(i + 1) + " inválido: ";
+    double quantidade = 0;
+    if (!ValorExterno(item.Ler("quantidade"), TSinal::Positivo, kQuantidadeMaxima, quantidade))
+      return qual + "quantidade; nada foi importado";
+    for (const char* c : kValores)
+      if (!campo(item, c, TSinal::NaoNegativo, kValorMaximo)) return qual + c + "; nada foi importado";
+  }
+  return "";
+}
 
 // The items with the draft's keys; each kit unit gets a hash of its own.
 TJsonArray ItensImportados(const TJsonObject& venda, bool preVenda, bool conferencia) {
@@ -827,6 +879,10 @@ bool ImportarVendaServidor(int modelo, int64_t vendaId, bool importar, bool preV
 }
 
 bool ImportarVenda(TJsonObject venda, int modelo, bool importar, bool preVenda) {
+  if (std::string invalido = ValoresInvalidosImportacao(venda); !invalido.empty()) {
+    dialogos().Erro(invalido);
+    return false;
+  }
   int64_t idServidor = InteiroVenda(venda, "id");
   bool orcamento = importar && !preVenda;
   preVenda = importar && preVenda;

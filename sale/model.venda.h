@@ -9,6 +9,8 @@
 
 #include "jsonpack.h"
 
+class TSQLQuery;
+
 // ------------------------------------------------------------ price rules
 // Promotions, the quantity-above price and the terminal's alternative price
 // never touch rows that ignore campaigns or belong to a kit; the last two
@@ -44,16 +46,16 @@ void RecalcularItens(const std::string& vendaId);
 
 // ------------------------------------------------------- adding a product
 
-// The statement that finds a product for a sale in one price table: one row
+// Puts into q (reset first) the statement that finds a product for a sale
+// in one price table, with the code, the table and the grade bound: one row
 // per matching product (each grade variant is a product row), by
 // description. A code shorter than 9 characters is tried as the product id
 // and as the three GTIN columns, a longer one only as GTIN; porId looks at
 // the id alone (kit components). A grade above 0 keeps that variant only.
 // A table that is not a non-zero number shows "tabela de preço não
-// informada" and gives "". Always empties TSessao.RetornoComplemento.
-std::string MontarSQLProdutoVenda(const std::string& codigo, const std::string& armazenamentoId,
-                                  const std::string& tabelaId, const std::string& gradeId = "",
-                                  bool porId = false);
+// informada" and gives false. Always empties TSessao.RetornoComplemento.
+bool MontarSQLProdutoVenda(TSQLQuery& q, const std::string& codigo, const std::string& armazenamentoId,
+                           const std::string& tabelaId, const std::string& gradeId = "", bool porId = false);
 
 // The local indexes that the product lookup and the sale's rows are read
 // by (GTIN columns, NCM, the sale of an item); created when missing, once
@@ -126,6 +128,10 @@ using TExecutarRemoto = std::function<void(const std::function<void()>&)>;
 // the server's msg (or the reply text).
 bool ImportarVendaServidor(int modelo, int64_t vendaId, bool importar, bool preVenda,
                            const TExecutarRemoto& remoto = {});
+// A sale whose figures no till could hold (an amount that is a text, not
+// finite or past kValorMaximo, a quantity not above 0, more items than
+// conf.ini [servidor] limite_itens_venda, 5000 by default) is refused with
+// its message before anything is written.
 bool ImportarVenda(TJsonObject venda, int modelo, bool importar, bool preVenda);
 
 

@@ -30,6 +30,14 @@ std::vector<std::string> Varreduras(const std::string& sql) {
   return linhas;
 }
 
+// The sale's product lookup in price table 1, as its statement text (the
+// values it binds do not change the plan's shape).
+std::string TextoProdutoVenda(const std::string& codigo, const std::string& grade = "", bool porId = false) {
+  TSQLQuery q(dm->Conector());
+  if (!MontarSQLProdutoVenda(q, codigo, "1", "1", grade, porId)) return "";
+  return q.SQL.Text();
+}
+
 std::string Juntar(const std::vector<std::string>& v) {
   std::string s;
   for (const auto& x : v) s += x + "\n";
@@ -63,10 +71,10 @@ TEST_F(SincLimiteIndices, ConsultaPorCodigoNaoVarreProdutosNemPrecos) {
   for (const char* p : {":tabela_id", ":id"}) sqlPesquisa.replace(sqlPesquisa.find(p), std::strlen(p), "'1'");
 
   const Caso casos[] = {
-      {"gtin de 13 dígitos", MontarSQLProdutoVenda("7891234567895", "1", "1")},
-      {"código curto (também o id)", MontarSQLProdutoVenda("100", "1", "1")},
-      {"código com a grade escolhida", MontarSQLProdutoVenda("100", "1", "1", "12")},
-      {"pelo id", MontarSQLProdutoVenda("100", "1", "1", "", true)},
+      {"gtin de 13 dígitos", TextoProdutoVenda("7891234567895")},
+      {"código curto (também o id)", TextoProdutoVenda("100")},
+      {"código com a grade escolhida", TextoProdutoVenda("100", "12")},
+      {"pelo id", TextoProdutoVenda("100", "", true)},
       {"pesquisa pelo código do produto", sqlPesquisa},
   };
   for (const auto& c : casos) {
@@ -92,7 +100,7 @@ TEST_F(SincLimiteIndices, BancoAntigoGanhaOsIndicesNaVerificacaoSeguinte) {
   c.AtualizarTabela("produtos", nada);
   c.AtualizarTabela("produtos_preco_venda", nada);
   EXPECT_TRUE(c.ErrosIndice().empty());
-  EXPECT_EQ(Juntar(Varreduras(MontarSQLProdutoVenda("7891234567895", "1", "1"))), "");
+  EXPECT_EQ(Juntar(Varreduras(TextoProdutoVenda("7891234567895"))), "");
   EXPECT_EQ(Juntar(Varreduras("select id from produtos_preco_venda where id = 1")), "");
   // Once there, checking again adds nothing.
   const std::string antes = banco.Valor("select count(*) from sqlite_master where type = 'index'");

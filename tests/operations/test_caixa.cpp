@@ -22,7 +22,10 @@ TEST_F(Caixa, AberturaLeOSaldo) {
   struct Caso {
     const char* digitado;
     const char* saldo;  // the row's saldo_abertura; "" no row
-  } casos[] = {{"150,50", "150,5"}, {"1.000,00", "1000"}, {"", "0"}, {"abc", ""}, {"1,2,3", ""}};
+  } casos[] = {{"150,50", "150,5"}, {"1.000,00", "1000"}, {"", "0"},     {"abc", ""},   {"1,2,3", ""},
+               {"1234", "1234"},     {" 1.234,56 ", "1234,56"}, {"1.5", ""}, {"1,234.5", ""}, {"-50", ""},
+               {"1e20", ""},         {"100000000000000000000", ""},      {"1.000.000.000.000,01", ""},
+               {"12,345", ""},       {"1.23,00", ""}};
   for (const Caso& c : casos) {
     banco->Executar("delete from financeiro_caixa; delete from sincronizacao");
     dialogos.Limpar();
@@ -148,6 +151,11 @@ TEST_F(Caixa, ComparacaoDosValores) {
     EXPECT_EQ(r.Status, c.status) << c.esperado << " " << c.informado;
   }
   EXPECT_THROW(LerValoresFechamento("1,00", "", "0", "0", ""), EConversao);
+  // Saturated amounts: the difference does not fit, and says so.
+  TComparacao extremos = CompararValores(C(-1e308), C(1e308));
+  EXPECT_FALSE(extremos.Igual);
+  EXPECT_EQ(extremos.Status, kDiferencaForaDoLimite);
+  EXPECT_EQ(CompararValores(C(1e308), C(-1e308)).Status, kDiferencaForaDoLimite);
   TValoresFechamento v = LerValoresFechamento("1.140,00", "0", "25,5", "40", "ok");
   EXPECT_EQ(v.Efetivo, 11400000);
   EXPECT_EQ(v.Debito, 255000);
@@ -285,4 +293,65 @@ TEST_F(Caixa, ConsideracoesFinais) {
   Falhar("financeiro/checkout/{id}/dadosadicionais", "PUT", 500, "fora");
   EXPECT_EQ(MensagemFalhaConsideracoes(EnviarConsideracoes(std::to_string(id), "x")),
             "#003 Verifique sua conexão com internet: fora");
+}
+
+// Typed till amounts: a Brazilian amount within the field's range, never
+// negative; anything else is refused with the text typed.
+TEST_F(Caixa, ValoresDigitadosDoFechamentoEDaSaida) {
+  struct Caso {
+    const char* digitado;
+    Currency fechamento;  // -1: refused
+    Currency saida;       // -1: refused
+  } casos[] = {
+      {"1.234,56", 12345600, 12345600}, {"1234,56", 12345600, 12345600}, {"1234", 12340000, 12340000},
+      {"0", 0, -1},                     {"1.5", -1, -1},                 {"1,234.5", -1, -1},
+      {"-50", -1, -1},                  {"1e20", -1, -1},                {"abc", -1, -1},
+      {"1.234,567", -1, -1},            {"9.999.999.999,99", 99999999999900, 99999999999900},
+      {"10.000.000.000", -1, 100000000000000}, {"999.999.999.999", -1, 9999999999990000},
+      {"1.000.000.000.000", -1, -1},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.digitado);
+    if (c.fechamento < 0) {
+      EXPECT_THROW(LerValoresFechamento("0", "0", c.digitado, "0", ""), EConversao);
+    } else {
+      EXPECT_EQ(LerValoresFechamento("0", "0", c.digitado, "0", "").Debito, c.fechamento);
+    }
+    if (c.saida < 0) {
+      EXPECT_THROW(CorpoSaidaCaixa("1", c.digitado, ""), EConversao);
+    } else {
+      EXPECT_EQ(ParaCurrency(CorpoSaidaCaixa("1", c.digitado, "").F("valor")), c.saida);
+    }
+  }
+}
+
+// The server's preview with figures no till holds: shown as unreadable,
+// never compared into "Sobra R$ 0,00".
+TEST_F(Caixa, PreviaComValoresImpossiveisDoServidor) {
+  Sessao->GetCasasDecimaisTotalizador();
+  TJsonObject resultado = TJsonObject::Parse(
+      R"({"esperado_fechamento":-1e308,"saldo_fechamento":1e308,)"
+      R"("esperado_fechamentodebito":"abc","saldo_fechamentodebito":10,)"
+      R"("esperado_fechamentocredito":20,"saldo_fechamentocredito":20,)"
+      R"("esperado_fechamentovale":1e13,"saldo_fechamentovale":0})");
+  auto linhas = LinhasPrevia(resultado);
+  for (int k : {0, 1, 3}) {
+    SCOPED_TRACE(k);
+    EXPECT_FALSE(linhas[k].Comparacao.Igual);
+    EXPECT_EQ(linhas[k].Comparacao.Status, kValorInvalidoServidor);
+  }
+  EXPECT_EQ(linhas[2].Comparacao.Status, "OK ");
+}
+
+// An amount past 500 million is kept locally as it was sent.
+TEST_F(Caixa, FechamentoLocalGuardaValoresGrandes) {
+  CaixaAberto("100,00");
+  std::optional<TCaixaFechamento> caixa = CaixaParaFechar();
+  ASSERT_TRUE(caixa);
+  TValoresFechamento v = LerValoresFechamento("600.000.000,50", "0", "0", "9.999.999.999,99", "");
+  GravarFechamentoLocal(caixa->LocalId, v, true);
+  EXPECT_EQ(banco->Valor("select saldo_fechamento || ' ' || saldo_fechamentocredito from financeiro_caixa"),
+            "600000000.5 9999999999.99");
+  TJsonObject fila = TJsonObject::Parse(banco->Valor("select json from sincronizacao order by id desc limit 1"));
+  EXPECT_EQ(fila.O("caixa").F("saldo_fechamento"), 600000000.5);
 }

@@ -170,3 +170,68 @@ TEST_F(ImportarVenda, PreVendaEmRascunhoNaoEImportadaDeNovo) {
 }
 
 }  // namespace
+
+// A hostile server's sale: figures no till could hold are refused, with a
+// message, before a number of the series is taken or a row written.
+TEST_F(ImportarVenda, ValoresImpossiveisDoServidorNaoEntram) {
+  auto venda = [](const std::string& item, const std::string& extra = "") {
+    return TJsonObject::Parse(R"({"id": 7001)" + extra + R"(, "itens": [{"produto_id": 1, "quantidade": 1,)"
+                              R"( "valor_unitario": 25}, {"produto_id": 2, )" + item + "}]}");
+  };
+  struct Caso {
+    const char* nome;
+    TJsonObject venda;
+    std::string mensagem;
+  } casos[] = {
+      {"preço 1e308", venda(R"("quantidade": 1, "valor_unitario": 1e308)"),
+       "Venda do servidor com o item 2 inválido: valor_unitario; nada foi importado"},
+      {"preço em texto", venda(R"("quantidade": 1, "valor": "abc")"),
+       "Venda do servidor com o item 2 inválido: valor; nada foi importado"},
+      {"preço negativo", venda(R"("quantidade": 1, "vl_produtos": -10)"),
+       "Venda do servidor com o item 2 inválido: vl_produtos; nada foi importado"},
+      {"quantidade 0", venda(R"("quantidade": 0)"), "Venda do servidor com o item 2 inválido: quantidade; nada foi importado"},
+      {"quantidade -3", venda(R"("quantidade": -3)"), "Venda do servidor com o item 2 inválido: quantidade; nada foi importado"},
+      {"quantidade 1e9", venda(R"("quantidade": 1e9)"), "Venda do servidor com o item 2 inválido: quantidade; nada foi importado"},
+      {"quantidade em texto", venda(R"("quantidade": "3")"),
+       "Venda do servidor com o item 2 inválido: quantidade; nada foi importado"},
+      {"sem quantidade", venda(R"("valor_unitario": 5)"),
+       "Venda do servidor com o item 2 inválido: quantidade; nada foi importado"},
+      {"total fora do limite", venda(R"("quantidade": 1)", R"(, "total_venda": 1e308)"),
+       "Venda do servidor com valor inválido em total_venda; nada foi importado"},
+  };
+  const std::string serie = Valor("select documento from serie_fiscal where id = 3");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    dlg.Limpar();
+    EXPECT_FALSE(::ImportarVenda(c.venda, 3, true, true));
+    EXPECT_EQ(dlg.Ultimo(), c.mensagem);
+    EXPECT_EQ(Contar("select count(*) from vendas"), 0);
+    EXPECT_EQ(Contar("select count(*) from venda_itens"), 0);
+    EXPECT_EQ(Valor("select documento from serie_fiscal where id = 3"), serie);
+  }
+
+  // Too many items: a setting, 5000 by default.
+  std::string itens;
+  for (int i = 0; i < 5001; ++i) itens += std::string(i ? "," : "") + R"({"produto_id": 1, "quantidade": 1})";
+  dlg.Limpar();
+  EXPECT_FALSE(::ImportarVenda(TJsonObject::Parse(R"({"id": 7002, "itens": [)" + itens + "]}"), 3, true, true));
+  EXPECT_EQ(dlg.Ultimo(), "Venda do servidor com 5001 itens, acima do limite de 5000; nada foi importado");
+  GravarConfIni("servidor", "limite_itens_venda", "2");
+  dlg.Limpar();
+  EXPECT_FALSE(::ImportarVenda(TJsonObject::Parse(R"({"id": 7003, "itens": [{"produto_id": 1, "quantidade": 1},)"
+                                                  R"({"produto_id": 1, "quantidade": 1},{"produto_id": 1, "quantidade": 1}]})"),
+                               3, true, true));
+  EXPECT_EQ(dlg.Ultimo(), "Venda do servidor com 3 itens, acima do limite de 2; nada foi importado");
+
+  // The same through the request, from the stand-in back end.
+  banco->Executar("delete from venda_itens; delete from vendas");
+  devserver::TFalha f;
+  f.rota = "vendas/{id}";
+  f.status = 200;
+  f.corpo = R"({"resultado":{"id":9001,"itens":[{"produto_id":1,"quantidade":3,"valor_unitario":1e308}]}})";
+  servidor->DefinirFalha(f);
+  dlg.Limpar();
+  EXPECT_FALSE(ImportarVendaServidor(3, 9001, true, true));
+  EXPECT_EQ(dlg.Ultimo(), "Venda do servidor com o item 1 inválido: valor_unitario; nada foi importado");
+  EXPECT_EQ(Contar("select count(*) from vendas"), 0);
+}

@@ -266,3 +266,24 @@ TEST_F(PagamentoVale, ValeAcimaDoTotalPedeTrocoEmVale) {
   EXPECT_EQ(p.GerarLiquidacoes(1, 1, true).Count(), 1);
   EXPECT_EQ(p.GetValorTroco(), 500000);
 }
+
+// A voucher balance no voucher could hold, from a hostile server: refused
+// before the question, and nothing reaches the payment or the queue.
+TEST_F(PagamentoVale, SaldoImpossivelDoServidorRecusado) {
+  for (const char* valor : {"1e308", "-5", "1e13", "\"abc\"", "\"30\"", "null"}) {
+    SCOPED_TRACE(valor);
+    servidor->LimparFalhas();
+    devserver::TFalha f;
+    f.rota = "financeiro/vale_credito/{numero}";
+    f.status = 200;
+    f.corpo = std::string(R"({"resultado":{"id":8001,"status":"A","valor":)") + valor + "}}";
+    servidor->DefinirFalha(f);
+    p.Iniciar(1, 2, 100);
+    dlg.Limpar();
+    dlg.Responder({true});
+    EXPECT_FALSE(Vale("8001"));
+    EXPECT_EQ(dlg.Textos(), std::vector<std::string>{"Vale Credito com valor inválido"});
+    EXPECT_EQ(p.Linhas().Count(), 0);
+    EXPECT_EQ(p.GetValorTroco(), 0);
+  }
+}

@@ -10,6 +10,8 @@
 #include "funcoes.h"
 #include "model.selecao.grade.kit.h"
 #include "model.venda.h"
+#include "sqlquery.h"
+#include "udm.h"
 #include "venda_loja.h"
 
 namespace {
@@ -46,25 +48,32 @@ class VendaItem : public ::testing::Test {
 };
 
 TEST_F(VendaItem, ProdutoSQLProcuraCodigoCurtoTambemPeloId) {
-  std::string curto = MontarSQLProdutoVenda("12345678", "1", "1");
-  EXPECT_NE(curto.find("p.id = '12345678' or"), std::string::npos);
-  EXPECT_NE(curto.find(" p.gtin = '12345678' or p.gtin_interno ='12345678' or p.gtin_grade = '12345678' )"),
-            std::string::npos);
-  std::string longo = MontarSQLProdutoVenda("123456789", "1", "1");
-  EXPECT_EQ(longo.find("p.id = '123456789'"), std::string::npos);
-  EXPECT_NE(longo.find(" p.gtin = '123456789'"), std::string::npos);
-  // A quote in a typed code stays inside its literal.
-  EXPECT_NE(MontarSQLProdutoVenda("1'2", "1", "1").find("p.gtin = '1''2'"), std::string::npos);
+  TSQLQuery q(dm->Conector());
+  ASSERT_TRUE(MontarSQLProdutoVenda(q, "12345678", "1", "1"));
+  std::string curto = q.SQL.Text();
+  EXPECT_NE(curto.find("p.id = :codigo or"), std::string::npos);
+  EXPECT_NE(curto.find(" p.gtin = :codigo or p.gtin_interno = :codigo or p.gtin_grade = :codigo )"), std::string::npos);
+  EXPECT_EQ(std::get<std::string>(q.ParamByName("codigo").valor), "12345678");
+  EXPECT_EQ(std::get<int64_t>(q.ParamByName("tabela").valor), 1);
+  ASSERT_TRUE(MontarSQLProdutoVenda(q, "123456789", "1", "1"));
+  EXPECT_EQ(q.SQL.Text().find("p.id = :codigo"), std::string::npos);
+  EXPECT_NE(q.SQL.Text().find(" p.gtin = :codigo"), std::string::npos);
+  // A quote in a typed code is part of the value, never of the statement.
+  ASSERT_TRUE(MontarSQLProdutoVenda(q, "1'2", "1", "1"));
+  EXPECT_EQ(q.SQL.Text().find("1'2"), std::string::npos);
+  EXPECT_EQ(std::get<std::string>(q.ParamByName("codigo").valor), "1'2");
 
   {
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoComplemento = "3";
   }
-  EXPECT_NE(MontarSQLProdutoVenda("100", "1", "1", "3").find(" and p.gradeamento_id = '3'"), std::string::npos);
+  ASSERT_TRUE(MontarSQLProdutoVenda(q, "100", "1", "1", "3"));
+  EXPECT_NE(q.SQL.Text().find(" and p.gradeamento_id = :grade"), std::string::npos);
+  EXPECT_EQ(std::get<int64_t>(q.ParamByName("grade").valor), 3);
   EXPECT_EQ(Sessao->Ler(Sessao->RetornoComplemento), "");
 
-  EXPECT_EQ(MontarSQLProdutoVenda("10", "1", "x"), "");
-  EXPECT_EQ(MontarSQLProdutoVenda("10", "1", "0"), "");
+  EXPECT_FALSE(MontarSQLProdutoVenda(q, "10", "1", "x"));
+  EXPECT_FALSE(MontarSQLProdutoVenda(q, "10", "1", "0"));
   EXPECT_EQ(dlg.Textos(), (std::vector<std::string>{"tabela de preço não informada", "tabela de preço não informada"}));
 }
 
@@ -75,6 +84,11 @@ TEST_F(VendaItem, ProdutoRecusadoNaoGravaNada) {
     std::string mensagem;
   } casos[] = {
       {"999999", 0, "Produto Invalido"},
+      // Codes are values, whatever bytes they hold: no SQL of their own, no raw error.
+      {std::string("10\0", 3), 0, "Produto Invalido"},
+      {std::string("10\0' or '1' = '1", 16), 0, "Produto Invalido"},
+      {"10' or '1' = '1", 0, "Produto Invalido"},
+      {"\x01\xff", 0, "Produto Invalido"},
       {"41", 0, "produto sem preco definido"},
       {"40", 0, "produto esta inativo"},
       {"42", 0, "Unidade Medida informada Invalida"},
