@@ -19,6 +19,7 @@
 
 #include "catalogo.h"
 #include "rotas.caixa.h"
+#include "rotas.devolucao.h"
 #include "rotas.historico.h"
 #include "rotas.prevenda.h"
 #include "rotas.produto.h"
@@ -111,6 +112,15 @@ std::vector<TRota> CriarRotas() {
       rota("GET", "financeiro/receber/{id}/pendencias"),
       rota("GET", "financeiro/receber/liquidacao/{id}"),
       rota("POST", "financeiro/receber/boleto_pdf"),
+      rota("POST", "vendas/devolucao/listar"),
+      rota("GET", "vendas/devolucao/venda/{venda_id}"),
+      rota("POST", "vendas/devolucao/item"),
+      rota("DELETE", "vendas/devolucao/item/{venda_item_id}"),
+      rota("POST", "vendas/devolucao"),
+      rota("DELETE", "vendas/devolucao/{id}"),
+      rota("GET", "vendas/devolucao/{id}/report"),
+      rota("POST", "vendas/devolucao/listarvendas"),
+      rota("POST", "vendas/devolucao-sem-origem"),
   };
 }
 
@@ -750,6 +760,22 @@ void TServidor::TEstado::Atender(const TRota& rota, const std::map<std::string, 
   if (n.rfind("financeiro/receber/", 0) == 0) {
     if (!Bearer(req, res)) return;
     TRespostaReceber r = AtenderReceber(*loja, opcoes.pastaDados, n, p, req.body, Dia(), parcelas);
+    return Responder(res, r.status, r.corpo);
+  }
+
+  if (n.rfind("vendas/devolucao", 0) == 0) {
+    auto s = Bearer(req, res);
+    if (!s) return;
+    TPedidoDevolucao pedido;
+    pedido.rota = n;
+    pedido.p = p;
+    pedido.corpo = req.body;
+    pedido.protocolo = Aparar(req.get_header_value("protocolo"));
+    pedido.motivo = req.get_header_value("motivo");
+    pedido.dia = Dia();
+    pedido.pdvId = s->pdvId;
+    pedido.usuarioId = s->usuarioId;
+    TRespostaDevolucao r = AtenderDevolucao(*loja, opcoes.pastaDados, pedido);
     return Responder(res, r.status, r.corpo);
   }
 

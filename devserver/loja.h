@@ -150,6 +150,8 @@ class TLoja {
   friend class TCaixasLoja;  // the till routes (rotas.caixa.cpp)
   friend class TPreVendasLoja;  // the server's sales (rotas.prevenda.cpp)
   friend class TReceberLoja;    // the receivables (rotas.receber.cpp)
+  friend class TValesLoja;      // the credit vouchers (vales.cpp)
+  friend class TDevolucoesLoja; // the returns (rotas.devolucao.cpp)
   void CriarEstrutura();
   void CarregarDados(const std::string& pastaDados);
   void LerConfiguracao(const std::string& pastaDados);

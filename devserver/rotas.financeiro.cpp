@@ -1,5 +1,7 @@
 #include "rotas.financeiro.h"
 
+#include "vales.h"
+
 
 namespace devserver {
 
@@ -28,21 +30,9 @@ double EmAberto(const TLoja& loja, int64_t cliente) {
   return soma;
 }
 
-bool ValeUsado(const TLoja& loja, int64_t vale) {
-  for (const auto& r : loja.Registros("venda")) {
-    if (VendaConvertida(r.conteudo)) continue;
-    const json p = r.conteudo.is_object() ? r.conteudo.value("pagamento", json::array()) : json::array();
-    if (!p.is_array()) continue;
-    for (const auto& l : p)
-      if (l.is_object() && l.value("tipo_liquidacao", json("")) == "vale" && Id(l.value("vale_id", json())) == vale)
-        return true;
-  }
-  return false;
-}
-
 }  // namespace
 
-bool AtenderFinanceiro(const TLoja& loja, const std::string& pastaDados, const std::string& rota,
+bool AtenderFinanceiro(TLoja& loja, const std::string& pastaDados, const std::string& rota,
                        const std::map<std::string, std::string>& p, int& status, json& corpo) {
   if (rota == "pessoa/{id}/crediario") {
     int64_t id = 0;
@@ -62,19 +52,16 @@ bool AtenderFinanceiro(const TLoja& loja, const std::string& pastaDados, const s
   }
   if (rota == "financeiro/vale_credito/{numero}") {
     int64_t numero = 0;
-    json vales = LerFinanceiro(pastaDados).value("vale_credito", json::array());
-    if (IdDigitos(p.at("numero"), numero) && vales.is_array()) {
-      for (const auto& v : vales) {
-        if (Id(v.value("id", json())) != numero) continue;
-        json r = v;
-        if (ValeUsado(loja, numero)) r["status"] = "U";
-        status = 200;
-        corpo = {{"resultado", r}};
-        return true;
-      }
+    TValesLoja vales(loja, pastaDados);
+    std::optional<json> v;
+    if (IdDigitos(p.at("numero"), numero)) v = vales.Buscar(numero);
+    if (v) {
+      status = 200;
+      corpo = {{"resultado", *v}};
+    } else {
+      status = 404;
+      corpo = {{"msg", "Vale crédito não encontrado"}};
     }
-    status = 404;
-    corpo = {{"msg", "Vale crédito não encontrado"}};
     return true;
   }
   return false;

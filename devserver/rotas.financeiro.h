@@ -17,7 +17,7 @@
 namespace devserver {
 
 // True when the route is one of these; status and corpo are then the reply.
-bool AtenderFinanceiro(const TLoja& loja, const std::string& pastaDados, const std::string& rota,
+bool AtenderFinanceiro(TLoja& loja, const std::string& pastaDados, const std::string& rota,
                        const std::map<std::string, std::string>& parametros, int& status, json& corpo);
 
 }  // namespace devserver

@@ -25,7 +25,7 @@ class TPreVendasLoja {
   std::vector<json> Linhas(const std::string& sql, const std::vector<json>& p = {}) { return loja_.Linhas(sql, p); }
   std::optional<TTerminal> Terminal(int64_t id) { return loja_.TerminalPorId(id); }
 
- private:
+ public:
   void Gravar(int64_t id, const std::string& tipo, json venda, int64_t recebidoId) {
     venda["id"] = id;
     if (!venda.contains("itens") || !venda["itens"].is_array()) venda["itens"] = json::array();
@@ -52,6 +52,8 @@ class TPreVendasLoja {
     auto l = loja_.Linhas("SELECT coalesce(max(id), 0) + 1 AS n FROM srv_vendas");
     return Inteiro(l.front()["n"]);
   }
+
+ private:
 
  public:
   bool Existe(int64_t id) { return !loja_.Linhas("SELECT 1 FROM srv_vendas WHERE id = ?", {id}).empty(); }
@@ -182,6 +184,21 @@ json Relatorio(TPreVendasLoja& l, json v) {
 }
 
 }  // namespace
+
+std::vector<json> RelatoriosVendasServidor(TLoja& loja, const std::string& pastaDados) {
+  TPreVendasLoja l(loja, pastaDados);
+  std::vector<json> vendas;
+  for (const auto& linha : l.Linhas("SELECT registro FROM srv_vendas WHERE tipo = 'venda' ORDER BY id"))
+    vendas.push_back(Relatorio(l, json::parse(linha["registro"].get<std::string>())));
+  return vendas;
+}
+
+int64_t GravarVendaServidor(TLoja& loja, const std::string& pastaDados, json venda) {
+  TPreVendasLoja l(loja, pastaDados);
+  const int64_t id = l.ProximoId();
+  l.Gravar(id, "venda", std::move(venda), 0);
+  return id;
+}
 
 TRespostaPreVenda AtenderPreVenda(TLoja& loja, const std::string& pastaDados, const std::string& rota,
                                   const std::map<std::string, std::string>& p, const std::string& corpo,

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "loja.h"
 
@@ -30,6 +31,14 @@ struct TRespostaPreVenda {
 TRespostaPreVenda AtenderPreVenda(TLoja& loja, const std::string& pastaDados, const std::string& rota,
                                   const std::map<std::string, std::string>& p, const std::string& corpo,
                                   int64_t pdvId);
+
+// The report record (as GET vendas/<id>/report answers it) of every past
+// sale the server holds, seeded or uploaded, in id order; each item has the
+// id the server gave it.
+std::vector<json> RelatoriosVendasServidor(TLoja& loja, const std::string& pastaDados);
+
+// Keeps one more past sale (demo data); its id.
+int64_t GravarVendaServidor(TLoja& loja, const std::string& pastaDados, json venda);
 
 // PUT vendas/<id>/setconvertida: the sale's conversion model and series,
 // and convertida true; 404 for an id it does not hold, 422 for a body

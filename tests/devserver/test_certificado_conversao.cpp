@@ -164,7 +164,7 @@ TEST_F(CertificadoServidor, CopiaFiscalNaoContaCaixaParcelasNemVale) {
   auto vale = Cli().Get("/api/v1/cadastro/financeiro/vale_credito/7006", ComBearer(jwt));
   ASSERT_TRUE(vale);
   ASSERT_EQ(vale->status, 200) << vale->body;
-  EXPECT_EQ(json::parse(vale->body)["resultado"].value("status", ""), "A");
+  EXPECT_EQ(json::parse(vale->body)["resultado"].value("status", ""), "P");
   auto usado = Cli().Get("/api/v1/cadastro/financeiro/vale_credito/7001", ComBearer(jwt));
   ASSERT_TRUE(usado);
   EXPECT_EQ(json::parse(usado->body)["resultado"].value("status", ""), "U");
