@@ -146,6 +146,7 @@ Tform_venda::Tform_venda(QWidget* parent) : QDialog(parent), ui(std::make_unique
 
   Fonte(ui->lblCodigo, 26, true);
   ui->lblCodigo->setMinimumHeight(48);
+  ui->lblCodigo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   Fonte(ui->lblTituloCodigo, 11, false);
   Fonte(ui->lblSubTotal, 30, true);
   Fonte(ui->lblTituloTotal, 12, true);
@@ -157,7 +158,7 @@ Tform_venda::Tform_venda(QWidget* parent) : QDialog(parent), ui(std::make_unique
   ui->Shape1->setAutoFillBackground(true);
   ui->Image2->setMinimumSize(120, 120);
   ui->Image2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-  ui->pnlCabecalho->setMinimumWidth(360);
+  ui->pnlCabecalho->setMinimumWidth(0);  // 30 % of the totals bar, whatever its contents ask
   ui->TabControl1->setExpanding(false);
   Fonte(ui->TabControl1, 12, true);
   for (QPushButton* b : ui->pnlBotoes->findChildren<QPushButton*>()) b->setMinimumHeight(32);
@@ -246,6 +247,15 @@ bool Tform_venda::CaixaAberto() {
   }
 }
 
+// The operator's till as the server knows it (its server id above 0).
+bool Tform_venda::CaixaAbertoNoServidor() {
+  try {
+    return Sessao->GetCaixaAberto(true) > 0;
+  } catch (const EAbortar&) {
+    return false;
+  }
+}
+
 void Tform_venda::LimparTela() {
   if (LayoutBalcao()) return LimparTelaBalcao();
   ui->ed_cliente->setText("Consumidor");
@@ -282,6 +292,20 @@ void Tform_venda::CarregarVendasAbertas(bool selecionarUltima, int64_t seleciona
   AtualizarStatusCaixa();
 }
 
+// A sale just started gets its tab, selected; the other tabs stay as they are.
+void Tform_venda::AdicionarAbaVenda(int64_t id) {
+  for (const TAbaVenda& a : ::CarregarVendasAbertas()) {
+    if (a.HibridoId != id) continue;
+    carregandoTabela_ = true;
+    int i = ui->TabControl1->addTab(Q(a.Legenda));
+    ui->TabControl1->setTabData(i, QVariant::fromValue<qlonglong>(a.HibridoId));
+    ui->TabControl1->setCurrentIndex(i);
+    carregandoTabela_ = false;
+    break;
+  }
+  CarregarVenda();
+}
+
 void Tform_venda::CarregarVenda() {
   if (LayoutBalcao()) return CarregarVendaBalcao();
   venda_.VendaId = GetVendaId();
@@ -309,6 +333,11 @@ void Tform_venda::MostrarCabecalho() {
     ui->ed_cliente->setText(Q(Codigo6(c["cliente_id"]) + " " + Trim(c.S("n_cliente"))));
   ui->ed_vendedor->setText(Q(Codigo6(c["vendedor_id"]) + " " + Trim(c.S("n_vendedor"))));
   ui->ed_cpf->setText(Q(Trim(c.S("cpf"))));
+  // The fields are narrow: each shows its beginning, the whole text on hover.
+  for (QLineEdit* e : {ui->ed_cliente, ui->ed_vendedor, ui->ed_cpf}) {
+    e->setCursorPosition(0);
+    e->setToolTip(e->text());
+  }
   carregandoTabela_ = true;
   ui->cb_tabela_pdv->setCurrentIndex(ui->cb_tabela_pdv->findData(QVariant::fromValue<qlonglong>(c.I("tabela_id"))));
   carregandoTabela_ = false;
@@ -345,7 +374,7 @@ void Tform_venda::AjustarLayout() {
   ac_alterarCliente->setShortcut(temVenda ? QKeySequence(Qt::Key_F1) : QKeySequence(Qt::Key_Plus));
   ac_abreCaixa->setShortcut(temVenda ? QKeySequence(Qt::Key_Plus) : QKeySequence(Qt::Key_F1));
   AtualizarAcoes();
-  ui->pnlDisponivel->setVisible(!temVenda && CaixaAberto());
+  ui->pnlDisponivel->setVisible(!temVenda && CaixaAbertoNoServidor());
   AtualizarStatusCaixa();
   ui->cb_tabela_pdv->setEnabled(Sessao->GetUpdateTableSell() && modelo_->rowCount() == 0);
   AjustarColunas();
@@ -374,7 +403,7 @@ void Tform_venda::IniciarVenda() {
   if (LayoutBalcao()) return IniciarVendaBalcao();
   int64_t id = venda_.IniciarVenda();
   if (id == 0) return;
-  CarregarVendasAbertas(false, id);
+  AdicionarAbaVenda(id);
   PedirVendedor();
 }
 
@@ -389,7 +418,7 @@ void Tform_venda::AdicionarItem(const std::string& codigo, int tabelaId, int64_t
   Executar([&] {
     TVendaTela::TResultadoItem r = venda_.AdicionarItem(codigo, tabelaId, itemId);
     if (r.NovaVenda) {
-      CarregarVendasAbertas(false, r.NovaVenda);  // its salesperson was asked before the item
+      AdicionarAbaVenda(r.NovaVenda);  // its salesperson was asked before the item
     } else if (r.Recarregar) {
       CarregarVenda();
     }
@@ -417,7 +446,11 @@ void Tform_venda::ExibirImagemProduto(const std::string& codigo) {
 }
 
 void Tform_venda::AtualizarLinhaCodigo() {
-  ui->lblCodigo->setText(Q(venda_.Codigo));
+  // A long line never widens the window: its end (what was typed last) shows.
+  QString codigo = Q(venda_.Codigo);
+  QLabel* l = ui->lblCodigo;
+  l->setText(l->fontMetrics().elidedText(codigo, Qt::ElideLeft, std::max(0, l->contentsRect().width())));
+  l->setToolTip(codigo);
   QPalette p = ui->Shape1->palette();
   p.setColor(QPalette::Window, venda_.ModoTroca ? QColor(233, 133, 133) : kBranco);
   ui->Shape1->setPalette(p);
@@ -428,7 +461,12 @@ void Tform_venda::keyPressEvent(QKeyEvent* e) { FormKeyPress(e); }
 void Tform_venda::FormKeyPress(QKeyEvent* e) {
   e->accept();
   if (LayoutBalcao() && e->key() == Qt::Key_Escape) return ac_sairExecute();
-  if (Sessao->GetLayout() == "balcao" || !ui->pnlBasePDV->isVisibleTo(this)) return;
+  if (Sessao->GetLayout() == "balcao") return;
+  // With the till closed there is no code line, but Esc still leaves.
+  if (!ui->pnlBasePDV->isVisibleTo(this)) {
+    if (e->key() == Qt::Key_Escape) ac_sairExecute();
+    return;
+  }
   if (ocupado_) {
     teclasPendentes_.push_back(std::make_unique<QKeyEvent>(e->type(), e->key(), e->modifiers(), e->text()));
     return;
@@ -509,6 +547,7 @@ void Tform_venda::ed_cpfChange() {
 void Tform_venda::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
   AjustarColunas();
+  AtualizarLinhaCodigo();
 }
 
 bool Tform_venda::eventFilter(QObject* alvo, QEvent* e) {

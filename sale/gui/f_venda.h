@@ -103,6 +103,8 @@ class Tform_venda : public QDialog {
   void cb_tabela_pdvChange(int indice);
   void ed_cpfChange();
   bool CaixaAberto();
+  bool CaixaAbertoNoServidor();
+  void AdicionarAbaVenda(int64_t id);
   // Runs an action, showing its errors; EAbortar ends it silently.
   void Executar(const std::function<void()>& acao);
 

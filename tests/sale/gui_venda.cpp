@@ -62,6 +62,63 @@ TEST_F(VendaGui, F5IniciaVendaComNumeroDaSerieECaixa) {
   EXPECT_EQ(Achar<QLineEdit>(tela.get(), "ed_vendedor")->text(), "000000 ");
 }
 
+// A new sale adds its own tab, selected; the others stay.
+TEST_F(VendaGui, F5AcrescentaAAbaSemRefazerAsOutras) {
+  Abrir();
+  QTest::keyClick(tela.get(), Qt::Key_F5);
+  ASSERT_EQ(Abas()->count(), 1);
+  QString primeira = Abas()->tabText(0);
+  SincronizacaoPendente = false;
+  QTest::keyClick(tela.get(), Qt::Key_F5);
+  ASSERT_EQ(Abas()->count(), 2);
+  EXPECT_EQ(Abas()->tabText(0), primeira);
+  EXPECT_EQ(Abas()->currentIndex(), 1);
+  EXPECT_EQ(tela->GetVendaId(), UltimaVenda());
+}
+
+// The totals take 35 % of their panel and the customer, salesperson and CPF
+// fields 30 %.
+TEST_F(VendaGui, PainelDoCabecalhoTemTrintaPorCento) {
+  Abrir();
+  QTest::keyClick(tela.get(), Qt::Key_F5);
+  Processar();
+  double total = Achar<QWidget>(tela.get(), "pnlTotalizador")->contentsRect().width();
+  EXPECT_NEAR(Achar<QWidget>(tela.get(), "pnlCabecalho")->width() / total, 0.30, 0.03);
+  EXPECT_NEAR(Achar<QWidget>(tela.get(), "pnlTotal")->width() / total, 0.35, 0.03);
+  GuardarImagem(tela.get(), "venda_cabecalho_30");
+}
+
+// A code far too long for the line neither stretches the window nor pushes
+// its fields off a 1366 screen; the line shows its end.
+TEST_F(VendaGui, CodigoLongoNaoAlargaATela) {
+  Abrir();
+  QTest::keyClick(tela.get(), Qt::Key_F5);
+  QString codigo(40, QChar('7'));
+  Digitar(codigo);
+  Processar();
+  EXPECT_LE(tela->minimumSizeHint().width(), 1366);
+  EXPECT_EQ(tela->width(), 1366);
+  auto* linha = Achar<QLabel>(tela.get(), "lblCodigo");
+  EXPECT_EQ(linha->toolTip(), codigo);
+  EXPECT_LE(linha->fontMetrics().horizontalAdvance(linha->text()), linha->contentsRect().width());
+  Enter();
+  EXPECT_EQ(dlg.Ultimo(), "Produto Invalido");
+  Processar();
+  EXPECT_EQ(tela->width(), 1366);
+  QWidget* sair = Achar<QWidget>(tela.get(), "btSair");
+  EXPECT_LE(sair->mapTo(tela.get(), QPoint(sair->width(), 0)).x(), 1366);
+  GuardarImagem(tela.get(), "venda_codigo_longo");
+}
+
+// With the till closed only the exit is left, and Esc takes it.
+TEST_F(VendaGui, EscSaiComOCaixaFechado) {
+  loja.banco.Executar("update financeiro_caixa set status = 'F'");
+  Abrir();
+  ASSERT_FALSE(Achar(tela.get(), "pnlBasePDV")->isVisible());
+  QTest::keyClick(tela.get(), Qt::Key_Escape);
+  EXPECT_TRUE(ProcessarAte([&] { return !tela->isVisible(); }, std::chrono::milliseconds(1000)));
+}
+
 TEST_F(VendaGui, CpfInvalidoDepoisValidoViraNfce) {
   Terminal("requisitar_cpf_nota = 'true'");
   Abrir();
