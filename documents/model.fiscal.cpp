@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dialogos.h"
 #include "funcoes.h"
+#include "nfe.montagem.h"
+#include "relogio.h"
 #include "sqlconector.h"
 #include "sqlquery.h"
 #include "udm.h"
@@ -362,4 +365,147 @@ void TotalizarVenda(const std::string& vendaId, bool cancelar, Currency entrada)
   TJsonObject venda = MontarTotaisVenda(vendaId, SomarItensVenda(vendaId), cancelar, entrada);
   TConexao c;
   c.Atualizar("vendas", venda);
+}
+
+// ------------------------------------------------------- NFC-e builder
+
+namespace {
+
+const char* const EMPRESA = "empresa";  // the object the NFC-e's issuer is read from
+
+void PreencherIdentificacaoNFCe(nfe::TNFe& nota, TJsonObject venda) {
+  nfe::TIde& ide = nota.ide;
+  ide.nNF = static_cast<int>(venda.Ler("documento").AsInteger());
+  ide.cNF = CodigoNumericoNota(ide.nNF);
+  ide.mod = 65;
+  ide.serie = static_cast<int>(venda.Ler("n_serie").AsInteger());
+  ide.natOp = Trim(venda.Ler("n_coi").AsString());
+  if (ide.natOp.empty()) ide.natOp = "Venda";
+  ide.dhEmi = DataHoraNota(venda.Ler("data_emissao").AsString());
+  if (ide.dhEmi.empty()) ide.dhEmi = nfe::DataHoraNFe(Now());
+  ide.idDest = 1;
+  ide.indFinal = 1;
+  ide.indPres = 1;
+  ide.tpNF = 1;
+  ide.tpImp = 4;
+  ide.finNFe = 1;
+  ide.procEmi = 0;
+  nota.transp.modFrete = 9;
+}
+
+void PreencherEmitenteNFCe(nfe::TNFe& nota, TJsonObject venda, int regime) {
+  PreencherEmitenteNota(nota, venda.O(EMPRESA), regime);
+}
+
+// Only a consumer's document makes a dest: the layout wants CPF or CNPJ.
+void PreencherDestinatarioNFCe(nfe::TNFe& nota, TJsonObject venda) {
+  std::string documento = SomenteNumeros(venda.Ler("cpf").AsString());
+  if (documento.empty()) return;
+  if (documento.size() != 11 && documento.size() != 14)
+    MostrarErroAbortar("CPF/CNPJ do consumidor inválido: " + Trim(venda.Ler("cpf").AsString()));
+  nota.dest.presente = true;
+  nota.dest.indIEDest = 9;
+  (documento.size() == 14 ? nota.dest.CNPJ : nota.dest.CPF) = documento;
+}
+
+void PreencherItensNFCe(nfe::TNFe& nota, TJsonObject venda, const TRegraNota& regra) {
+  int n = 0;
+  for (TJsonObject item : ItensDaNota(venda)) nota.det.push_back(ItemNota(venda, item, ++n, regra));
+}
+
+void PreencherTotaisNFCe(nfe::TNFe& nota, TJsonObject venda) { nota.total = TotaisNota(venda, nota.det); }
+
+nfe::TPagamento Pagamento(const std::string& tipo, nfe::TMoeda valor) {
+  nfe::TPagamento p;
+  p.vPag = valor;
+  if (tipo == "cheque") {
+    p.tPag = "02";
+  } else if (tipo == "credito" || tipo == "debito") {
+    p.tPag = tipo == "credito" ? "03" : "04";
+    p.tpIntegra = 2;  // the card machine is not integrated
+  } else if (tipo == "vale") {
+    p.tPag = "99";
+    p.xPag = "Vale Crédito(troca)";
+  }
+  return p;
+}
+
+// The payment rows as the layout has them: change is what was paid above
+// the total, a shortfall goes out as "arredondamento", and what the open
+// instalments pay is store credit (05, in instalments).
+void PreencherPagamentosNFCe(nfe::TNFe& nota, TJsonObject venda) {
+  const nfe::TMoeda total = nfe::Moeda(Arredondar(2, venda.Ler("total_nota").AsNumber()));
+  const nfe::TMoeda parcelas = ValorParcelas(venda);
+  TJsonArray linhas = venda.A("pagamento");
+  nfe::TMoeda pago = parcelas;
+  if (linhas.Count() == 0) {
+    if (total - parcelas > 0 || parcelas == 0) nota.pag.push_back(Pagamento("efetivo", total - parcelas));
+    pago = total;
+  }
+  for (int i = 0; i < linhas.Count(); ++i) {
+    TJsonObject l = linhas.O(i);
+    std::string tipo = TextoMinusculo(l, "tipo_liquidacao");
+    nfe::TMoeda valor = nfe::Moeda(Arredondar(2, l.Ler("valor").AsNumber()));
+    if (tipo == "troco" || valor == 0) continue;
+    nota.pag.push_back(Pagamento(tipo, valor));
+    pago += valor;
+  }
+  if (parcelas > 0) nota.pag.push_back({1, "05", "", parcelas, 0});
+  if (pago < total)
+    nota.pag.push_back({0, "99", "arredondamento", total - pago, 0});
+  else
+    nota.vTroco = pago - total;
+}
+
+void PreencherInfAdicionaisNFCe(nfe::TNFe& nota, TJsonObject venda) {
+  nota.infCpl = InformacoesComplementares(venda);
+  nota.infAdFisco.clear();
+}
+
+void PreencherTributosIBPT(nfe::TNFe& nota, TJsonObject venda, bool consumidorFinal) {
+  nota.obsFisco = TributosIBPT(venda, consumidorFinal);
+}
+
+// What an NFC-e cannot be: it is always finNFe 1 and carries neither an
+// import declaration nor the export group.
+void ConferirFinalidadeNFCe(TJsonObject venda) {
+  std::string finalidade = TextoMinusculo(venda, "finalidade_documento");
+  if (finalidade == "devolucao" || finalidade == "complementar" || finalidade == "ajuste")
+    MostrarErroAbortar("NFC-e não pode ser de devolução, complemento ou ajuste: emita uma NF-e");
+  if (finalidade == "importacao" || finalidade == "exportacao")
+    MostrarErroAbortar("NFC-e não pode ser de importação ou exportação: emita uma NF-e");
+}
+
+}  // namespace
+
+TDocumentoFiscal GerarNFCe(const TConfNFe& conf, TJsonObject venda) {
+  const int regime = RegimeEmpresa(venda.O(EMPRESA));
+  ConferirFinalidadeNFCe(venda);
+  nfe::TNFe nota;
+  nota.ide.verProc = "1.0.0.0";
+  nota.ide.tpAmb = conf.tpAmb == 1 ? 1 : 2;
+  if (TextoMinusculo(venda, "tipo_emissao") != "normal") {
+    nota.ide.tpEmis = 9;
+    nota.ide.dhCont = nfe::DataHoraNFe(Now());
+    nota.ide.xJust = "Sem conexão com a internet";
+  } else {
+    nota.ide.tpEmis = 1;
+  }
+  venda.Put("vprodutos", 0);
+  venda.Put("vdesconto", 0);
+
+  TRegraNota regra;
+  regra.nfce = true;
+  regra.regime = regime;
+  regra.consumidorFinal = ConsumidorFinal(venda, 9);
+  PreencherIdentificacaoNFCe(nota, venda);
+  nota.infRespTec = ResponsavelTecnicoNFe();
+  PreencherEmitenteNFCe(nota, venda, regime);
+  PreencherDestinatarioNFCe(nota, venda);
+  PreencherItensNFCe(nota, venda, regra);
+  PreencherTotaisNFCe(nota, venda);
+  PreencherPagamentosNFCe(nota, venda);
+  PreencherInfAdicionaisNFCe(nota, venda);
+  PreencherTributosIBPT(nota, venda, regra.consumidorFinal);
+  return AssinarNota(nota, conf);
 }

@@ -13,6 +13,7 @@
 
 #include "formatacao.h"
 #include "jsonpack.h"
+#include "nfe.configuracao.h"
 
 // ------------------------------------------------------------ defaults
 // Each sets the key only when its value is empty (missing, null or blank
@@ -60,5 +61,24 @@ bool CopiarTotaisVenda(TJsonObject somas, TJsonObject destino);
 TJsonObject MontarTotaisVenda(const std::string& vendaId, TJsonObject somas, bool cancelar, Currency entrada);
 // Sums the sale's items that are not cancelled and updates its vendas row.
 void TotalizarVenda(const std::string& vendaId, bool cancelar, Currency entrada);
+
+// ------------------------------------------------------- NFC-e builder
+// One signed document of a closed sale, as the builders give it.
+struct TDocumentoFiscal {
+  std::string xml;     // the signed <NFe>; an NFC-e with its infNFeSupl
+  std::string chave;   // the 44 digits of infNFe's Id
+  std::string qrCode;  // NFC-e: the QR code's text, as in infNFeSupl
+};
+
+// The NFC-e (model 65) of a converted sale (the packed sale after the
+// conversion: documento, n_serie, data_emissao, itens, empresa, cliente,
+// pagamento, desdobramento, ...), signed with conf's certificate and with
+// its QR code. Writes the working keys vprodutos and vdesconto into the
+// sale and origem_mercadoria "0" into items without one; nothing else.
+// What the sale cannot carry stops the build with a message for the
+// operator (MostrarErroAbortar: EAbortar) before anything is signed; the
+// fiscal layer raises nfe::ENFe for an unreadable certificate or a wrong
+// password.
+TDocumentoFiscal GerarNFCe(const TConfNFe& conf, TJsonObject venda);
 
 #endif

@@ -31,3 +31,14 @@ nfe::TConfigEnvio ConfiguracaoEnvioNFe(int tpAmb, int cUF, const std::string& ar
 
 std::string UrlQRCodeNFCe(int tpAmb) { return Endereco("qrcode", tpAmb == 1 ? 1 : 2); }
 std::string UrlConsultaNFCe(int tpAmb) { return Endereco("consulta", tpAmb == 1 ? 1 : 2); }
+
+nfe::TExporta ExportacaoNFe() {
+  return {Trim(LerConfIni("nfe", "exportacao_uf")), Trim(LerConfIni("nfe", "exportacao_local")),
+          Trim(LerConfIni("nfe", "exportacao_despacho"))};
+}
+
+std::optional<nfe::TRespTec> ResponsavelTecnicoNFe() {
+  nfe::TRespTec r{PDV_RESPTEC_CNPJ, PDV_RESPTEC_CONTATO, PDV_RESPTEC_EMAIL, PDV_RESPTEC_FONE};
+  if (SomenteNumeros(r.CNPJ).size() != 14) return std::nullopt;
+  return r;
+}

@@ -5,17 +5,38 @@
 //   qrcode_homologacao, consulta_homologacao (and the same with _producao)
 //   arquivo_ca     trusted CAs of the authority's servers ("" = the system's)
 //   tempo_conexao  seconds to connect (10), tempo_total seconds per request (60)
+//   exportacao_uf, exportacao_local, exportacao_despacho  where exported
+//                  goods leave the country (the NF-e's exporta group)
 #ifndef DOCUMENTS_NFE_CONFIGURACAO_H
 #define DOCUMENTS_NFE_CONFIGURACAO_H
 
+#include <optional>
 #include <string>
 
 #include "nfe.envio.h"
+#include "nfe.h"
+
+// What the document builders (GerarNFCe, GerarNFe) take besides the sale:
+// the environment, the company's certificate and, for an NFC-e, its
+// security code and the QR code's addresses. The emission fills it for each
+// document; the builders keep none of it.
+struct TConfNFe {
+  int tpAmb = 2;                       // 1 production, 2 homologation
+  std::string arquivoPfx, senhaPfx;    // the company's PKCS#12 (A1) and its password
+  nfe::TCSC csc;                       // NFC-e: the CSC's id ("000001") and token
+  std::string urlQRCode, urlConsulta;  // NFC-e: UrlQRCodeNFCe / UrlConsultaNFCe of tpAmb
+};
 
 // tpAmb 1 production, 2 homologation. The certificate is the caller's.
 nfe::TConfigEnvio ConfiguracaoEnvioNFe(int tpAmb, int cUF, const std::string& arquivoPfx, const std::string& senha);
 // The NFC-e QR code's and the consultation's addresses of that environment.
 std::string UrlQRCodeNFCe(int tpAmb);
 std::string UrlConsultaNFCe(int tpAmb);
+// The places of the NF-e's exporta group (UF and the two place texts).
+nfe::TExporta ExportacaoNFe();
+// The software maker's contact in every document (infRespTec), from the
+// build's settings (CMake cache PDV_RESPTEC_CNPJ, _CONTATO, _EMAIL, _FONE);
+// none when the CNPJ is not 14 digits.
+std::optional<nfe::TRespTec> ResponsavelTecnicoNFe();
 
 #endif
