@@ -439,11 +439,11 @@ class TDevolucoesLoja {
       itens.push_back(item);
     }
     const int64_t id = NovaDevolucao("SEMORIGEM" + HexAleatorio(8), json(), Inteiro(pedido.value("cliente_id", json())),
-                                     Inteiro(pedido.value("empresa_id", json(1))),
+                                     Inteiro(pedido.value("empresa_devolucao_id", json(1))),
                                      Inteiro(pedido.value("vendedor_id", json())), usuario);
     Executar("UPDATE srv_devolucoes SET itens = ? WHERE id = ?", {itens.dump(), id});
     Fechar(id, Texto(pedido.value("obs", json(""))));
-    return {200, Registro(Gravada(id))};
+    return {200, {{"resultado", Registro(Gravada(id))}}};
   }
 
   // ---------------------------------------------------------------- demo
