@@ -5,6 +5,7 @@
 #include "gui.registro.h"
 #include "uf_fechamentoCaixa.h"
 #include "uf_saidaCaixa.h"
+#include "ufrmDevolucaoSemOrigem.h"
 
 // Each screen of operations/ that logic opens by name adds one line here.
 void RegistrarFormulariosOperacoes() {
@@ -14,4 +15,6 @@ void RegistrarFormulariosOperacoes() {
   });
   TDialogosQt::Registrar("Tf_fechamentoCaixa",
                          [](const std::map<std::string, std::string>&) { AbrirFormModal<Tf_fechamentoCaixa>(); });
+  TDialogosQt::Registrar("TfrmDevolucaoSemOrigem",
+                         [](const std::map<std::string, std::string>&) { AbrirFormModal<TfrmDevolucaoSemOrigem>(); });
 }
