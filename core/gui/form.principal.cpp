@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 
@@ -56,6 +57,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QWidget(parent), ui(std::make_un
     f.setBold(true);
     b->setFont(f);
     b->setFocusPolicy(Qt::StrongFocus);
+    b->installEventFilter(this);  // Enter presses it, as Space does
   }
   setFocusPolicy(Qt::StrongFocus);  // holds the focus while no door is open
 
@@ -100,6 +102,14 @@ void TfrmPrincipal::showEvent(QShowEvent* e) {
 
 bool TfrmPrincipal::eventFilter(QObject* alvo, QEvent* e) {
   if (alvo == ui->lblLoja && e->type() == QEvent::Resize) AjustarTextoLoja();
+  if (e->type() == QEvent::KeyPress) {
+    int tecla = static_cast<QKeyEvent*>(e)->key();
+    auto* botao = qobject_cast<QToolButton*>(alvo);
+    if (botao && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
+      botao->click();
+      return true;
+    }
+  }
   return QWidget::eventFilter(alvo, e);
 }
 

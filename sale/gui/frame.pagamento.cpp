@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTableWidgetItem>
 
 #include "dialogos.h"
@@ -39,6 +41,10 @@ TframePagamento::TframePagamento(QWidget* parent, TModeloPagamento* modelo)
   ui->setupUi(this);
   ui->PageControl1->setCurrentIndex(kPaginaNeutra);
   ui->edtchequeVencimento->setInputMask(QStringLiteral("99/99/9999;_"));
+  // The amount fields take an amount only: digits, thousands dots, one comma.
+  auto* valor = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*(,[0-9]*)?")), this);
+  for (QLineEdit* e : {ui->ed_valorDinheiro, ui->ed_valorCredito, ui->ed_valorDebito, ui->edtChequeValor})
+    e->setValidator(valor);
   ui->gridValores->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   ui->gridValores->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   ui->gridValores->verticalHeader()->hide();

@@ -118,6 +118,20 @@ TEST_F(PrincipalGui, EnterOuEspacoSoltosNaoComecamASaida) {
   EXPECT_TRUE(janela->isVisible());
 }
 
+// Enter on a focused door presses it, as Space does.
+TEST_F(PrincipalGui, EnterNoBotaoComFocoAbreSuaTela) {
+  int apertos = 0;
+  auto* acao = Achar<QAction>(janela.get(), "ac_venda");
+  acao->setEnabled(true);  // nobody is logged in here
+  QObject::connect(acao, &QAction::triggered, [&] { ++apertos; });
+  auto* vendas = Achar<QToolButton>(janela.get(), "btVendas");
+  vendas->setFocus();
+  QTest::keyClick(vendas, Qt::Key_Return);
+  EXPECT_EQ(apertos, 1);
+  QTest::keyClick(vendas, Qt::Key_Enter);
+  EXPECT_EQ(apertos, 2);
+}
+
 TEST_F(PrincipalGui, F12PerguntaAntesDeSair) {
   dlg.Responder({false});
   QTest::keyClick(janela.get(), Qt::Key_F12);

@@ -135,6 +135,21 @@ TEST_F(GuiFechamento, CartaoRegistradoNaoDeixaBandeiraEscolhida) {
   });
 }
 
+// The amount fields take only an amount: letters typed are not taken.
+TEST_F(GuiFechamento, ValorDoPagamentoSoAceitaNumero) {
+  Tf_fechamento f(NovaVenda({100}), 100, 0);
+  Executar(f, [&](Tf_fechamento& f) {
+    TeclarNoFoco(Qt::Key_F6);
+    ASSERT_EQ(Pagina(f), 1);
+    for (const char* nome : {"ed_valorDinheiro", "ed_valorCredito", "ed_valorDebito", "edtChequeValor"}) {
+      auto* e = Achar<QLineEdit>(&f, nome);
+      e->clear();
+      QTest::keyClicks(e, "abc1.234,5x");
+      EXPECT_EQ(e->text(), "1.234,5") << nome;
+    }
+  });
+}
+
 TEST_F(GuiFechamento, PrazosPelasSetasEDescontoPeloEnter) {
   std::string h = NovaVenda({100});
   Tf_fechamento f(h, 100, 0);
