@@ -7,11 +7,14 @@
 #include "funcoes.h"
 #include "model.estoque.filiais.h"
 #include "model.relatorios.servidor.h"
+#include "model.request.http.h"
+#include "model.resposta.servidor.h"
 #include "sessao.ganchos.h"
 #include "sqlconector.h"
 #include "talmera_pdv.impressora.h"
 #include "udm.h"
 #include "valores.h"
+#include "wcursos.h"
 #include "zub.conexao.h"
 
 TSessao* Sessao = nullptr;
@@ -457,6 +460,38 @@ std::string TSessao::GetLogoEmpresa() {
     return "";
   }
   return gancho();
+}
+
+// ------------------------------------------------ the company's files
+
+std::string TSessao::ConsultarUrlCertificado(std::string& falha) {
+  falha.clear();
+  TRequisicao req;
+  try {
+    req.UrlBase = GetURLBase(6);
+    req.Token = ObterTokenJWT();
+  } catch (const std::exception& e) {
+    falha = e.what();
+    return "";
+  }
+  req.Metodo = "get";
+  req.Endpoint = "parametro";
+  req.Complemento = "certificado";
+  TRespostaServidor r = ExecutarRequisicao(req);
+  std::string url = r.Ok ? Trim(r.Retorno.Ler("resultado").IsObject()
+                                    ? r.Retorno.Ler("resultado").AsObject().Ler("url").AsString()
+                                    : std::string())
+                         : std::string();
+  if (url.empty()) falha = r.Mensagem(r.Texto.empty() ? "Endereço do certificado não informado" : r.Texto);
+  return url;
+}
+
+std::string TSessao::GetUrlCertificado() {
+  TCursorEspera espera;
+  std::string falha;
+  std::string url = ConsultarUrlCertificado(falha);
+  if (!falha.empty()) dialogos().Erro(falha);
+  return url;
 }
 
 // ------------------------------------------------ series and cash register

@@ -191,6 +191,15 @@ class TSessao {
   // Leaves the id as it is.
   void ObterVendaAtual(int& vendaId) {}
 
+  // ------------------------------------------------ the company's files
+  // Where the company's certificate (PKCS#12) can be fetched: GET
+  // parametro/certificado (kind 6, Bearer), its resultado.url, with the wait
+  // cursor. On failure the reply's msg (else its text) in an error box, "".
+  std::string GetUrlCertificado();
+  // The request alone, for a worker thread: the url, or "" and the text to
+  // show in falha.
+  static std::string ConsultarUrlCertificado(std::string& falha);
+
   // ------------------------------------------ series and cash register
   // Aborts with "Modelo De Documento Default não definido" when the model
   // has no series.

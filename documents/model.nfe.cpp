@@ -1,10 +1,13 @@
 #include "model.nfe.h"
 
+#include <cctype>
 #include <string>
 
 #include "dialogos.h"
 #include "formatacao.h"
 #include "funcoes.h"
+#include "model.request.http.h"
+#include "model.resposta.servidor.h"
 #include "model.utilitarios.h"
 #include "nfe.montagem.h"
 #include "relogio.h"
@@ -277,4 +280,44 @@ TDocumentoFiscal GerarNFe(const TConfNFe& conf, TJsonObject venda) {
   PreencherInfAdicionaisNFe(nota, venda);
   PreencherTributosIBPTNFe(nota, venda, regra.consumidorFinal);
   return AssinarNota(nota, conf);
+}
+
+// ------------------------------------------------ the certificate's file
+
+bool NomeArquivoSimples(const std::string& nome) {
+  if (nome.empty() || nome.size() > 120 || nome[0] == '.') return false;
+  for (unsigned char c : nome)
+    if (!std::isalnum(c) && c != '.' && c != '-' && c != '_') return false;
+  return true;
+}
+
+bool BuscarArquivoCertificado(TJsonObject pedido, std::string* falha) {
+  TJsonObject arquivo = pedido.O("arquivo");
+  for (const char* chave : {"url", "arquivo_id", "file_name"}) arquivo.Put(chave, nullptr);
+  auto falhar = [&](const std::string& motivo) {
+    if (falha) *falha = motivo;
+    return false;
+  };
+  int64_t id = pedido.Ler("arquivo_id").AsInteger();
+  if (id <= 0) return falhar("Certificado sem arquivo_id");
+  TRequisicao req;
+  try {
+    req.UrlBase = GetURLBase(6);
+    req.Token = ObterTokenJWT();
+  } catch (const std::exception& e) {
+    return falhar(e.what());
+  }
+  req.Metodo = "get";
+  req.Endpoint = "file";
+  req.Complemento = std::to_string(id) + "/";
+  TRespostaServidor r = ExecutarRequisicao(req);
+  if (!r.Ok) return falhar(r.Mensagem(r.Texto));
+  TJsonValor resposta = r.Retorno.Ler("arquivo");
+  TJsonObject achado = resposta.IsObject() ? resposta.AsObject() : TJsonObject();
+  std::string nome = Trim(achado.Ler("file_name").AsString());
+  if (!NomeArquivoSimples(nome)) return falhar("Nome de arquivo do certificado inválido: " + nome.substr(0, 120));
+  arquivo.Put("file_name", nome);
+  arquivo.Put("url", Trim(achado.Ler("url").AsString()));
+  arquivo.Put("arquivo_id", id);
+  return true;
 }

@@ -24,4 +24,15 @@ void AjustarIcmsSimplesNacional(TJsonObject venda);
 // the sale cannot carry, stop it (EAbortar) before anything is signed.
 TDocumentoFiscal GerarNFe(const TConfNFe& conf, TJsonObject venda);
 
+// ------------------------------------------------ the certificate's file
+// The file of the certificate record's arquivo_id as the server serves it:
+// GET file/<arquivo_id>/ (kind 6, Bearer), into pedido.arquivo {file_name,
+// url, arquivo_id} (all three null first). Only a plain file name is taken.
+// Safe on a worker thread: it shows nothing; false with the reason in
+// falha (the reply's msg, else its text) when the name did not come.
+bool BuscarArquivoCertificado(TJsonObject pedido, std::string* falha = nullptr);
+// A file name that stays inside its folder: letters, digits, ".", "-" and
+// "_", not starting with "." and at most 120 characters.
+bool NomeArquivoSimples(const std::string& nome);
+
 #endif

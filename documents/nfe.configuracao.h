@@ -5,6 +5,10 @@
 //   qrcode_homologacao, consulta_homologacao (and the same with _producao)
 //   arquivo_ca     trusted CAs of the authority's servers ("" = the system's)
 //   tempo_conexao  seconds to connect (10), tempo_total seconds per request (60)
+//   ambiente       "producao" (or 1) sends to production (tpAmb 1); anything
+//                  else, and no setting, is homologation (tpAmb 2)
+//   autorizacao_svcan_homologacao, ret_autorizacao_svcan_homologacao, and
+//   _svcrs_ (and _producao): the contingency authorisers (SVC-AN, SVC-RS)
 //   exportacao_uf, exportacao_local, exportacao_despacho  where exported
 //                  goods leave the country (the NF-e's exporta group)
 #ifndef DOCUMENTS_NFE_CONFIGURACAO_H
@@ -32,6 +36,14 @@ nfe::TConfigEnvio ConfiguracaoEnvioNFe(int tpAmb, int cUF, const std::string& ar
 // The NFC-e QR code's and the consultation's addresses of that environment.
 std::string UrlQRCodeNFCe(int tpAmb);
 std::string UrlConsultaNFCe(int tpAmb);
+// [nfe] ambiente: 1 production, 2 homologation (the default).
+int AmbienteNFe();
+// A document issued in SVC contingency (tpEmis 6 SVC-AN, 7 SVC-RS) goes to
+// that authoriser's addresses; any other tpEmis leaves the state's.
+void EnderecosContingencia(nfe::TConfigEnvio& config, int tpEmis);
+// The state's IBGE code of a state abbreviation ("SP" 35), any letter case;
+// 0 when it is none.
+int CodigoUF(const std::string& uf);
 // The places of the NF-e's exporta group (UF and the two place texts).
 nfe::TExporta ExportacaoNFe();
 // The software maker's contact in every document (infRespTec), from the

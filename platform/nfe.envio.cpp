@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -28,6 +29,11 @@ size_t Receber(char* dados, size_t tamanho, size_t n, void* destino) {
   if (corpo->size() + tamanho * n > (8u << 20)) return 0;  // a reply is never this big
   corpo->append(dados, tamanho * n);
   return tamanho * n;
+}
+
+int Progresso(void* dados, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* parar = static_cast<const std::function<bool()>*>(dados);
+  return (*parar)() ? 1 : 0;
 }
 
 std::string Envelope(const std::string& servico, const std::string& mensagem) {
@@ -71,7 +77,13 @@ std::string Postar(const TConfigEnvio& c, const std::string& url, const std::str
   curl_easy_setopt(k, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(k, CURLOPT_WRITEFUNCTION, Receber);
   curl_easy_setopt(k, CURLOPT_WRITEDATA, &resposta);
+  if (c.parar) {
+    curl_easy_setopt(k, CURLOPT_XFERINFOFUNCTION, Progresso);
+    curl_easy_setopt(k, CURLOPT_XFERINFODATA, &c.parar);
+    curl_easy_setopt(k, CURLOPT_NOPROGRESS, 0L);
+  }
   CURLcode r = curl_easy_perform(k);
+  if (r == CURLE_ABORTED_BY_CALLBACK) throw ENFe("Envio ao serviço " + servico + " interrompido");
   if (r == CURLE_OPERATION_TIMEDOUT) throw ENFe("Tempo esgotado esperando o serviço " + servico);
   if (r != CURLE_OK) throw ENFe("Falha de comunicação com o serviço " + servico + ": " + curl_easy_strerror(r));
   long status = 0;
@@ -150,7 +162,10 @@ TRetornoSefaz AutorizarNFe(const TConfigEnvio& c, const std::string& xmlAssinado
                     "</idLote><indSinc>1</indSinc>" + nfeTexto + "</enviNFe>";
   TRetornoSefaz r = Ler(Postar(c, c.urlAutorizacao, "NFeAutorizacao4", "nfeAutorizacaoLote", msg));
   for (int i = 0; r.cStat == 103 && !r.nRec.empty() && i < c.tentativasRecibo; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(c.esperaReciboMs));
+    for (int espera = 0; espera < c.esperaReciboMs; espera += 50) {
+      if (c.parar && c.parar()) throw ENFe("Consulta do recibo interrompida");
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min(50, c.esperaReciboMs - espera)));
+    }
     TRetornoSefaz consulta = ConsultarRecibo(c, r.nRec);
     if (consulta.cStat == 105) continue;  // still in process
     consulta.nRec = r.nRec;

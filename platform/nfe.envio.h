@@ -6,6 +6,7 @@
 #define PLATFORM_NFE_ENVIO_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace nfe {
@@ -20,6 +21,9 @@ struct TConfigEnvio {
   long tempoTotal = 60;      // seconds, the whole request
   int tentativasRecibo = 3;  // receipt queries after a 103
   int esperaReciboMs = 1000; // before each of them
+  // Asked while a request is in flight (at least every 100 ms) and between
+  // receipt queries: true stops the exchange at once (ENFe).
+  std::function<bool()> parar;
 };
 
 struct TRetornoSefaz {

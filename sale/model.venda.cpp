@@ -965,3 +965,144 @@ void GravarImportacao(TJsonObject venda, const TDestinoImportacao& destino, bool
 }  // namespace
 
 
+
+
+
+// ------------------------------------------- fiscal copy of a closed sale
+#include "controller.nfe.h"
+#include "sessao.ganchos.h"
+#include "wcursos.h"
+
+namespace {
+
+void ExecutarRemotoVenda(const TExecutarRemoto& remoto, const std::function<void()>& trabalho) {
+  if (remoto)
+    remoto(trabalho);
+  else
+    trabalho();
+}
+
+// The series' own number (serie_fiscal.serie), 0 when it has none.
+int NumeroDaSerie(int serieId) {
+  TConexao c;
+  c.Query.SQL.Add("select serie from serie_fiscal where id = :id");
+  c.Query.ParamByName(":id") = serieId;
+  c.Query.Open();
+  return c.Query.IsEmpty() ? 0 : static_cast<int>(c.Query.FieldByName("serie").AsInteger());
+}
+
+// What the closed sale already carries to the server and its copy must not
+// carry again: its receivables and their settlements, the amount left for a
+// checkout (caixaBalcao) and the series table, under the names the packer
+// writes and the older ones.
+const char* const kChavesDaVendaFechada[] = {"financeiro",           "financeiroBaixa",     "financeiroBaixaItens",
+                                             "financeiroLiquidacao", "caixaBalcao",         "financeiro_caixa",
+                                             "financeiro_baixa",     "financeiro_baixa_itens",
+                                             "financeiro_liquidacao", "serie_fiscal"};
+
+void Renumerar(TJsonObject venda, int serie, int modelo) {
+  venda.Delete("n_serie");
+  venda.Put("id", nullptr);
+  venda.Put("convertida", true);
+  venda.Put("serie_id", serie);
+  venda.Put("n_serie", NumeroDaSerie(serie));
+  venda.Put("documento", Sessao->ProximoNumeroDocumento(serie));
+  venda.Put("modeloDocumento", modelo);
+  venda.Put("modelo", modelo == 2 ? "65" : "55");
+  venda.Put("modelo_conversao_id", nullptr);
+  venda.Put("serie_conversao_id", nullptr);
+  TJsonValor itens = venda.Ler("itens");
+  if (itens.IsArray())
+    for (int i = 0; i < itens.AsArray().Count(); ++i) {
+      TJsonValor v = itens.AsArray().Item(i);
+      if (!v.IsObject()) continue;
+      TJsonObject item = v.AsObject();
+      item.Put("id", nullptr);
+      item.Put("tributavel_quantidade", item.Ler("quantidade"));
+      item.Put("tributavel_valor", item.Ler("valor"));
+    }
+  for (const char* chave : kChavesDaVendaFechada) venda.Delete(chave);
+  venda.Put("data_emissao", AgoraISO8601UTC());
+}
+
+// The copy as the server gets it: never the certificate's password.
+void EnfileirarCopiaFiscal(TJsonObject venda) {
+  TJsonObject fila = venda.Clonar();
+  TJsonValor certificado = fila.Ler("certificado");
+  if (certificado.IsObject()) certificado.AsObject().Delete("senha");
+  TConexao c;
+  GravarFilaSincronizacao(c, "venda", fila);
+}
+
+// The NFC-e receipt is documents/' printout, reached through the session's
+// hook; until one is registered there is no receipt to offer.
+bool CupomNFCeRegistrado() { return static_cast<bool>(GanchosSessao().ImprimirNFCe); }
+void ImprimirCupomNFCe(TJsonObject venda, TJsonObject dadosAuxiliar) { Sessao->ImprimirNFCe(venda, &dadosAuxiliar); }
+
+bool EmContingencia(TJsonObject venda) { return Trim(LowerCase(venda.Ler("tipo_emissao").AsString())) != "normal"; }
+
+// The consumer's receipt of an NFC-e that holds: authorised, or issued in
+// contingency (it goes to the authority later).
+void OferecerCupom(TJsonObject venda, TJsonObject dadosAuxiliar, const std::string& status) {
+  if (venda.Ler("modeloDocumento").AsInteger() != 2 || Trim(venda.Ler("xml").AsString()).empty()) return;
+  if (status != "autorizada" && !EmContingencia(venda)) return;
+  if (!CupomNFCeRegistrado()) return;
+  if (!Sessao->GetImpressaoDireta() &&
+      !dialogos().Perguntar("Imprimir Nota Consumidor(Cupom Fiscal NFC-e)?", TTipoMensagem::Informacao))
+    return;
+  ImprimirCupomNFCe(venda, dadosAuxiliar);
+}
+
+}  // namespace
+
+std::string ConverterVendaFiscal(TJsonObject venda, int serie, int modelo, TJsonObject dadosAuxiliar,
+                                 const TExecutarRemoto& remoto) {
+  TCursorEspera espera;
+  if (serie == 0) serie = Sessao->GetSerieFiscal(modelo, false);
+  Renumerar(venda, serie, modelo);
+  std::string status = venda.Ler("status").AsString();
+  TEmissaoNFe emissao;
+  if (GerarDocumentoFiscal(venda, emissao, remoto)) {
+    std::string enviado = EnviarDocumentoFiscal(venda, Sessao->GetUsuarioId(), &emissao, remoto);
+    if (!enviado.empty()) status = enviado;
+  }
+  EnfileirarCopiaFiscal(venda);
+  OferecerCupom(venda, dadosAuxiliar, status);
+  return status;
+}
+
+bool MarcarVendaConvertida(TJsonObject venda, int64_t id, const TExecutarRemoto& remoto) {
+  TCursorEspera espera;
+  TRequisicao req;
+  req.Metodo = "put";
+  req.UrlBase = GetURLBase(4);
+  req.AdicionarHeader("xmlEncode", "true");
+  req.Endpoint = "vendas";
+  req.Complemento = std::to_string(id) + "/setconvertida";
+  TJsonObject corpo;
+  corpo.Put("modelo_conversao_id", venda.Ler("modeloDocumento"));
+  corpo.Put("serie_conversao_id", venda.Ler("serie_id"));
+  req.Corpo.SetText(corpo.Stringify());
+  bool ok = false;
+  ExecutarRemotoVenda(remoto, [&] {
+    req.Token = ObterTokenJWT();
+    ok = req.Executar();
+  });
+  if (!ok) req.MostrarMensagem();
+  return ok;
+}
+
+void SolicitarCPFNota(TJsonObject venda) {
+  std::string ultimo;
+  while (true) {
+    std::optional<std::string> r =
+        dialogos().PedirTexto("Talmera", "Informe um cpf ou deixe em branco para prosseguir", ultimo);
+    std::string cpf = r ? Trim(*r) : "";
+    if (cpf.empty() || ValidarCPFCNPJ(cpf, false)) {
+      venda.Put("cpf", cpf);
+      return;
+    }
+    ultimo = *r;
+    dialogos().Informacao("CPf Invalido");
+  }
+}

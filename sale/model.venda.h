@@ -136,4 +136,33 @@ bool ImportarVenda(TJsonObject venda, int modelo, bool importar, bool preVenda);
 
 
 
+// ------------------------------------------- fiscal copy of a closed sale
+// The closed sale (as the closing packed it) becomes its fiscal copy and is
+// issued: a new sale for the server (id null, convertida true) of the
+// model's series (serie 0: the model's own; modelo 1 NF-e, 2 NFC-e), the
+// series' next number, its own serie as n_serie, the items' taxable
+// quantity and value, now as data_emissao, without the receivables of the
+// closed sale (financeiro, financeiroBaixa, financeiroBaixaItens,
+// financeiroLiquidacao, caixaBalcao, serie_fiscal; pagamento and
+// desdobramento stay). Then the document is configured, built, signed and
+// sent (documents/controller.nfe.h), the copy queued once as {"venda": ...}
+// without the certificate's password, and for an NFC-e authorised or in
+// contingency the receipt is printed (asked first without direct printing)
+// through the session's ImprimirNFCe, when one is registered. venda is
+// changed in place. Returns the copy's final status ("autorizada",
+// "denegada" or "salva"). A model without a series stops with its message
+// (EAbortar) before anything is queued.
+std::string ConverterVendaFiscal(TJsonObject venda, int serie, int modelo, TJsonObject dadosAuxiliar,
+                                 const TExecutarRemoto& remoto = {});
+
+// PUT vendas/<id>/setconvertida (kind 4, Bearer, header xmlEncode "true")
+// with {modelo_conversao_id: venda.modeloDocumento, serie_conversao_id:
+// venda.serie_id}, the wait cursor on; a refusal shows the server's msg.
+// True when the server took it.
+bool MarcarVendaConvertida(TJsonObject venda, int64_t id, const TExecutarRemoto& remoto = {});
+
+// Asks for the consumer's CPF (or CNPJ) until it is blank or valid, and
+// stores it in venda.cpf ("" for blank or a cancelled prompt).
+void SolicitarCPFNota(TJsonObject venda);
+
 #endif

@@ -16,6 +16,7 @@
 #include "funcoes.h"
 #include "gui.campos.fechamento.h"
 #include "gui.entertab.h"
+#include "model.fechamento.impressoes.h"
 #include "talmera_pdv.sessao.h"
 #include "udm.h"
 #include "ui_uf_venda.fechamento.h"
@@ -269,6 +270,7 @@ void Tf_fechamento::ac_fecharExecute() {
   }
   if (fechamento_.Concluida) {
     SincronizacaoPendente = true;
+    ImprimirAposFechamento(fechamento_.DadosVenda, fechamento_.VendaTroca, fechamento_.ExecutarRemoto);
     accept();
     return;
   }
@@ -326,5 +328,8 @@ bool Tf_fechamento::eventFilter(QObject* alvo, QEvent* evento) {
 
 void Tf_fechamento::reject() {
   SincronizacaoPendente = true;
+  // A concluded sale is gone from the draft tables: while its fiscal
+  // document is issued the wizard stays, and closes only as concluded.
+  if (fechamento_.Concluida) return;
   QDialog::reject();
 }

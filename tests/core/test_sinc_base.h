@@ -62,7 +62,7 @@ class TLinhasStatus {
 class TSincTeste : public ::testing::Test {
  protected:
   void SetUp() override {
-    servidor = IniciarServidorLocal();
+    servidor = IniciarServidorLocal(comSefaz);
     terminal = servidor->Terminais().at(0);
     banco = std::make_unique<TBancoTeste>();
     EscreverConf();
@@ -148,6 +148,7 @@ class TSincTeste : public ::testing::Test {
   std::string Valor(const std::string& sql) { return banco->Valor(sql); }
   std::string Log(const std::string& nome = "log") { return banco->Pasta().Ler(nome + ".txt"); }
 
+  bool comSefaz = false;  // set before SetUp: the stand-in tax authority too
   std::unique_ptr<devserver::TServidor> servidor;
   devserver::TTerminal terminal;
   std::unique_ptr<TBancoTeste> banco;

@@ -59,3 +59,34 @@ TEST(NFeConfiguracao, TemposForaDoIntervaloOuAusentesFicamNoPadrao) {
     EXPECT_EQ(cfg.tempoTotal, c.esperadoTotal) << c.total;
   }
 }
+
+TEST(NFeConfiguracao, AmbienteContingenciaEEstado) {
+  TPastaTemporaria pasta;
+  const struct {
+    const char* valor;
+    int tpAmb;
+  } ambientes[] = {{"", 2}, {"homologacao", 2}, {"producao", 1}, {" Producao ", 1}, {"1", 1}, {"2", 2}, {"x", 2}};
+  for (const auto& a : ambientes) {
+    pasta.Escrever("conf.ini", std::string("[nfe]\nambiente=") + a.valor + "\n");
+    EXPECT_EQ(AmbienteNFe(), a.tpAmb) << a.valor;
+  }
+  pasta.Escrever("conf.ini",
+                 "[nfe]\nautorizacao_homologacao=https://normal/aut\n"
+                 "autorizacao_svcan_homologacao=https://an/aut\nret_autorizacao_svcan_homologacao=https://an/ret\n"
+                 "autorizacao_svcrs_homologacao=https://rs/aut\nautorizacao_svcrs_producao=https://rs-prod/aut\n");
+  const struct {
+    int tpAmb, tpEmis;
+    const char* autorizacao;
+  } enderecos[] = {{2, 1, "https://normal/aut"}, {2, 9, "https://normal/aut"}, {2, 6, "https://an/aut"},
+                   {2, 7, "https://rs/aut"},     {1, 7, "https://rs-prod/aut"}};
+  for (const auto& e : enderecos) {
+    nfe::TConfigEnvio c = ConfiguracaoEnvioNFe(e.tpAmb, 35, "", "");
+    EnderecosContingencia(c, e.tpEmis);
+    EXPECT_EQ(c.urlAutorizacao, e.autorizacao) << e.tpAmb << "/" << e.tpEmis;
+  }
+  EXPECT_EQ(CodigoUF("SP"), 35);
+  EXPECT_EQ(CodigoUF(" rs "), 43);
+  EXPECT_EQ(CodigoUF("DF"), 53);
+  EXPECT_EQ(CodigoUF("São Paulo"), 0);
+  EXPECT_EQ(CodigoUF(""), 0);
+}

@@ -21,9 +21,9 @@ bool TDialogosRoteiro::Perguntar(const std::string& texto, TTipoMensagem tipo, c
 }
 
 std::optional<std::string> TDialogosRoteiro::PedirTexto(const std::string& titulo, const std::string& rotulo,
-                                                        const std::string&, bool) {
+                                                        const std::string& inicial, bool) {
   std::lock_guard l(m_);
-  registros_.push_back({TTipoMensagem::Pergunta, rotulo, titulo});
+  registros_.push_back({TTipoMensagem::Pergunta, rotulo, titulo, inicial});
   if (textos_.empty()) {
     ++semResposta_;
     return std::nullopt;

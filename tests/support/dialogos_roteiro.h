@@ -20,6 +20,7 @@ class TDialogosRoteiro : public Dialogos {
     TTipoMensagem tipo;
     std::string texto;
     std::string titulo;
+    std::string inicial;  // a prompt's prefilled text
   };
 
   TDialogosRoteiro();

@@ -1,8 +1,9 @@
 #include "servidor_local.h"
 
-std::unique_ptr<devserver::TServidor> IniciarServidorLocal() {
+std::unique_ptr<devserver::TServidor> IniciarServidorLocal(bool sefaz) {
   devserver::TOpcoes opcoes;
   opcoes.controle = true;
+  opcoes.sefaz = sefaz;
   auto servidor = std::make_unique<devserver::TServidor>(opcoes);
   servidor->Iniciar();
   return servidor;

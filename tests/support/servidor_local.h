@@ -8,7 +8,8 @@
 
 #include "devserver.h"
 
-std::unique_ptr<devserver::TServidor> IniciarServidorLocal();
+// With sefaz, the stand-in tax authority too (devserver::TOpcoes::sefaz).
+std::unique_ptr<devserver::TServidor> IniciarServidorLocal(bool sefaz = false);
 
 // Lines of [servidor] (without the header) for development mode: the API
 // roots, the file host and the channel key. url replaces the server's own
