@@ -6,6 +6,7 @@
 #include "uf_fechamentoCaixa.h"
 #include "uf_saidaCaixa.h"
 #include "ufrmDevolucaoSemOrigem.h"
+#include "view.devolucao.filtrar.h"
 
 // Each screen of operations/ that logic opens by name adds one line here.
 void RegistrarFormulariosOperacoes() {
@@ -15,6 +16,8 @@ void RegistrarFormulariosOperacoes() {
   });
   TDialogosQt::Registrar("Tf_fechamentoCaixa",
                          [](const std::map<std::string, std::string>&) { AbrirFormModal<Tf_fechamentoCaixa>(); });
+  TDialogosQt::Registrar("Tf_devolucaoFiltrar",
+                         [](const std::map<std::string, std::string>&) { AbrirFormModal<Tf_devolucaoFiltrar>(); });
   TDialogosQt::Registrar("TfrmDevolucaoSemOrigem",
                          [](const std::map<std::string, std::string>&) { AbrirFormModal<TfrmDevolucaoSemOrigem>(); });
 }

@@ -1,13 +1,21 @@
-// The return-without-sale screen driven by keys against the stand-in back
-// end: customer, salesperson, a piece by code and value, F6; with
-// PDV_IMAGENS_GUI set to a folder, the screen is saved there as a PNG.
+// The returns screens driven by keys against the stand-in back end: the
+// list and its first search; the return without sale (customer,
+// salesperson, a piece by code and value, F6). With PDV_IMAGENS_GUI set to
+// a folder, the screens are saved there as PNGs.
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <QComboBox>
+#include <QLabel>
+
 #include "../sale/venda_loja.h"
+#include "caixa_fixture.h"
+#include "frame.status.h"
+#include "relogio.h"
+#include "view.devolucao.filtrar.h"
 #include "dialogos_roteiro.h"
 #include "frame.cliente.localiza.h"
 #include "gui.segundoplano.h"
@@ -16,6 +24,7 @@
 #include "ufrmDevolucaoSemOrigem.h"
 
 using namespace std::chrono_literals;
+using devserver::json;
 
 namespace {
 
@@ -124,4 +133,55 @@ TEST_F(TelaDevolucaoSemOrigem, EscPerguntaAntesDeFechar) {
   TeclarNoFoco(Qt::Key_Escape);
   EXPECT_TRUE(ProcessarAte([&] { return !tela.isVisible(); }, 2s));
   EXPECT_EQ(servidor->Contar("vendas/devolucao-sem-origem"), 0);
+}
+
+namespace {
+
+class TelaDevolucoes : public TCaixaTeste {
+ protected:
+  void SetUp() override {
+    TCaixaTeste::SetUp();
+    RegistrarTelas();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(ProcessarAte([] { return TrabalhosEmSegundoPlano().load() == 0; }, 20s));
+    TCaixaTeste::TearDown();
+  }
+};
+
+}  // namespace
+
+// No search until the typing pause after showing; then one, with today's
+// period, active returns and the first company.
+TEST_F(TelaDevolucoes, ListaPesquisaUmaVezDepoisDaPausa) {
+  Tf_devolucaoFiltrar tela;
+  tela.show();
+  tela.activateWindow();
+  ASSERT_TRUE(ProcessarAte([&] { return tela.isActiveWindow(); }, 2s));
+  EXPECT_EQ(tela.windowTitle(), "Talmera : Devolução");
+  EXPECT_EQ(tela.Pesquisas(), 0);
+  EXPECT_TRUE(Achar<QLineEdit>(&tela, "edt_nome")->hasFocus());
+  EXPECT_FALSE(Achar<QPushButton>(&tela, "b_editar")->isVisible());
+  ASSERT_TRUE(ProcessarAte([&] { return tela.Pesquisas() == 1; }, 3s));
+  Processar(std::chrono::milliseconds(800));
+  EXPECT_EQ(tela.Pesquisas(), 1);
+  auto pedidos = servidor->Recebidas("vendas/devolucao/listar");
+  ASSERT_EQ(pedidos.size(), 1u);
+  const std::string hoje = FormatDateTime("yyyy-mm-dd", Date());
+  EXPECT_EQ(json::parse(pedidos[0].corpo), json::parse(R"({"ativo":true,"emissao_inicial":")" + hoje +
+                                                       R"(","emissao_final":")" + hoje +
+                                                       R"(","empresa_devolucao":["1"],"n_cliente":""})"));
+  auto* grade = Achar<QTableWidget>(&tela, "grid");
+  EXPECT_GE(grade->rowCount(), 1);
+  EXPECT_EQ(Achar<QLabel>(&tela, "lbl_status0")->text(),
+            "Registro(s) Encontrado(s):" + QString::number(grade->rowCount()));
+  EXPECT_TRUE(Achar<QLabel>(&tela, "lbl_status1")->text().startsWith("Registro(s) devolução(s):R$ "));
+  GuardarImagem(&tela, "devolucoes");
+
+  // Cancelled ones on a change of status; F4 searches again.
+  Achar<QComboBox>(tela.findChild<TFrame2*>("frameStatus"), "cb_status")->setCurrentIndex(1);
+  ASSERT_TRUE(ProcessarAte([&] { return tela.Pesquisas() == 2; }, 2s));
+  EXPECT_FALSE(json::parse(servidor->Recebidas("vendas/devolucao/listar").back().corpo)["ativo"].get<bool>());
+  TeclarNoFoco(Qt::Key_F4);
+  EXPECT_EQ(tela.Pesquisas(), 3);
 }
