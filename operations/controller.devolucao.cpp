@@ -187,3 +187,12 @@ bool TDevolucao::Salvar() {
 void TDevolucao::SelecionarItens() {
   if (TelaSelecao) TelaSelecao(*this);
 }
+
+bool TDevolucao::ListarVendas(const TJsonObject& corpo, TJsonArray& linhas) {
+  linhas = TJsonArray();
+  TResposta r = Requisitar("post", "listarvendas", corpo.Stringify());
+  if (Falhou(r, "150")) return false;
+  TJsonValor resultado = r.Retorno.Ler("resultado");
+  if (resultado.IsArray()) linhas = resultado.AsArray().Clonar();
+  return true;
+}

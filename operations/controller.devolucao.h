@@ -61,6 +61,9 @@ class TDevolucao {
   // {protocolo, venda_id as text, obs}; then prints the reply. True when saved.
   bool Salvar();
   void SelecionarItens();
+  // The sales of vendas/devolucao/listarvendas for that body into linhas
+  // (emptied first); a failure shows the server's msg or "#150 ...".
+  bool ListarVendas(const TJsonObject& corpo, TJsonArray& linhas);
 
   // The filter body of Listar, in the server's key order.
   TJsonObject CorpoListar() const;
