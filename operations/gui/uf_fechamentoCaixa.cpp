@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpressionValidator>
 
@@ -24,8 +25,14 @@ Tf_fechamentoCaixa::Tf_fechamentoCaixa(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::Tf_fechamentoCaixa>()) {
   ui->setupUi(this);
   // Numbers with "," for decimals, up to 9999999999.
-  for (QLineEdit* e : {ui->edt_efetivo, ui->edt_vale, ui->edt_debito, ui->edt_credito})
+  // They start at 0,00 as text, so an untouched field is a zero, not a blank.
+  for (QLineEdit* e : {ui->edt_efetivo, ui->edt_vale, ui->edt_debito, ui->edt_credito}) {
     e->setValidator(new QRegularExpressionValidator(QRegularExpression("^[0-9]{0,10}(,[0-9]{0,2})?$"), e));
+    e->setPlaceholderText(QString());
+    e->setText(QStringLiteral("0,00"));
+  }
+  // Enter presses the focused button of the comparison page, as Space does.
+  for (QPushButton* b : {ui->bt_enviar, ui->bt_fechar}) b->installEventFilter(this);
   ui->paginas->setCurrentWidget(ui->pag_valores);
   ui->lbl_aguarde->setVisible(false);
   addAction(ui->ac_confirma);
@@ -43,7 +50,22 @@ Tf_fechamentoCaixa::~Tf_fechamentoCaixa() {
 
 void Tf_fechamentoCaixa::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (ui->paginas->currentWidget() == ui->pag_valores) ui->edt_efetivo->setFocus();
+  if (ui->paginas->currentWidget() == ui->pag_valores) {
+    ui->edt_efetivo->setFocus();
+    ui->edt_efetivo->selectAll();  // what is typed replaces the 0,00
+  }
+}
+
+bool Tf_fechamentoCaixa::eventFilter(QObject* alvo, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    int tecla = static_cast<QKeyEvent*>(e)->key();
+    auto* botao = qobject_cast<QPushButton*>(alvo);
+    if (botao && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
+      botao->click();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(alvo, e);
 }
 
 void Tf_fechamentoCaixa::closeEvent(QCloseEvent* e) { QDialog::closeEvent(e); }

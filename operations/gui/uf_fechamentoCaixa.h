@@ -37,6 +37,7 @@ class Tf_fechamentoCaixa : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* alvo, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:

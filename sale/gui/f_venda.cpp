@@ -154,6 +154,7 @@ Tform_venda::Tform_venda(QWidget* parent) : QDialog(parent), ui(std::make_unique
   Fonte(ui->lblCaixa, 13, true);
   Fonte(ui->lblUsuario, 12, true);
   Fonte(ui->pnlDisponivel, 28, true);
+  ui->pnlDisponivel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);  // the whole sale area
   Fonte(ui->Image3, 28, true);
   ui->Shape1->setAutoFillBackground(true);
   ui->Image2->setMinimumSize(120, 120);
@@ -269,6 +270,7 @@ void Tform_venda::LimparTela() {
   while (ui->TabControl1->count() > 0) ui->TabControl1->removeTab(0);
   carregandoTabela_ = false;
   ui->pnlCodigo->hide();
+  ui->pnlEsquerdo->hide();
   ui->pnlImagem->hide();
   ui->pnlDireito->hide();
   SincronizacaoPendente = true;
@@ -368,6 +370,7 @@ void Tform_venda::AjustarLayout() {
   if (LayoutBalcao()) return AjustarLayoutBalcao();
   bool temVenda = ui->TabControl1->count() > 0;
   ui->pnlCodigo->setVisible(temVenda);
+  ui->pnlEsquerdo->setVisible(temVenda);  // empty, it would push "Caixa Livre" aside
   ui->pnlImagem->setVisible(temVenda);
   ui->pnlDireito->setVisible(temVenda);
   // F1 changes the customer while a sale is on screen, else opens the till.
@@ -495,6 +498,7 @@ void Tform_venda::FormKeyPress(QKeyEvent* e) {
   if (venda_.VendaId == 0 && ui->TabControl1->count() == 0) {
     bool digitando = !Trim(venda_.Codigo).empty();
     ui->pnlCodigo->setVisible(digitando);
+    ui->pnlEsquerdo->setVisible(digitando);
     if (!Sessao->IsPreVendaPadrao()) ui->pnlDisponivel->setVisible(!digitando && CaixaAberto());
   }
   AtualizarLinhaCodigo();

@@ -160,6 +160,7 @@ TEST_F(TelaCaixa, FechamentoComComparacao) {
   for (int i = 0; i < 4; ++i) {
     auto* e = Achar<QLineEdit>(&tela, campos[i]);
     EXPECT_TRUE(e->hasFocus()) << campos[i];
+    EXPECT_EQ(e->text(), "0,00") << campos[i] << ": an untouched field is a zero, not a grey blank";
     Digitar(e, valores[i]);
     Tecla(e, Qt::Key_Return);
   }
@@ -197,7 +198,8 @@ TEST_F(TelaCaixa, FechamentoComComparacao) {
   EXPECT_TRUE(consideracoes->hasFocus());
   Digitar(consideracoes, "   ");
   dialogos.Limpar();
-  enviar->click();
+  enviar->setFocus();
+  Tecla(enviar, Qt::Key_Return);  // Enter presses the focused button
   EXPECT_EQ(dialogos.Ultimo(), "Nenhuma Informação para ser enviado");
   Digitar(consideracoes, "faltaram 10 reais");
   enviar->click();

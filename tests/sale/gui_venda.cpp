@@ -46,6 +46,11 @@ TEST_F(VendaGui, F5IniciaVendaComNumeroDaSerieECaixa) {
   EXPECT_EQ(Texto("lblCaixa"), "Caixa N: 55");
   EXPECT_EQ(Abas()->count(), 0);
   EXPECT_TRUE(Achar(tela.get(), "pnlDisponivel")->isVisible());
+  // "Caixa Livre" fills the sale area, its text in the middle.
+  QWidget* livre = Achar(tela.get(), "pnlDisponivel");
+  QPoint centro = livre->mapTo(tela.get(), livre->rect().center());
+  EXPECT_NEAR(centro.x(), tela->width() / 2, tela->width() / 10);
+  GuardarImagem(tela.get(), "venda_caixa_livre");
   EXPECT_TRUE(Texto("lblUsuario") == "Usuario: Maria Souza");
   EXPECT_TRUE(Texto("lblDadosEmpresa").startsWith("Curitiba  ")) << Texto("lblDadosEmpresa").toStdString();
 
