@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
@@ -290,12 +292,28 @@ const std::map<int, std::string>& Motivos() {
       {253, "Rejeição: Digito Verificador da chave de acesso composta inválida"},
       {297, "Rejeição: Assinatura difere do calculado"},
       {301, "Uso Denegado: Irregularidade fiscal do emitente"},
+      {397, "Rejeição: Parâmetro do QR-Code divergente da Nota Fiscal"},
       {464, "Rejeição: Código de Hash no QR-Code difere do calculado"},
       {502, "Rejeição: Erro na Chave de Acesso - Campo Id não corresponde à concatenação dos campos correspondentes"},
       {531, "Rejeição: Total da BC ICMS difere do somatório dos itens"},
       {532, "Rejeição: Total do ICMS difere do somatório dos itens"},
+      {528, "Rejeição: Valor do ICMS difere do produto BC e Alíquota"},
+      {533, "Rejeição: Total da BC ICMS-ST difere do somatório dos itens"},
+      {534, "Rejeição: Total do ICMS-ST difere do somatório dos itens"},
+      {535, "Rejeição: Total do Frete difere do somatório dos itens"},
+      {536, "Rejeição: Total do Seguro difere do somatório dos itens"},
+      {537, "Rejeição: Total do Desconto difere do somatório dos itens"},
+      {538, "Rejeição: Total do IPI difere do somatório dos itens"},
       {564, "Rejeição: Total do Produto / Serviço difere do somatório dos itens"},
+      {601, "Rejeição: Total do II difere do somatório dos itens"},
+      {602, "Rejeição: Total do PIS difere do somatório dos itens sujeitos ao ICMS"},
+      {603, "Rejeição: Total do COFINS difere do somatório dos itens sujeitos ao ICMS"},
+      {604, "Rejeição: Total do vOutro difere do somatório dos itens"},
       {610, "Rejeição: Total da NF difere do somatório dos Valores compõe o valor Total da NF."},
+      {685, "Rejeição: Total do Valor Aproximado dos Tributos difere do somatório dos itens"},
+      {865, "Rejeição: Total dos pagamentos menor que o total da nota"},
+      {866, "Rejeição: Ausência de troco quando o valor dos pagamentos informados for maior que o total da nota"},
+      {869, "Rejeição: Valor do troco incorreto"},
       {897, "Rejeição: Código numérico em formato inválido"},
   };
   return m;
@@ -438,8 +456,13 @@ struct TSefaz::TEstado {
     bool cnfRuim = cNF == nNF || std::find(proibidos.begin(), proibidos.end(), cNF) != proibidos.end();
     v.Registrar("cnf", 897, cnfRuim ? "cNF " + cNF + " igual ao nNF ou sequência" : "");
 
-    if (campo("mod") == "65") v.Registrar("qrcode", 464, QRCode(x, k, campo("tpAmb"), campo("tpEmis")));
+    if (campo("mod") == "65") {
+      v.Registrar("qrcode_campos", 397, CamposQRCode(x, v.digVal, campo("tpEmis")));
+      v.Registrar("qrcode", 464, QRCode(x, k, campo("tpAmb"), campo("tpEmis")));
+    }
+    v.Registrar("icms_item", 528, IcmsDosItens(x));
     Totais(x, v);
+    v.Registrar("pagamentos", PagamentosContraTotal(x), ErroPagamentos(x));
     if (v.cStat == 100 && autorizadas.count(k)) v.cStat = 204;
     return v;
   }
@@ -462,6 +485,97 @@ struct TSefaz::TEstado {
     return "";
   }
 
+  // The offline QR code repeats the day of dhEmi, vNF and the signature's
+  // digest (in hex): each must be the document's.
+  std::string CamposQRCode(TXPath& x, const std::string& digVal, const std::string& tpEmis) {
+    if (tpEmis != "9") return "";
+    std::string qr = x.Texto("//n:NFe/n:infNFeSupl/n:qrCode");
+    size_t p = qr.find("?p=");
+    std::vector<std::string> campos = Partes(p == std::string::npos ? "" : qr.substr(p + 3), '|');
+    if (campos.size() != 8) return "";  // the hash check names it
+    std::string dh = x.Texto("//n:NFe/n:infNFe/n:ide/n:dhEmi");
+    std::string vNF = x.Texto("//n:NFe/n:infNFe/n:total/n:ICMSTot/n:vNF");
+    std::string hex;
+    char b[3];
+    for (unsigned char c : digVal) {
+      std::snprintf(b, sizeof b, "%02x", c);
+      hex += b;
+    }
+    if (dh.size() < 10 || campos[3] != dh.substr(8, 2)) return "dia " + campos[3] + " do QR Code, dhEmi " + dh;
+    long long qrVNF = 0, docVNF = 0;
+    if (!Centavos(campos[4], qrVNF) || !Centavos(vNF, docVNF) || qrVNF != docVNF)
+      return "vNF " + campos[4] + " do QR Code, documento " + vNF;
+    std::string digQR = campos[5];
+    for (char& c : digQR) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (digQR != hex) return "digVal do QR Code difere da assinatura";
+    return "";
+  }
+
+  // Each item's own ICMS is its base times its rate, within a cent.
+  std::string IcmsDosItens(TXPath& x) {
+    for (xmlNodePtr grupo : x.Todos("//n:NFe/n:infNFe/n:det/n:imposto/n:ICMS/*[n:vBC and n:pICMS and n:vICMS]")) {
+      std::string vBC, pICMS, vICMS;
+      for (xmlNodePtr n = grupo->children; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (xmlStrEqual(n->name, X("vBC"))) vBC = Conteudo(n);
+        if (xmlStrEqual(n->name, X("pICMS"))) pICMS = Conteudo(n);
+        if (xmlStrEqual(n->name, X("vICMS"))) vICMS = Conteudo(n);
+      }
+      long long base = 0, valor = 0;
+      if (!Centavos(vBC, base) || !Centavos(vICMS, valor)) continue;  // the schema check names it
+      double esperado = static_cast<double>(base) * std::strtod(pICMS.c_str(), nullptr) / 100.0;
+      if (std::fabs(static_cast<double>(valor) - esperado) > 1.0 + 1e-6) {
+        xmlNodePtr det = grupo->parent ? grupo->parent->parent ? grupo->parent->parent->parent : nullptr : nullptr;
+        xmlChar* n = det ? xmlGetProp(det, X("nItem")) : nullptr;
+        std::string item = n ? reinterpret_cast<const char*>(n) : "?";
+        xmlFree(n);
+        return "item " + item + ": vICMS " + vICMS + ", vBC " + vBC + " x pICMS " + pICMS;
+      }
+    }
+    return "";
+  }
+
+  // The payments against vNF; a return, an adjustment or "no payment" (90)
+  // are not held to it.
+  struct TPagamentos {
+    long long pagos = 0, troco = 0, vNF = 0;
+    bool comTroco = false, aplica = true;
+  };
+  TPagamentos LerPagamentos(TXPath& x) {
+    TPagamentos p;
+    std::string fin = x.Texto("//n:NFe/n:infNFe/n:ide/n:finNFe");
+    p.aplica = fin != "3" && fin != "4";
+    long long c;
+    for (xmlNodePtr d : x.Todos("//n:NFe/n:infNFe/n:pag/n:detPag")) {
+      for (xmlNodePtr n = d->children; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (xmlStrEqual(n->name, X("tPag")) && Conteudo(n) == "90") p.aplica = false;
+        if (xmlStrEqual(n->name, X("vPag")) && Centavos(Conteudo(n), c)) p.pagos += c;
+      }
+    }
+    xmlNodePtr troco = x.Um("//n:NFe/n:infNFe/n:pag/n:vTroco");
+    p.comTroco = troco != nullptr;
+    if (troco) Centavos(Conteudo(troco), p.troco);
+    Centavos(x.Texto("//n:NFe/n:infNFe/n:total/n:ICMSTot/n:vNF"), p.vNF);
+    return p;
+  }
+  int PagamentosContraTotal(TXPath& x) {
+    TPagamentos p = LerPagamentos(x);
+    if (!p.aplica) return 0;
+    if (p.pagos < p.vNF) return 865;
+    if (p.pagos > p.vNF && !p.comTroco) return 866;
+    return 869;
+  }
+  std::string ErroPagamentos(TXPath& x) {
+    TPagamentos p = LerPagamentos(x);
+    if (!p.aplica) return "";
+    if (p.pagos < p.vNF) return "pagos " + Reais(p.pagos) + " abaixo do vNF " + Reais(p.vNF);
+    if (p.pagos > p.vNF && !p.comTroco) return "pagos " + Reais(p.pagos) + " acima do vNF sem vTroco";
+    if (p.comTroco && p.troco != p.pagos - p.vNF)
+      return "vTroco " + Reais(p.troco) + ", pagos " + Reais(p.pagos) + " - vNF " + Reais(p.vNF);
+    return "";
+  }
+
   void Totais(TXPath& x, TVerificacao& v) {
     auto soma = [&](const std::string& caminho) {
       long long s = 0, c;
@@ -479,9 +593,28 @@ struct TSefaz::TEstado {
       v.Registrar(nome, codigo,
                   itens == declarado ? "" : "declarado " + Reais(declarado) + ", itens " + Reais(itens));
     };
-    confere("total_vBC", 531, soma(det + "n:imposto/n:ICMS/*/n:vBC"), total("vBC"));
-    confere("total_vICMS", 532, soma(det + "n:imposto/n:ICMS/*/n:vICMS"), total("vICMS"));
-    confere("total_vProd", 564, soma(det + "n:prod/n:vProd"), total("vProd"));
+    const struct {
+      const char* nome;
+      int codigo;
+      const char* itens;
+      const char* total;
+    } somas[] = {
+        {"total_vBC", 531, "n:imposto/n:ICMS/*/n:vBC", "vBC"},
+        {"total_vICMS", 532, "n:imposto/n:ICMS/*/n:vICMS", "vICMS"},
+        {"total_vBCST", 533, "n:imposto/n:ICMS/*/n:vBCST", "vBCST"},
+        {"total_vST", 534, "n:imposto/n:ICMS/*/n:vICMSST", "vST"},
+        {"total_vFrete", 535, "n:prod/n:vFrete", "vFrete"},
+        {"total_vSeg", 536, "n:prod/n:vSeg", "vSeg"},
+        {"total_vDesc", 537, "n:prod/n:vDesc", "vDesc"},
+        {"total_vIPI", 538, "n:imposto/n:IPI/*/n:vIPI", "vIPI"},
+        {"total_vProd", 564, "n:prod/n:vProd", "vProd"},
+        {"total_vII", 601, "n:imposto/n:II/n:vII", "vII"},
+        {"total_vPIS", 602, "n:imposto/n:PIS/*/n:vPIS", "vPIS"},
+        {"total_vCOFINS", 603, "n:imposto/n:COFINS/*/n:vCOFINS", "vCOFINS"},
+        {"total_vOutro", 604, "n:prod/n:vOutro", "vOutro"},
+        {"total_vTotTrib", 685, "n:imposto/n:vTotTrib", "vTotTrib"},
+    };
+    for (const auto& s : somas) confere(s.nome, s.codigo, soma(det + s.itens), total(s.total));
     long long vNF = total("vProd") - total("vDesc") - total("vICMSDeson") + total("vST") + total("vFCPST") +
                     total("vFrete") + total("vSeg") + total("vOutro") + total("vII") + total("vIPI") +
                     total("vIPIDevol");

@@ -63,13 +63,6 @@ TJsonObject MontarTotaisVenda(const std::string& vendaId, TJsonObject somas, boo
 void TotalizarVenda(const std::string& vendaId, bool cancelar, Currency entrada);
 
 // ------------------------------------------------------- NFC-e builder
-// One signed document of a closed sale, as the builders give it.
-struct TDocumentoFiscal {
-  std::string xml;     // the signed <NFe>; an NFC-e with its infNFeSupl
-  std::string chave;   // the 44 digits of infNFe's Id
-  std::string qrCode;  // NFC-e: the QR code's text, as in infNFeSupl
-};
-
 // The NFC-e (model 65) of a converted sale (the packed sale after the
 // conversion: documento, n_serie, data_emissao, itens, empresa, cliente,
 // pagamento, desdobramento, ...), signed with conf's certificate and with

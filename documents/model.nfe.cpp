@@ -90,6 +90,7 @@ void PreencherDestinatarioNFe(nfe::TNFe& nota, TJsonObject venda) {
   e.CEP = static_cast<int>(StrToIntDef(SomenteNumeros(Texto(c, "cep")), 0));
   e.xLgr = Texto(c, "endereco");
   e.nro = Texto(c, "numero");
+  if (e.nro.empty()) e.nro = "S/N";  // only a customer abroad gets here without one
   e.xCpl = Texto(c, "complemento");
   e.xBairro = Texto(c, "bairro");
   e.cMun = static_cast<int>(StrToIntDef(SomenteNumeros(Texto(c, "ibge")), 0));
@@ -134,7 +135,10 @@ void PreencherReferenciasNFe(nfe::TNFe& nota, TJsonObject venda) {
 void PreencherItensNFe(nfe::TNFe& nota, TJsonObject venda, const TRegraNota& regra) {
   int n = 0;
   for (TJsonObject item : ItensDaNota(venda)) nota.det.push_back(ItemNota(venda, item, ++n, regra));
-  if (TextoMinusculo(venda, "finalidade_documento") == "exportacao") nota.exporta = ExportacaoNFe();
+  if (TextoMinusculo(venda, "finalidade_documento") != "exportacao") return;
+  nota.exporta = ExportacaoNFe();
+  if (nota.exporta->UFSaidaPais.size() != 2 || nota.exporta->xLocExporta.empty())
+    MostrarErroAbortar("Local de exportação não configurado: conf.ini [nfe] exportacao_uf e exportacao_local");
 }
 
 void PreencherTotaisNFe(nfe::TNFe& nota, TJsonObject venda) { nota.total = TotaisNota(venda, nota.det); }

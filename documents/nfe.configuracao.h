@@ -31,6 +31,13 @@ struct TConfNFe {
   std::string urlQRCode, urlConsulta;  // NFC-e: UrlQRCodeNFCe / UrlConsultaNFCe of tpAmb
 };
 
+// One signed document of a closed sale, as the builders give it.
+struct TDocumentoFiscal {
+  std::string xml;     // the signed <NFe>; an NFC-e with its infNFeSupl
+  std::string chave;   // the 44 digits of infNFe's Id
+  std::string qrCode;  // NFC-e: the QR code's text, as in infNFeSupl
+};
+
 // tpAmb 1 production, 2 homologation. The certificate is the caller's.
 nfe::TConfigEnvio ConfiguracaoEnvioNFe(int tpAmb, int cUF, const std::string& arquivoPfx, const std::string& senha);
 // The NFC-e QR code's and the consultation's addresses of that environment.

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "jsonpack.h"
-#include "model.fiscal.h"
 #include "nfe.configuracao.h"
 #include "nfe.h"
 
