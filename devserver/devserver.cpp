@@ -20,6 +20,7 @@
 #include "catalogo.h"
 #include "rotas.caixa.h"
 #include "rotas.devolucao.h"
+#include "rotas.condicional.h"
 #include "rotas.historico.h"
 #include "rotas.prevenda.h"
 #include "rotas.produto.h"
@@ -121,6 +122,17 @@ std::vector<TRota> CriarRotas() {
       rota("GET", "vendas/devolucao/{id}/report"),
       rota("POST", "vendas/devolucao/listarvendas"),
       rota("POST", "vendas/devolucao-sem-origem"),
+      rota("POST", "condicional/listar"),
+      rota("POST", "condicional/criar"),
+      rota("POST", "condicional/devolve"),
+      rota("GET", "condicional/{id}"),
+      rota("PUT", "condicional/{id}"),
+      rota("DELETE", "condicional/{id}"),
+      rota("GET", "condicional/{id}/itensfaturar"),
+      rota("POST", "condicional/{id}/item/{codigo}/search"),
+      rota("POST", "condicional/{id}/item/{codigo}/search/{grade}"),
+      rota("DELETE", "condicional/{id}/item/{item}"),
+      rota("GET", "condicional/report/{id}"),
   };
 }
 
@@ -155,10 +167,11 @@ TAchado Encontrar(const std::vector<TRota>& rotas, const std::string& metodo, co
     bool ok = true;
     for (size_t i = 0; ok && i < segmentos.size(); ++i) {
       const std::string& s = rota.segmentos[i];
+      std::string segmento = httplib::detail::decode_url(segmentos[i], false);
       if (s.size() > 2 && s.front() == '{' && s.back() == '}')
-        p[s.substr(1, s.size() - 2)] = segmentos[i];
+        p[s.substr(1, s.size() - 2)] = segmento;
       else
-        ok = s == segmentos[i];
+        ok = s == segmento;
     }
     if (!ok) continue;
     int n = int(p.size());
@@ -173,6 +186,12 @@ TAchado Encontrar(const std::vector<TRota>& rotas, const std::string& metodo, co
     }
   }
   return melhor;
+}
+
+// The request's path without its query, still percent-encoded.
+std::string CaminhoBruto(const httplib::Request& req) {
+  std::string alvo = req.target.empty() ? req.path : req.target;
+  return alvo.substr(0, alvo.find('?'));
 }
 
 void Responder(httplib::Response& res, int status, const json& corpo) {
@@ -520,7 +539,8 @@ void TServidor::TEstado::Tratar(const httplib::Request& req, httplib::Response& 
     return;
   }
 
-  TAchado achado = Encontrar(rotas, req.method, req.path);
+  // Routes match the path as sent: a typed code may hold an encoded "/".
+  TAchado achado = Encontrar(rotas, req.method, CaminhoBruto(req));
   std::string nomeRota = achado.rota ? achado.rota->nome : "";
   size_t indice;
   std::optional<TFalha> falha;
@@ -823,6 +843,21 @@ void TServidor::TEstado::Atender(const TRota& rota, const std::map<std::string, 
   if (n == "vendas/{id}/setconvertida") {
     if (!Bearer(req, res)) return;
     TRespostaPreVenda r = MarcarConvertidaServidor(*loja, opcoes.pastaDados, p.at("id"), req.body);
+    return Responder(res, r.status, r.corpo);
+  }
+
+  if (n.rfind("condicional/", 0) == 0) {
+    auto s = Bearer(req, res);
+    if (!s) return;
+    TPedidoCondicional pedido;
+    pedido.rota = n == "condicional/{id}" ? req.method + " " + n : n;
+    pedido.p = p;
+    pedido.corpo = req.body;
+    pedido.motivo = req.get_header_value("motivo");
+    pedido.reenviar = req.get_header_value("reenviar");
+    pedido.pdvId = s->pdvId;
+    pedido.usuarioId = s->usuarioId;
+    TRespostaCondicional r = AtenderCondicional(*loja, opcoes.pastaDados, pedido);
     return Responder(res, r.status, r.corpo);
   }
 

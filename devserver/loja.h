@@ -152,6 +152,7 @@ class TLoja {
   friend class TReceberLoja;    // the receivables (rotas.receber.cpp)
   friend class TValesLoja;      // the credit vouchers (vales.cpp)
   friend class TDevolucoesLoja; // the returns (rotas.devolucao.cpp)
+  friend class TCondicionaisLoja;  // conditional sales (rotas.condicional.cpp)
   void CriarEstrutura();
   void CarregarDados(const std::string& pastaDados);
   void LerConfiguracao(const std::string& pastaDados);

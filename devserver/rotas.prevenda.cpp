@@ -220,4 +220,10 @@ TRespostaPreVenda AtenderPreVenda(TLoja& loja, const std::string& pastaDados, co
   return {200, {{"resultado", venda}}};
 }
 
+int64_t IdVendaRecebida(TLoja& loja, const std::string& pastaDados, int64_t recebidoId) {
+  TPreVendasLoja l(loja, pastaDados);
+  auto r = l.Linhas("SELECT id FROM srv_vendas WHERE recebido_id = ?", {recebidoId});
+  return r.empty() ? 0 : Inteiro(r.front()["id"]);
+}
+
 }  // namespace devserver

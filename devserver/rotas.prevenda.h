@@ -46,6 +46,10 @@ int64_t GravarVendaServidor(TLoja& loja, const std::string& pastaDados, json ven
 TRespostaPreVenda MarcarConvertidaServidor(TLoja& loja, const std::string& pastaDados, const std::string& id,
                                            const std::string& corpo);
 
+// The server's id of the sale that the terminal uploaded as record
+// recebidoId (0 when it is not a sale of the store).
+int64_t IdVendaRecebida(TLoja& loja, const std::string& pastaDados, int64_t recebidoId);
+
 }  // namespace devserver
 
 #endif
