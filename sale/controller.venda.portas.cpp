@@ -113,6 +113,11 @@ void AbrirInfoProduto(int64_t produtoId) {
 
 void AbrirConsultaPreco() { AbrirPorNome("TfrmConsultaPreco"); }
 void AbrirCondicional() { AbrirPorNome("Tfrm_CondicionalFIltrar"); }
+
+void ImportarCondicional(int64_t vendaId, bool balcao) {
+  AbrirPorNome("Tf_selecionaItensCondicional",
+               {{"venda_id", std::to_string(vendaId)}, {"balcao", balcao ? "true" : "false"}});
+}
 void AbrirDevolucao() { AbrirPorNome("Tf_devolucaoFiltrar"); }
 
 void AbrirRecebimento() {

@@ -52,6 +52,9 @@ void AbrirHistoricoItem(const TJsonObject& cabecalho, int64_t produtoId);
 void AbrirInfoProduto(int64_t produtoId);
 void AbrirConsultaPreco();
 void AbrirCondicional();
+// Invoicing a conditional's items into the draft (0: none open); the screen
+// that does it is the conditional sales' own.
+void ImportarCondicional(int64_t vendaId, bool balcao);
 void AbrirDevolucao();
 void AbrirRecebimento();
 void AbrirPendente();

@@ -819,7 +819,7 @@ const TDefinicaoAcao kAcoes[] = {
     {"ac_filtroProdutos", "Filtrar Produtos", Tecla(Qt::Key_F3), &Tform_venda::ac_filtroProdutosExecute, nullptr, true},
     {"ac_alteraPreco", "Alterar Preço", Tecla(Qt::CTRL | Qt::Key_A), &Tform_venda::ac_alteraPrecoExecute, nullptr, true},
     {"ac_pendente", "(Pendente)", Tecla(Qt::CTRL | Qt::Key_P), &Tform_venda::ac_pendenteExecute, "Tf_pendente", true},
-    {"ac_CondcionalImportar", "Importar Condicional (Reserva)", Tecla(Qt::CTRL | Qt::Key_I), &Tform_venda::ac_CondcionalImportarExecute, "Tf_selecionaItensCondicional", false},
+    {"ac_CondcionalImportar", "Importar Condicional (Reserva)", Tecla(Qt::CTRL | Qt::Key_I), &Tform_venda::ac_CondcionalImportarExecute, "Tf_selecionaItensCondicional", true},
     {"ac_historico", "Historico ( F8 )", Tecla(Qt::Key_F8), &Tform_venda::ac_historicoExecute, "Tf_historico", true},
     {"ac_dadosAdicionais", "Dados Adicionais", {}, &Tform_venda::ac_dadosAdicionaisExecute, nullptr, true},
     {"ac_historicoItens", "Hist. Item(Ctrl + F8)", Tecla(Qt::CTRL | Qt::Key_F8), &Tform_venda::ac_historicoItensExecute, "Tf_historicoItem", true},
@@ -983,9 +983,14 @@ void Tform_venda::ac_condicionalExecute() { AbrirCondicional(); }
 void Tform_venda::ac_devolucaoExecute() { AbrirDevolucao(); }
 void Tform_venda::ac_recebimentoExecute() { AbrirRecebimento(); }
 void Tform_venda::ac_pendenteExecute() { AbrirPendente(); }
-// Comes with the invoicing of conditional items, whose selection screen
-// it opens.
-void Tform_venda::ac_CondcionalImportarExecute() {}
+// Whatever the import did, the draft is shown again.
+void Tform_venda::ac_CondcionalImportarExecute() {
+  try {
+    ImportarCondicional(GetVendaId(), LayoutBalcao());
+  } catch (const EAbortar&) {
+  }
+  CarregarVenda();
+}
 void Tform_venda::ac_historicoExecute() { AbrirHistorico(venda_.CabecalhoVenda); }
 
 void Tform_venda::ac_historicoItensExecute() {
