@@ -44,7 +44,7 @@ class VendaPortasGui : public TelaVendaTeste {
 
 // Screens are registered one by one; after each, exactly the doors whose
 // screen is known are enabled (with their buttons). Opening the till needs
-// no screen; the conditional import waits for its invoicing.
+// no screen.
 TEST_F(VendaPortasGui, CadaPortaHabilitadaQuandoSuaTelaEstaRegistrada) {
   struct Porta {
     const char* acao;
@@ -58,6 +58,7 @@ TEST_F(VendaPortasGui, CadaPortaHabilitadaQuandoSuaTelaEstaRegistrada) {
       {"acConsultaPreco", "TfrmConsultaPreco", nullptr},     {"ac_condicional", "Tfrm_CondicionalFIltrar", "btCondicional"},
       {"ac_devolucao", "Tf_devolucaoFiltrar", "btDevolucao"}, {"ac_recebimento", "Tf_crediario", "btRecebimento"},
       {"ac_pendente", "Tf_pendente", "btPendente"},
+      {"ac_CondcionalImportar", "Tf_selecionaItensCondicional", nullptr},
   };
   std::set<std::string> registradas;
   for (size_t passo = 0; passo <= std::size(portas); ++passo) {
@@ -77,9 +78,30 @@ TEST_F(VendaPortasGui, CadaPortaHabilitadaQuandoSuaTelaEstaRegistrada) {
     EXPECT_TRUE(Acao("ac_abreCaixa")->isEnabled());
     Fechar();
   }
-  dlg.AoAbrir("Tf_selecionaItensCondicional", [](const TArgumentos&) {});
+}
+
+// Ctrl+I hands the conditional import the open draft (0 with none); the
+// draft is shown again afterwards, whatever the import did.
+TEST_F(VendaPortasGui, ImportarCondicionalRecebeORascunho) {
+  Gravar("Tf_selecionaItensCondicional");
   Abrir();
-  EXPECT_FALSE(Acao("ac_CondcionalImportar")->isEnabled());
+  Tecla(Qt::CTRL | Qt::Key_I);
+  Tecla(Qt::Key_F5);
+  ASSERT_EQ(Abas()->count(), 1);
+  dlg.AoAbrir("Tf_selecionaItensCondicional", [this](const TArgumentos& a) {
+    abertas["Tf_selecionaItensCondicional"].push_back(a);
+    loja.banco.Executar("insert into venda_itens (hibrido_venda_id, produto_id, descricao, quantidade, valor_unitario, "
+                        "valor_final, vl_produtos, status, condicional_item_id) values (" + a.at("venda_id") +
+                        ", 10, 'Item do condicional', 1, 5, 5, 5, 'rascunho', 32)");
+  });
+  ASSERT_EQ(tela->ModeloItens()->rowCount(), 0);
+  Tecla(Qt::CTRL | Qt::Key_I);
+  EXPECT_EQ(tela->ModeloItens()->rowCount(), 1);
+  auto& a = abertas["Tf_selecionaItensCondicional"];
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0]["venda_id"], "0");
+  EXPECT_EQ(a[1]["venda_id"], std::to_string(tela->GetVendaId()));
+  EXPECT_EQ(a[1]["balcao"], "false");
 }
 
 // Ctrl+F8 gives the history the header's customer (seven digits whole; an
