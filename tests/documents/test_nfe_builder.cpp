@@ -373,4 +373,22 @@ TEST_F(NFe, EmitenteDaVendaQuandoElaOTrazComExportacao) {
   EXPECT_EQ(ContarTags(d.xml, "exporta/xLocDespacho"), 0);
 }
 
+TEST_F(NFe, ImportacaoLevaADeclaracaoEOII) {
+  TJsonObject venda = VendaNFeExemplo();
+  venda.Put("finalidade_documento", "importacao").Put("entrada_saida", "E");
+  venda.Put("imp_numerodi", "2612345678").Put("imp_dataregistro", "2026-12-20T00:00:00.000Z");
+  venda.Put("imp_localdesembaraco", "Porto de Santos").Put("imp_ufdesembaraco", "SP");
+  venda.Put("imp_datadesembaraco", "2026-12-22").Put("imp_codigofabricante", "FAB01");
+  venda.Put("imp_numeroadicao", 1).Put("imp_sequenciaadicao", 1).Put("imp_descontodi", 0);
+  for (int i = 0; i < 2; ++i) venda.A("itens").O(i).Put("cfop", "3102").Put("vl_siscomex", 1.5);
+  TDocumentoFiscal d = Gerar(venda);
+  EXPECT_EQ(Tag(d.xml, "ide/tpNF"), "0");
+  EXPECT_EQ(Tags(d.xml, "det/prod/DI/nDI"), (Lista{"2612345678", "2612345678"}));
+  EXPECT_EQ(Tag(d.xml, "det/prod/DI/dDI"), "2026-12-20");
+  EXPECT_EQ(Tag(d.xml, "det/prod/DI/cExportador"), "2");  // the sale's cliente_id
+  EXPECT_EQ(Tag(d.xml, "det/prod/DI/adi/cFabricante"), "FAB01");
+  EXPECT_EQ(Tags(d.xml, "det/imposto/II/vBC"), (Lista{"22.40", "24.90"}));
+  EXPECT_EQ(Tag(d.xml, "det/imposto/II/vDespAdu"), "1.50");
+}
+
 }  // namespace
