@@ -6,7 +6,11 @@
 #include "uf_fechamentoCaixa.h"
 #include "uf_saidaCaixa.h"
 #include "ufrmDevolucaoSemOrigem.h"
+#include "controller.devolucao.h"
+#include "view.devolucao.criar.h"
 #include "view.devolucao.filtrar.h"
+#include "view.devolucao.pesquisaProdutos.h"
+#include "view.devolucao.selecao.h"
 
 // Each screen of operations/ that logic opens by name adds one line here.
 void RegistrarFormulariosOperacoes() {
@@ -18,6 +22,18 @@ void RegistrarFormulariosOperacoes() {
                          [](const std::map<std::string, std::string>&) { AbrirFormModal<Tf_fechamentoCaixa>(); });
   TDialogosQt::Registrar("Tf_devolucaoFiltrar",
                          [](const std::map<std::string, std::string>&) { AbrirFormModal<Tf_devolucaoFiltrar>(); });
+  TDialogosQt::Registrar("Tf_devolucaoCriar",
+                         [](const std::map<std::string, std::string>&) { AbrirFormModal<Tf_devolucaoCriar>(); });
+  // Argument produto: the product text searched at once; the sale id goes back in RetornoId.
+  TDialogosQt::Registrar("Tf_devolucaoLocalizaVenda", [](const std::map<std::string, std::string>& a) {
+    AbrirFormModal<Tf_devolucaoLocalizaVenda>(Argumento(a, "produto"));
+  });
+  // The item selection of a return, shown on the return being built.
+  TDevolucao::TelaSelecao = [](TDevolucao& devolucao) {
+    Tf_devolucaoSeleciona tela;
+    tela.CarregarItens(devolucao);
+    tela.exec();
+  };
   TDialogosQt::Registrar("TfrmDevolucaoSemOrigem",
                          [](const std::map<std::string, std::string>&) { AbrirFormModal<TfrmDevolucaoSemOrigem>(); });
 }

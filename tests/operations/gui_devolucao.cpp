@@ -15,7 +15,9 @@
 #include "caixa_fixture.h"
 #include "frame.status.h"
 #include "relogio.h"
+#include "view.devolucao.criar.h"
 #include "view.devolucao.filtrar.h"
+#include "view.devolucao.selecao.h"
 #include "dialogos_roteiro.h"
 #include "frame.cliente.localiza.h"
 #include "gui.segundoplano.h"
@@ -184,4 +186,66 @@ TEST_F(TelaDevolucoes, ListaPesquisaUmaVezDepoisDaPausa) {
   EXPECT_FALSE(json::parse(servidor->Recebidas("vendas/devolucao/listar").back().corpo)["ativo"].get<bool>());
   TeclarNoFoco(Qt::Key_F4);
   EXPECT_EQ(tela.Pesquisas(), 3);
+}
+
+// The sale by its number, the selection on it (a row ticked takes what is
+// left), the item in the return with its total, F6: saved and printed.
+TEST_F(TelaDevolucoes, DevolucaoDeUmaVendaPeloTeclado) {
+  banco->Executar("alter table parametros_devolucao add column devolucao_display text");
+  Sessao->ConfigImpressora.Put("porta", banco->Pasta().Arquivo("impressora.prn")).Put("modelo", "1");
+  // The seeded sale of three shirts (one returned before).
+  httplib::Client c(servidor->UrlBase());
+  auto r = c.Post("/api/v1/vendas/devolucao/listarvendas",
+                  {{"Authorization", "Bearer " + servidor->EmitirToken(2, terminal.id)}},
+                  R"({"emissao_inicial":"2000-01-01","emissao_final":"2999-12-31","produto_id":"100"})", "application/json");
+  ASSERT_TRUE(r && r->status == 200);
+  const json vendas = json::parse(r->body);
+  const std::string venda = std::to_string(vendas["resultado"][0]["venda_id"].get<int64_t>());
+
+  Tf_devolucaoCriar tela;
+  tela.resize(1366, 768);
+  tela.show();
+  tela.activateWindow();
+  ASSERT_TRUE(ProcessarAte([&] { return tela.isActiveWindow(); }, 2s));
+  auto* protocolo = Achar<QLineEdit>(&tela, "ed_protocolo");
+  EXPECT_TRUE(protocolo->hasFocus());
+  EXPECT_FALSE(Achar<QWidget>(&tela, "pnlItens")->isVisible());
+  EXPECT_FALSE(Achar<QPushButton>(&tela, "bt_confirmar")->isEnabled());
+  // Enter with the number it had on entering loads nothing.
+  Tecla(protocolo, Qt::Key_Return);
+  EXPECT_EQ(servidor->Contar("vendas/devolucao/venda/{venda_id}"), 0);
+
+  bool selecaoVista = false;
+  QTimer::singleShot(300, [&] {
+    auto* sel = qobject_cast<Tf_devolucaoSeleciona*>(QApplication::activeModalWidget());
+    if (!sel) return;
+    selecaoVista = true;
+    EXPECT_EQ(sel->windowTitle(), "Talmera :: Seleciona Itens");
+    auto* grade = Achar<QTableWidget>(sel, "gridSelecao");
+    for (int i = 0; i < grade->rowCount(); ++i)
+      if (grade->item(i, 1)->text() == "100") grade->item(i, 0)->setCheckState(Qt::Checked);
+    GuardarImagem(sel, "devolucao_selecao");
+    QTest::keyClick(sel, Qt::Key_F6);
+  });
+  Digitar(protocolo, QString::fromStdString(venda));
+  Tecla(protocolo, Qt::Key_Return);
+  ASSERT_TRUE(ProcessarAte([&] { return tela.Carregada() && !QApplication::activeModalWidget(); }, 5s));
+  EXPECT_TRUE(selecaoVista);
+  EXPECT_TRUE(Achar<QWidget>(&tela, "pnlItens")->isVisible());
+  EXPECT_FALSE(Achar<QWidget>(&tela, "pnlTopo")->isVisible());
+  auto* itens = Achar<QTableWidget>(&tela, "gridItens");
+  ASSERT_EQ(itens->rowCount(), 1);
+  EXPECT_EQ(itens->item(0, 0)->text(), "100");
+  EXPECT_EQ(Achar<QLineEdit>(&tela, "ed_total")->text(), "R$ 79,80");
+  EXPECT_EQ(Achar<QLineEdit>(&tela, "ed_cliente")->text(), "João da Silva");
+  EXPECT_EQ(tela.findChild<QTableWidget*>("gridItens")->font().pointSize(), 12);
+  GuardarImagem(&tela, "devolucao_criar");
+
+  dialogos.Responder({false});
+  tela.activateWindow();
+  ASSERT_TRUE(ProcessarAte([&] { return tela.isActiveWindow(); }, 2s));
+  TeclarNoFoco(Qt::Key_F6);
+  ASSERT_TRUE(ProcessarAte([&] { return !tela.isVisible(); }, 5s));
+  EXPECT_EQ(servidor->Contar("vendas/devolucao"), 1);
+  EXPECT_NE(banco->Pasta().Ler("impressora.prn").find("D E V O L U"), std::string::npos);
 }
