@@ -322,3 +322,19 @@ TEST_F(SefazStandIn, AmbienteDeProducaoEEnderecosDeContingencia) {
   EXPECT_EQ(recebidos[1]["endereco"], "svcrs");
   EXPECT_THROW(sefaz->Controlar("POST", R"({"ambiente": 3})"), std::runtime_error);
 }
+
+// A send the program stops (it is closing) ends at once, not at its limit.
+TEST_F(SefazStandIn, EnvioInterrompidoPeloProgramaParaLogo) {
+  Controle(R"({"sem_resposta": true, "vezes": 1})");
+  TConfigEnvio c = Config();
+  c.tempoTotal = 30;
+  auto inicio = std::chrono::steady_clock::now();
+  c.parar = [inicio] { return std::chrono::steady_clock::now() - inicio > std::chrono::milliseconds(300); };
+  try {
+    AutorizarNFe(c, Documento(NFCeExemplo(801, 80801)), 1);
+    ADD_FAILURE() << "a stopped send returned";
+  } catch (const ENFe& e) {
+    EXPECT_NE(std::string(e.what()).find("interrompido"), std::string::npos) << e.what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(3));
+}
