@@ -3,7 +3,14 @@
 #include "dialogos.qt.h"
 #include "formularios.qt.h"
 #include "gui.registro.h"
+#include "controller.condicional.h"
+#include "model.condicional.faturar.h"
 #include "uf_fechamentoCaixa.h"
+#include "uf_selecionaItensCondicional.h"
+#include "view.condicional.extorno.h"
+#include "view.condicional.filtrar.h"
+#include "view.condicional.grade.h"
+#include "view.condicional.h"
 #include "uf_saidaCaixa.h"
 #include "ufrmDevolucaoSemOrigem.h"
 #include "controller.devolucao.h"
@@ -36,4 +43,27 @@ void RegistrarFormulariosOperacoes() {
   };
   TDialogosQt::Registrar("TfrmDevolucaoSemOrigem",
                          [](const std::map<std::string, std::string>&) { AbrirFormModal<TfrmDevolucaoSemOrigem>(); });
+  TDialogosQt::Registrar("Tfrm_CondicionalFIltrar",
+                         [](const std::map<std::string, std::string>&) { AbrirFormModal<Tfrm_CondicionalFIltrar>(); });
+  // Argument dados: the conditional as the server returned it (JSON).
+  TDialogosQt::Registrar(kTelaCondicional, [](const std::map<std::string, std::string>& a) {
+    TJsonObject dados;
+    TJsonObject::TentarParse(Argumento(a, "dados"), dados);
+    AbrirFormModal<Tf_condicional>(dados);
+  });
+  // Argument id: the conditional whose items are given back.
+  TDialogosQt::Registrar(kTelaCondicionalExtorno, [](const std::map<std::string, std::string>& a) {
+    Tf_condicionalExtorno tela;
+    tela.CarregarCondicional(Argumento(a, "id"));
+    tela.setSizeGripEnabled(true);
+    CentralizarNaJanelaPrincipal(&tela);
+    tela.exec();
+  });
+  // Argument itens: the candidates (JSON array); the pick goes back in
+  // TSessao.RetornoId (product) and RetornoComplemento (grade).
+  TDialogosQt::Registrar(kTelaCondicionalGrade, [](const std::map<std::string, std::string>& a) {
+    AbrirFormModal<TfrmCondicionalSeleciona>(Argumento(a, "itens"));
+  });
+  // Arguments venda_id (0: no draft open) and balcao ("true" at the counter).
+  TDialogosQt::Registrar(kTelaFaturarCondicional, Tf_selecionaItensCondicional::AbrirModal);
 }

@@ -1,0 +1,262 @@
+// The conditional-sale screens driven by keys against the stand-in back
+// end: the list's timed search and filters, the editing screen's item
+// entry, removal and saving, and the give-back screen's scanning. With
+// PDV_IMAGENS_GUI set to a folder, each screen is saved there as a PNG.
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QtTest/QTest>
+
+#include "caixa_fixture.h"
+#include "controller.condicional.h"
+#include "escpos_decodificador.h"
+#include "frame.status.h"
+#include "gui.segundoplano.h"
+#include "gui_base.h"
+#include "view.condicional.extorno.h"
+#include "view.condicional.filtrar.h"
+#include "view.condicional.h"
+
+using namespace std::chrono_literals;
+using devserver::json;
+
+namespace {
+
+void Mostrar(QWidget* w) {
+  w->show();
+  w->activateWindow();
+  ProcessarAte([w] { return w->isActiveWindow(); }, 2s);
+}
+
+QString Texto(QObject* raiz, const char* nome) { return Achar<QLabel>(raiz, nome)->text(); }
+
+class TelaCondicional : public TCaixaTeste {
+ protected:
+  void Demorar(const std::string& rota, int ms) {
+    devserver::TFalha f;
+    f.rota = rota;
+    f.atrasoMs = ms;
+    servidor->DefinirFalha(f);
+  }
+  json UltimoCorpo(const std::string& rota) {
+    auto r = servidor->Recebidas(rota);
+    return r.empty() ? json() : json::parse(r.back().corpo, nullptr, false);
+  }
+  TJsonObject Dados(int id) {
+    TCondicional c;
+    c.Id = id;
+    EXPECT_TRUE(c.Carregar(false));
+    return c.Dados;
+  }
+  static QString Celula(QTableView* g, int linha, int coluna, int papel = Qt::DisplayRole) {
+    return g->model()->index(linha, coluna).data(papel).toString();
+  }
+  static int Coluna(QTableView* g, const QString& titulo) {
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+      if (g->model()->headerData(c, Qt::Horizontal).toString() == titulo) return c;
+    return -1;
+  }
+};
+
+}  // namespace
+
+// One search 750 ms after showing, with the screen's filters; "andamento"
+// in red; "Faturado" fills the closing dates with today, "Cancelado"
+// empties them; a change of the salesperson text searches again.
+TEST_F(TelaCondicional, ListaPesquisaSozinhaEFiltra) {
+  Tfrm_CondicionalFIltrar tela;
+  auto inicio = std::chrono::steady_clock::now();
+  Mostrar(&tela);
+  ASSERT_TRUE(ProcessarAte([&] { return servidor->Contar("condicional/listar") == 1 && !tela.Ocupado(); }, 5s));
+  EXPECT_GE(std::chrono::steady_clock::now() - inicio, 700ms);
+  json corpo = UltimoCorpo("condicional/listar");
+  EXPECT_EQ(corpo["status"], json({"pendente", "andamento"}));
+  EXPECT_EQ(corpo["tipo_operacao"], json({"1"}));
+  EXPECT_EQ(corpo["length"], 75);
+  EXPECT_EQ(corpo["empresa"], json({"1"}));
+  EXPECT_FALSE(corpo.contains("conclusao_inicial"));
+  auto* grade = Achar<QTableView>(&tela, "DBGrid1");
+  ASSERT_EQ(grade->model()->rowCount(), 2);
+  int status = Coluna(grade, "Status");
+  EXPECT_EQ(Celula(grade, 0, status), "andamento");
+  EXPECT_EQ(grade->model()->index(0, status).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+  EXPECT_FALSE(grade->model()->index(1, status).data(Qt::ForegroundRole).isValid());
+  EXPECT_EQ(Texto(&tela, "lRegistroEncontado"), "Registro(s) Encontrado(s):2");
+  EXPECT_EQ(Texto(&tela, "lTotalPendente").toStdString(),
+            "Total Pendente(s):" + FormatFloat(Sessao->GetMascaraTotalizador(true), 39.9 + 107.7));
+  EXPECT_TRUE(grade->isColumnHidden(Coluna(grade, "Conclusão")));
+  GuardarImagem(&tela, "condicional_lista");
+  Processar(900ms);
+  EXPECT_EQ(servidor->Contar("condicional/listar"), 1);
+
+  auto* combo = Achar<TFrame2>(&tela, "Frame2_1")->Combo();
+  auto* inicial = Achar<QLineEdit>(&tela, "ed_conclusao_inicial");
+  auto* final = Achar<QLineEdit>(&tela, "ed_conclusao_final");
+  combo->setCurrentIndex(2);
+  ASSERT_TRUE(ProcessarAte([&] { return servidor->Contar("condicional/listar") == 2 && !tela.Ocupado(); }, 5s));
+  std::string hoje = FormatDateTime("dd/mm/yyyy", Date());
+  EXPECT_EQ(inicial->text().toStdString(), hoje);
+  EXPECT_EQ(final->text().toStdString(), hoje);
+  EXPECT_TRUE(inicial->isEnabled());
+  EXPECT_EQ(UltimoCorpo("condicional/listar")["conclusao_inicial"], FormatDateTime("yyyy-mm-dd", Date()));
+  EXPECT_FALSE(grade->isColumnHidden(Coluna(grade, "Conclusão")));
+  combo->setCurrentIndex(1);
+  ASSERT_TRUE(ProcessarAte([&] { return servidor->Contar("condicional/listar") == 3 && !tela.Ocupado(); }, 5s));
+  EXPECT_EQ(inicial->text(), "");
+  EXPECT_FALSE(final->isEnabled());
+  EXPECT_FALSE(UltimoCorpo("condicional/listar").contains("conclusao_final"));
+  EXPECT_EQ(UltimoCorpo("condicional/listar")["status"], json({"cancelado"}));
+
+  Digitar(Achar<QLineEdit>(&tela, "edt_vendedor"), "a");
+  ASSERT_TRUE(ProcessarAte([&] { return servidor->Contar("condicional/listar") == 4 && !tela.Ocupado(); }, 5s));
+  EXPECT_EQ(UltimoCorpo("condicional/listar")["nome_vendedor"], "a");
+}
+
+// "Andamento" written otherwise stays black.
+TEST_F(TelaCondicional, SoAndamentoMinusculoEmVermelho) {
+  devserver::TFalha f;
+  f.rota = "condicional/listar";
+  f.status = 200;
+  f.corpo = R"({"resultado":[{"id":1,"status":"Andamento","total_pendente":1.00005},{"id":2,"status":" andamento"},)"
+            R"({"id":3,"status":"andamento","total_pendente":2.00005}]})";
+  servidor->DefinirFalha(f);
+  Tfrm_CondicionalFIltrar tela;
+  Mostrar(&tela);
+  ASSERT_TRUE(ProcessarAte([&] { return servidor->Contar("condicional/listar") == 1 && !tela.Ocupado(); }, 5s));
+  auto* grade = Achar<QTableView>(&tela, "DBGrid1");
+  int status = Coluna(grade, "Status");
+  ASSERT_EQ(grade->model()->rowCount(), 3);
+  EXPECT_FALSE(grade->model()->index(0, status).data(Qt::ForegroundRole).isValid());
+  EXPECT_FALSE(grade->model()->index(1, status).data(Qt::ForegroundRole).isValid());
+  EXPECT_TRUE(grade->model()->index(2, status).data(Qt::ForegroundRole).isValid());
+}
+
+// Codes typed into the editing screen: one match is added and selected
+// last; candidates go to the grade pick (Esc adds nothing); Delete in the
+// code edit removes nothing; F6 pressed twice while the server is slow
+// saves once and prints the receipt.
+TEST_F(TelaCondicional, EdicaoPeloTeclado) {
+  Sessao->ConfigImpressora.Put("porta", banco->Pasta().Arquivo("impressora.prn")).Put("modelo", "1");
+  Tf_condicional tela(Dados(345));
+  Mostrar(&tela);
+  auto* codigo = Achar<QLineEdit>(&tela, "ed_ProdutoID");
+  auto* pendentes = Achar<QTableView>(&tela, "DBGrid1");
+  EXPECT_TRUE(codigo->hasFocus());
+  EXPECT_EQ(tela.windowTitle(), "Talmera : Condicional ");
+  EXPECT_EQ(Achar<QLineEdit>(&tela, "ed_cliente")->text(), "000002 João da Silva");
+  EXPECT_EQ(Achar<QLineEdit>(&tela, "ed_pecas")->text(), "3");
+  GuardarImagem(&tela, "condicional_edicao");
+
+  Digitar(codigo, "7891001001041");
+  Tecla(codigo, Qt::Key_Return);
+  ASSERT_TRUE(ProcessarAte([&] { return pendentes->model()->rowCount() == 4 && !tela.Ocupado(); }, 5s));
+  EXPECT_EQ(pendentes->currentIndex().row(), 3);
+  EXPECT_EQ(Achar<QLineEdit>(&tela, "ed_pecas")->text(), "4");
+  EXPECT_EQ(codigo->text(), "");
+
+  // Two candidates or more: the pick; abandoned, nothing is added.
+  int escolhas = 0;
+  std::string produto, grade;
+  dialogos.AoAbrir(kTelaCondicionalGrade, [&](const std::map<std::string, std::string>& a) {
+    ++escolhas;
+    EXPECT_EQ(TJsonArray::Parse(a.at("itens")).Count(), 4);
+    std::lock_guard l(Sessao->Trava());
+    Sessao->RetornoId = produto;
+    Sessao->RetornoComplemento = grade;
+  });
+  Digitar(codigo, "7891000001004");
+  Tecla(codigo, Qt::Key_Return);
+  ASSERT_TRUE(ProcessarAte([&] { return escolhas == 1 && !tela.Ocupado(); }, 5s))
+      << dialogos.Ultimo();
+  EXPECT_EQ(pendentes->model()->rowCount(), 4);
+  EXPECT_EQ(codigo->text(), "7891000001004");
+  produto = "100";
+  grade = "3";
+  Tecla(codigo, Qt::Key_Return);
+  ASSERT_TRUE(ProcessarAte([&] { return pendentes->model()->rowCount() == 5 && !tela.Ocupado(); }, 5s));
+  EXPECT_EQ(servidor->Recebidas("condicional/{id}/item/{codigo}/search/{grade}").back().caminho,
+            "/api/v1/condicional/345/item/100/search/3");
+
+  codigo->setFocus();
+  Tecla(codigo, Qt::Key_Delete);
+  Processar(100ms);
+  EXPECT_EQ(servidor->Contar("condicional/{id}/item/{item}"), 0);
+
+  Achar<QPlainTextEdit>(&tela, "mmObservacao")->setPlainText("Volta sexta");
+  Demorar("condicional/{id}", 400);
+  dialogos.Responder({false});
+  Tecla(codigo, Qt::Key_F6);
+  Tecla(codigo, Qt::Key_F6);
+  ASSERT_TRUE(ProcessarAte([&] { return !tela.isVisible(); }, 5s));
+  EXPECT_EQ(servidor->Contar("condicional/{id}", "PUT"), 1);
+  EXPECT_EQ(UltimoCorpo("condicional/{id}")["observacao"], "Volta sexta");
+  std::string tudo;
+  for (const auto& l : DecodificarEscPos(banco->Pasta().Ler("impressora.prn"))) tudo += l + "\n";
+  size_t p = tudo.find("I T E N S   P E N D E N T E S"), d = tudo.find("I T E N S   D E V O L V I D O S"),
+         f = tudo.find("I T E N S   F A T U R A D O"), b = tudo.find("000000000345");
+  ASSERT_NE(p, std::string::npos) << tudo;
+  EXPECT_LT(p, d);
+  EXPECT_LT(d, f);
+  EXPECT_LT(f, b);
+  EXPECT_NE(b, std::string::npos);
+}
+
+// Delete on the pending list asks, then the reason, and shows the reply.
+TEST_F(TelaCondicional, RemocaoNaListaDePendentes) {
+  Tf_condicional tela(Dados(345));
+  Mostrar(&tela);
+  auto* pendentes = Achar<QTableView>(&tela, "DBGrid1");
+  pendentes->setFocus();
+  pendentes->setCurrentIndex(pendentes->model()->index(1, 0));
+  dialogos.Responder({true});
+  dialogos.ResponderTexto(std::string("desistiu"));
+  Tecla(pendentes, Qt::Key_Delete);
+  ASSERT_TRUE(ProcessarAte([&] { return pendentes->model()->rowCount() == 2 && !tela.Ocupado(); }, 5s));
+  EXPECT_EQ(servidor->Recebidas("condicional/{id}/item/{item}").at(0).caminho, "/api/v1/condicional/345/item/33");
+  EXPECT_EQ(dialogos.Textos().at(0), "Deletar Registro?");
+}
+
+// "00100" marks the shirt's pending rows in turn, then "Produto não
+// localizado"; "Devolver" sends the marked ids, which are then not offered
+// for invoicing.
+TEST_F(TelaCondicional, DevolucaoPorLeitura) {
+  Tf_condicionalExtorno tela;
+  tela.CarregarCondicional("345");
+  Mostrar(&tela);
+  auto* codigo = Achar<QLineEdit>(&tela, "ed_codigo");
+  EXPECT_TRUE(codigo->hasFocus());
+  const std::string q = Sessao->GetMascaraQuantidade();
+  for (int vez = 1; vez <= 2; ++vez) {
+    Digitar(codigo, "00100");
+    Tecla(codigo, Qt::Key_Return);
+    EXPECT_EQ(codigo->text(), "");
+    EXPECT_DOUBLE_EQ(tela.QuantidadeSelecionada, vez);
+  }
+  EXPECT_EQ(Texto(&tela, "lblSelecionado").toStdString(), "Total Itens Seleciona: " + FormatFloat(q, 2));
+  EXPECT_EQ(Texto(&tela, "lblPendente").toStdString(), "Total Itens Pendente: " + FormatFloat(q, 1));
+  GuardarImagem(&tela, "condicional_devolucao");
+  Digitar(codigo, "00100");
+  Tecla(codigo, Qt::Key_Return);
+  EXPECT_EQ(dialogos.Ultimo(), "Produto não localizado");
+  EXPECT_EQ(codigo->selectedText(), "00100");
+  EXPECT_DOUBLE_EQ(tela.QuantidadeSelecionada, 2);
+
+  // Unticking a marked row takes its quantity off.
+  auto* grade = Achar<QTableView>(&tela, "DBGrid1");
+  grade->model()->setData(grade->model()->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+  EXPECT_DOUBLE_EQ(tela.QuantidadeSelecionada, 1);
+  grade->model()->setData(grade->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+
+  TeclarNoFoco(Qt::Key_F6);
+  ASSERT_TRUE(ProcessarAte([&] { return !tela.isVisible(); }, 5s));
+  EXPECT_EQ(UltimoCorpo("condicional/devolve").dump(), R"({"condicional_id":345,"itens":[{"id":32},{"id":33}]})");
+  TCondicional c;
+  c.Id = 345;
+  ASSERT_TRUE(c.CarregarItensFaturar());
+  ASSERT_EQ(c.Dados.A("itens").Count(), 1);
+  EXPECT_EQ(c.Dados.A("itens").O(0).I("condicional_item_id"), 34);
+}
