@@ -7,6 +7,8 @@
 
 #include "caixa_fixture.h"
 #include "controller.devolucao.h"
+#include "model.pagamento.h"
+#include "relogio.h"
 
 namespace {
 
@@ -235,4 +237,60 @@ TEST_F(Devolucao, CancelarPedeOMotivoEOValeNaoUsadoCai) {
   dialogos.Responder({false});
   ASSERT_TRUE(d.Imprimir(true));
   EXPECT_EQ(Vale(d.Dados.I("credito_id"))["status"], "C");
+}
+
+// A sale uploaded as the sync does is found by its product, two pieces go
+// back, the voucher prints; once a sale paid with it is uploaded the
+// checkout refuses it as used, and the list shows the return and its total.
+TEST_F(Devolucao, DaVendaEnviadaAoValeUsado) {
+  auto r = Enviar(json{{"venda", {{"hibrido_id", 601}, {"status", "salva"}, {"cliente_id", 2}, {"empresa_id", 1},
+                                  {"vendedor_id", 4}, {"documento", 77}, {"total_nota", 60.0},
+                                  {"data_emissao", AgoraISO8601UTC()},
+                                  {"itens", json::array({{{"produto_id", 3}, {"descricao", "Cafe Torrado 500g"},
+                                                          {"quantidade", 3}, {"valor", 20.0}, {"valor_unitario", 20.0},
+                                                          {"valor_final", 20.0}, {"status", "rascunho"}}})},
+                                  {"pagamento", json::array({{{"tipo_liquidacao", "efetivo"}, {"valor", 60.0}}})}}}}
+                      .dump());
+  ASSERT_TRUE(r && r->status == 200) << (r ? r->body : "");
+  const std::string hoje = FormatDateTime("yyyy-mm-dd", Date());
+  auto vendas = VendasComProduto("3", hoje);
+  ASSERT_EQ(vendas.size(), 1u);
+
+  TDevolucao d;
+  ASSERT_TRUE(d.CarregarVenda(std::to_string(vendas.front())));
+  TJsonObject itens;
+  TJsonObject item;
+  item.Put("venda_item_id", d.Dados.A("disponivel").O(0).I("venda_item_id")).Put("quantidade", 2.0);
+  itens.A("itens").Add(item);
+  ASSERT_TRUE(d.AdicionarItem(itens));
+  dialogos.Responder({false});
+  ASSERT_TRUE(d.Salvar());
+  const int64_t vale = d.Dados.I("credito_id");
+  EXPECT_NE(Impresso().find("Total Itens : ("), std::string::npos);
+
+  TConsultaVale disponivel = TModeloPagamento::ConsultarVale(std::to_string(vale));
+  ASSERT_TRUE(disponivel.Sucesso);
+  EXPECT_EQ(disponivel.Resultado.S("status"), "P");
+  EXPECT_DOUBLE_EQ(disponivel.Resultado.F("valor"), 40);
+
+  r = Enviar(json{{"venda", {{"hibrido_id", 602}, {"status", "salva"}, {"cliente_id", 2},
+                             {"pagamento", json::array({{{"tipo_liquidacao", "vale"}, {"valor", 40.0},
+                                                         {"vale_id", vale}}})}}}}
+                 .dump());
+  ASSERT_TRUE(r && r->status == 200);
+  TModeloPagamento pagamento;
+  pagamento.Iniciar(1, 2, 40);
+  dialogos.Limpar();
+  EXPECT_FALSE(pagamento.RegistrarVale(std::to_string(vale), TModeloPagamento::ConsultarVale(std::to_string(vale))));
+  EXPECT_EQ(dialogos.Ultimo(), "Vale Credito Ja UTILIZADO");
+
+  TDevolucao lista;
+  lista.EmissaoInicial = FormatDateTime("dd/mm/yyyy", Date());
+  lista.EmissaoFinal = lista.EmissaoInicial;
+  lista.ClienteId = "2";
+  TJsonArray linhas;
+  lista.Listar(linhas);
+  ASSERT_EQ(linhas.Count(), 1) << linhas.Stringify();
+  EXPECT_EQ(linhas.O(0).I("id"), d.Dados.I("id"));
+  EXPECT_EQ(lista.TotalDevolucao, 400000);
 }
