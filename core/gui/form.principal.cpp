@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 
@@ -11,6 +10,7 @@
 #include "dialogos.qt.h"
 #include "form.login.h"
 #include "funcoes.h"
+#include "gui.entertab.h"
 #include "model.login.h"
 #include "model.sinc.down.h"
 #include "talmera_pdv.sessao.h"
@@ -102,14 +102,7 @@ void TfrmPrincipal::showEvent(QShowEvent* e) {
 
 bool TfrmPrincipal::eventFilter(QObject* alvo, QEvent* e) {
   if (alvo == ui->lblLoja && e->type() == QEvent::Resize) AjustarTextoLoja();
-  if (e->type() == QEvent::KeyPress) {
-    int tecla = static_cast<QKeyEvent*>(e)->key();
-    auto* botao = qobject_cast<QToolButton*>(alvo);
-    if (botao && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
-      botao->click();
-      return true;
-    }
-  }
+  if (qobject_cast<QToolButton*>(alvo) && EnterApertaBotao(alvo, e)) return true;
   return QWidget::eventFilter(alvo, e);
 }
 

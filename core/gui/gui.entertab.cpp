@@ -24,3 +24,12 @@ bool TEnterTab::eventFilter(QObject* alvo, QEvent* evento) {
   QApplication::sendEvent(controle, &tab);
   return true;
 }
+
+bool EnterApertaBotao(QObject* alvo, QEvent* evento) {
+  if (evento->type() != QEvent::KeyPress) return false;
+  int tecla = static_cast<QKeyEvent*>(evento)->key();
+  auto* botao = qobject_cast<QAbstractButton*>(alvo);
+  if (!botao || (tecla != Qt::Key_Return && tecla != Qt::Key_Enter)) return false;
+  botao->click();
+  return true;
+}

@@ -24,4 +24,9 @@ class TEnterTab : public QObject {
   QSet<QWidget*> ignorados_;
 };
 
+// For an event filter on buttons: Return or Enter on one presses it, as
+// Space does (a tool button, or a push button that is no dialog default,
+// would let it pass). True when the key was taken.
+bool EnterApertaBotao(QObject* alvo, QEvent* evento);
+
 #endif

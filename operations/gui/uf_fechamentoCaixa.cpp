@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpressionValidator>
 
@@ -57,15 +56,7 @@ void Tf_fechamentoCaixa::showEvent(QShowEvent* e) {
 }
 
 bool Tf_fechamentoCaixa::eventFilter(QObject* alvo, QEvent* e) {
-  if (e->type() == QEvent::KeyPress) {
-    int tecla = static_cast<QKeyEvent*>(e)->key();
-    auto* botao = qobject_cast<QPushButton*>(alvo);
-    if (botao && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
-      botao->click();
-      return true;
-    }
-  }
-  return QDialog::eventFilter(alvo, e);
+  return EnterApertaBotao(alvo, e) || QDialog::eventFilter(alvo, e);
 }
 
 void Tf_fechamentoCaixa::closeEvent(QCloseEvent* e) { QDialog::closeEvent(e); }
