@@ -112,6 +112,9 @@ void Tf_selecionaItensCondicional::AbrirModal(const std::map<std::string, std::s
                                                Argumento(argumentos, "balcao") == "true", RemotoDaTela(&parar));
   } catch (const EAbortar&) {
     return;
+  } catch (const std::exception& e) {
+    dialogos().Erro(e.what());
+    return;
   }
   if (importacao) AbrirFormModal<Tf_selecionaItensCondicional>(std::move(*importacao));
 }

@@ -192,6 +192,8 @@ void Tf_condicional::AdicionarProduto(const std::string& codigo, const std::stri
       Exibir(c.Retorno);
     }
   } catch (const EAbortar&) {
+  } catch (const std::exception& e) {
+    dialogos().Erro(e.what());
   }
   ui->ed_ProdutoID->setEnabled(true);
   ui->ed_ProdutoID->setFocus();
@@ -226,6 +228,8 @@ void Tf_condicional::RemoverItem() {
   try {
     if (c.RemoverItem(itens_->Linha(atual.row()).I("id"))) Exibir(c.Retorno);
   } catch (const EAbortar&) {
+  } catch (const std::exception& e) {
+    dialogos().Erro(e.what());
   }
 }
 
@@ -241,6 +245,8 @@ void Tf_condicional::Gravar() {
     try {
       gravado = c.SalvarObservacao();
     } catch (const EAbortar&) {
+    } catch (const std::exception& e) {
+      dialogos().Erro(e.what());
     }
   }
   if (gravado) accept();

@@ -121,6 +121,8 @@ void TfrmCondicionalCriar::ac_iniciarExecute() {
     try {
       criada = c.Criar();
     } catch (const EAbortar&) {
+    } catch (const std::exception& e) {
+      dialogos().Erro(e.what());
     }
   }
   if (criada) accept();

@@ -78,6 +78,8 @@ void Tf_condicionalExtorno::CarregarCondicional(const std::string& idTexto) {
     TRequisicaoEmCurso emCurso(ocupado_, {ui->btDevolver, ui->ed_codigo}, {ui->ac_devolver});
     if (c.CarregarItensFaturar()) linhas = LinhasDevolucao(c.Dados.A("itens"));
   } catch (const EAbortar&) {
+  } catch (const std::exception& e) {
+    dialogos().Erro(e.what());
   }
   itens_->Carregar(linhas);
   QuantidadeSelecionada = 0;
@@ -118,6 +120,8 @@ void Tf_condicionalExtorno::Devolver() {
     try {
       devolvido = c.Devolver(itens_->Linhas());
     } catch (const EAbortar&) {
+    } catch (const std::exception& e) {
+      dialogos().Erro(e.what());
     }
   }
   if (devolvido) accept();

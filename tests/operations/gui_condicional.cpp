@@ -4,19 +4,25 @@
 // PDV_IMAGENS_GUI set to a folder, each screen is saved there as a PNG.
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QtTest/QTest>
 
+#include "../sale/venda_fixture.h"
 #include "caixa_fixture.h"
 #include "controller.condicional.h"
 #include "escpos_decodificador.h"
 #include "frame.status.h"
 #include "gui.segundoplano.h"
 #include "gui_base.h"
+#include "frame.cliente.localiza.h"
+#include "uf_selecionaItensCondicional.h"
+#include "view.condicional.criar.h"
 #include "view.condicional.extorno.h"
 #include "view.condicional.filtrar.h"
 #include "view.condicional.h"
@@ -259,4 +265,90 @@ TEST_F(TelaCondicional, DevolucaoPorLeitura) {
   ASSERT_TRUE(c.CarregarItensFaturar());
   ASSERT_EQ(c.Dados.A("itens").Count(), 1);
   EXPECT_EQ(c.Dados.A("itens").O(0).I("condicional_item_id"), 34);
+}
+
+// Nothing starts before the operation is chosen, nor without a channel;
+// then F6 creates the conditional and opens its editing screen.
+TEST_F(TelaCondicional, CriacaoPedeOperacaoECanal) {
+  banco->Executar(
+      "create table canais_vendas (hibrido_id integer primary key autoincrement, id integer, descricao text, ativo text);"
+      "insert into canais_vendas (id, descricao, ativo) values (1, 'Loja física', 'true'), (2, 'WhatsApp', 'true'),"
+      " (3, 'Telefone', 'false');"
+      "create table tabela_preco (hibrido_id integer primary key autoincrement, id integer, descricao text, ativo text);"
+      "insert into tabela_preco (id, descricao, ativo) values (1, 'Varejo', 'true');"
+      "alter table zub_pdv add column tabela_preco_id integer; update zub_pdv set tabela_preco_id = 1;"
+      "alter table zub_pdv add column produtos_armazenamento_id integer;");
+  std::string dados;
+  dialogos.AoAbrir(kTelaCondicional, [&](const std::map<std::string, std::string>& a) { dados = a.at("dados"); });
+  TfrmCondicionalCriar tela;
+  Mostrar(&tela);
+  Tecla(&tela, Qt::Key_F6);
+  Tecla(&tela, Qt::Key_Escape);
+  Processar(100ms);
+  EXPECT_TRUE(tela.isVisible());
+  EXPECT_TRUE(dialogos.Textos().empty());
+
+  QTest::mouseClick(Achar<QPushButton>(&tela, "btCondicional"), Qt::LeftButton);
+  auto* canal = Achar<QComboBox>(&tela, "cbCanal");
+  EXPECT_TRUE(canal->hasFocus());
+  ASSERT_EQ(canal->count(), 3);
+  EXPECT_EQ(canal->itemText(0), "Defina Canal de Vendas");
+  EXPECT_EQ(canal->itemText(2), "WhatsApp");
+  EXPECT_EQ(Achar<QLineEdit>(&tela, "edtDataEntrega")->text().toStdString(), FormatDateTime("dd/mm/yyyy", Date() + 7));
+  GuardarImagem(&tela, "condicional_criar");
+  Tecla(canal, Qt::Key_F6);
+  EXPECT_EQ(dialogos.Ultimo(), "Canal de Vendas não informado");
+  EXPECT_EQ(servidor->Contar("condicional/criar"), 0);
+
+  canal->setCurrentIndex(2);
+  Achar<TframePessoaGet>(&tela, "frame_Cliente")->CampoCodigo()->setText("3");
+  Tecla(canal, Qt::Key_F6);
+  ASSERT_TRUE(ProcessarAte([&] { return !tela.isVisible(); }, 5s));
+  json corpo = UltimoCorpo("condicional/criar");
+  EXPECT_EQ(corpo["tipo_operacao"], 1);
+  EXPECT_EQ(corpo["canal_venda_id"], 2);
+  EXPECT_EQ(corpo["cliente_id"], 3);
+  EXPECT_EQ(corpo["tabela_preco_id"], 1);
+  EXPECT_EQ(TJsonObject::Parse(dados).I("cliente_id"), 3);
+}
+
+namespace {
+
+class TelaFaturar : public TVendaTeste {
+ protected:
+  void SetUp() override {
+    TVendaTeste::SetUp();
+    AbrirCaixa();
+  }
+};
+
+}  // namespace
+
+// Every item ticked at first; unticking one takes its quantity off the
+// counters; F6 pressed twice inserts the ticked ones once and closes.
+TEST_F(TelaFaturar, SelecaoMarcaEConfirmaUmaVez) {
+  int64_t venda = std::stoll(NovaVenda({}, 1));
+  dlg.ResponderTexto(std::string("345"));
+  auto importacao = PrepararImportacaoCondicional(venda, false);
+  ASSERT_TRUE(importacao);
+  Tf_selecionaItensCondicional tela(*importacao);
+  Mostrar(&tela);
+  const std::string q = Sessao->GetMascaraQuantidade();
+  EXPECT_TRUE(Achar<QCheckBox>(&tela, "ckMarcar")->isChecked());
+  EXPECT_EQ(Texto(&tela, "lblSelecionado").toStdString(), "Selecionado: " + FormatFloat(q, 3));
+  EXPECT_EQ(Texto(&tela, "lblTotal").toStdString(), "Total Itens: " + FormatFloat(q, 0));
+  auto* grade = Achar<QTableView>(&tela, "DBGrid1");
+  grade->model()->setData(grade->model()->index(2, 0), Qt::Unchecked, Qt::CheckStateRole);
+  EXPECT_EQ(Texto(&tela, "lblSelecionado").toStdString(), "Selecionado: " + FormatFloat(q, 2));
+  EXPECT_EQ(Texto(&tela, "lblTotal").toStdString(), "Total Itens: " + FormatFloat(q, 1));
+  GuardarImagem(&tela, "condicional_faturar");
+  Tecla(grade, Qt::Key_F6);
+  Tecla(grade, Qt::Key_F6);
+  ASSERT_TRUE(ProcessarAte([&] { return !tela.isVisible(); }, 5s));
+  EXPECT_TRUE(tela.Importado);
+  EXPECT_EQ(Valor("select group_concat(condicional_item_id) from venda_itens where hibrido_venda_id = " +
+                  std::to_string(venda)),
+            "32,33");
+  EXPECT_EQ(Valor("select modalidade_id || '/' || cliente_id from vendas where hibrido_id = " + std::to_string(venda)),
+            "3/2");
 }
