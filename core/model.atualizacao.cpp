@@ -16,7 +16,6 @@
 #include <mutex>
 #include <vector>
 
-#include "model.login.h"
 
 #include "formatacao.h"
 #include "funcoes.h"
@@ -301,6 +300,8 @@ bool CompararVersoes(const std::string& a, const std::string& b, int& resultado)
   resultado = pa < pb ? -1 : pa > pb ? 1 : 0;
   return true;
 }
+
+const char* const kVersaoPrograma = "1.22.09.11";
 
 std::string VersaoInstalada() {
   const std::string v = Trim(LerConfIni("geral", "versao"));

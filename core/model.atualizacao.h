@@ -78,6 +78,8 @@ bool VerificarAssinatura(std::string_view dados, std::string_view assinaturaBase
 // newer than "1.22.9"); a missing part counts as 0. False (and resultado
 // untouched) when either is not made of numbers and dots.
 bool CompararVersoes(const std::string& a, const std::string& b, int& resultado);
+// The version this build is; the running version when conf.ini has none.
+extern const char* const kVersaoPrograma;
 // The running version: conf.ini [geral] versao, else this build's.
 std::string VersaoInstalada();
 

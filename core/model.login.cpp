@@ -19,7 +19,6 @@
 
 namespace fs = std::filesystem;
 
-const char* const kVersaoPrograma = "1.22.09.11";
 const char* const kMensagemSemToken =
     "Este terminal não tem o token do PDV. Informe o token_remoto na seção [pdv] do conf.ini "
     "(ou cadastre o terminal) e abra a aplicação novamente.";

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-// The version this build is; the running version when conf.ini has none.
-extern const char* const kVersaoPrograma;
+#include "model.atualizacao.h"  // kVersaoPrograma, VersaoInstalada
 
 class TClassLogin {
  public:

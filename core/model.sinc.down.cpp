@@ -912,7 +912,7 @@ bool TSincDownload::Volta(std::chrono::milliseconds& espera) {
   } catch (const std::exception& e) {
     conexao_.reset();
     std::string msg = e.what();
-    GravarLogRequisicao(MascararSegredos(msg));
+    GravarLogRequisicao(TrechoParaLog(msg));
     protocolo_.clear();
     // The download this pass took is still owed: the retry makes it.
     if (pedidoNoPasso_) SincronizacaoPendente = true;
