@@ -7,6 +7,7 @@
 #include "../sale/venda_fixture.h"
 #include "controller.condicional.h"
 #include "model.condicional.faturar.h"
+#include "model.condicional.telas.h"
 #include "model.fechamento.h"
 
 namespace {
@@ -207,4 +208,17 @@ TEST_F(FaturarCondicional, IdaEVoltaPeloServidor) {
   ASSERT_TRUE(c.CarregarItensFaturar());
   ASSERT_EQ(c.Dados.A("itens").Count(), 1);
   EXPECT_EQ(c.Dados.A("itens").O(0).I("condicional_item_id"), 33);
+
+  // "Venda ID" prints that sale's DAV (direct printing, receipt model).
+  std::string porta = banco->Pasta().Arquivo("impressora.prn");
+  Sessao->ConfigImpressora.Put("porta", porta).Put("modelo", "1").Put("printDireto", true).Put("printModelo", 0);
+  dlg.Responder({false});
+  ReimprimirVendaFaturada(vendaServidor);
+  auto relatorios = servidor->Recebidas("vendas/{id}/report");
+  ASSERT_EQ(relatorios.size(), 1u);
+  EXPECT_EQ(relatorios[0].caminho, "/api/v1/vendas/" + std::to_string(vendaServidor) + "/report");
+  EXPECT_EQ(relatorios[0].Cabecalho("xmlEncode"), "true");
+  std::string impresso = banco->Pasta().Ler("impressora.prn");
+  EXPECT_NE(impresso.find("Camiseta Gola V"), std::string::npos);
+  EXPECT_NE(impresso.find("Arroz Tipo 1 5kg"), std::string::npos);
 }
