@@ -2,6 +2,7 @@
 
 #include "formatacao.h"
 #include "report.escpos.h"
+#include "registro.local.h"
 
 namespace {
 
@@ -53,4 +54,17 @@ void MontarContraVale(TJsonObject venda, std::string& texto) {
   l.Add("<code128>" + Trim(TextoDe(vale, "codigooff")) + "</code128>");
   RodapeComum(l);
   texto = l.Texto();
+}
+
+TJsonObject MontarDadosPromissoria(TJsonObject venda) {
+  TJsonObject dados;
+  dados.Put("itens", TJsonArray::Parse(ListaDe(venda, "desdobramento").Stringify()));
+  dados.Put("empresa", LerRegistroLocal("select * from empresa where id = :id", TextoDe(venda, "empresa_id")));
+  std::string clienteId = TextoDe(venda, "cliente_id");
+  TJsonObject cliente = LerRegistroLocal("select * from pessoas where id = :id", clienteId);
+  TJsonObject endereco = LerRegistroLocal("select * from pessoas_endereco where pessoa_id = :id", clienteId);
+  for (const char* chave : {"endereco", "numero", "complemento", "bairro", "cidade", "uf", "cep"})
+    cliente.Put(chave, TextoDe(endereco, chave));
+  dados.Put("cliente", cliente);
+  return dados;
 }

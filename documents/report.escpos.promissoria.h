@@ -11,4 +11,11 @@ void MontarPromissoria(TJsonObject venda, std::string& texto);
 // Reads the sale's valeCredito {dataemissao, codigooff, valor}.
 void MontarContraVale(TJsonObject venda, std::string& texto);
 
+// The data of the promissory-note and booklet page reports, built from the
+// sale record and the local tables: {itens: a copy of desdobramento,
+// empresa: the company's row, cliente: the customer's row with its address
+// (endereco, numero, complemento, bairro, cidade, uf, cep; empty texts when
+// the customer has none)}. The ids are bound values, whatever they hold.
+TJsonObject MontarDadosPromissoria(TJsonObject venda);
+
 #endif
