@@ -35,9 +35,10 @@ void TCanvasBanda::Texto(double x, double y, double largura, double altura, cons
   painter_.restore();
 }
 
-void TCanvasBanda::Linha(double x1, double y1, double x2, double y2, double espessuraMm) {
+void TCanvasBanda::Linha(double x1, double y1, double x2, double y2, double espessuraMm, bool tracejada) {
   QPen caneta(Qt::black);
   caneta.setWidthF(espessuraMm * escala_);
+  if (tracejada) caneta.setStyle(Qt::DashLine);
   painter_.setPen(caneta);
   painter_.drawLine(Px(x1, y1, 0, 0).topLeft(), Px(x2, y2, 0, 0).topLeft());
   painter_.setPen(QPen(Qt::black));

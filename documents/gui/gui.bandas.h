@@ -33,7 +33,7 @@ class TCanvasBanda {
   // Text in the box, aligned by the Qt flags; clipped to the box.
   void Texto(double x, double y, double largura, double altura, const QString& texto,
              int alinhamento = 0x0001 | 0x0080 /* left, vertically centred */);
-  void Linha(double x1, double y1, double x2, double y2, double espessuraMm = 0.2);
+  void Linha(double x1, double y1, double x2, double y2, double espessuraMm = 0.2, bool tracejada = false);
   void Retangulo(double x, double y, double largura, double altura, double espessuraMm = 0.2);
   // The image stretched into the box (nothing for a null image).
   void Imagem(double x, double y, double largura, double altura, const QImage& imagem);

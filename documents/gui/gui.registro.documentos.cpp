@@ -1,12 +1,70 @@
 #include "gui.registro.documentos.h"
 
+#include <exception>
+
 #include "dialogos.qt.h"
+#include "formularios.qt.h"
+#include "funcoes.h"
+#include "gui.registro.h"
+#include "jsonpack.h"
 #include "report.boleto.h"
+#include "report.dav.custom.h"
+#include "report.dav.espelhada.h"
 #include "sessao.ganchos.h"
+#include "talmera_pdv.sessao.h"
+#include "uf_configPrinter.h"
+#include "uf_escolhaPrinter.h"
+#include "ufrmCarneReport.h"
+#include "ufrmPromissoriaReport.h"
+
+namespace {
+
+// Modelo 1 prints the matrix layout, 2 the mirrored one, directly unless the
+// choice asks for the preview; any other prints nothing. A failure was told
+// to the operator; the caller goes on.
+bool ImprimirDavEscolhido(const TJsonObject& venda, const TJsonObject& escolha) {
+  TJsonObject e = escolha;
+  bool direto = !e.B("visualizar");
+  try {
+    switch (e.I("modelo")) {
+      case 1: return Tf_davCustom().Imprimir(venda, direto);
+      case 2: return TfReportEspelhado().Imprimir(venda, direto);
+      default: return false;
+    }
+  } catch (const EAbortar&) {
+    return false;
+  } catch (const std::exception& ex) {
+    GravarLog(std::string("Falha ao imprimir o DAV: ") + ex.what());
+    dialogos().Aviso(std::string("Falha ao imprimir o DAV: ") + ex.what());
+    return false;
+  }
+}
+
+// The argument dados: the instalment data as JSON text.
+TJsonObject Dados(const std::map<std::string, std::string>& argumentos) {
+  TJsonObject dados;
+  TJsonObject::TentarParse(Argumento(argumentos, "dados"), dados);
+  return dados;
+}
+
+}  // namespace
 
 // Each screen of documents/ opened by name, and each hook that shows a
 // page report, adds its line here.
 void RegistrarFormulariosDocumentos() {
-  [[maybe_unused]] TGanchosSessao& ganchos = GanchosSessao();
+  TGanchosSessao& ganchos = GanchosSessao();
   ganchos.ImprimirBoleto = ImprimirBoleto;
+  ganchos.EscolherModeloImpressao = [] {
+    return Tf_escolhaPrinter::Escolher(static_cast<int>(Sessao->ConfigImpressora.I("printModelo")));
+  };
+  ganchos.ImprimirDav = ImprimirDavEscolhido;
+  TDialogosQt::Registrar("Tf_configPrinter",
+                         [](const std::map<std::string, std::string>&) { AbrirFormModal<Tf_configPrinter>(); });
+  // Argument dados: the instalment data (MontarDadosPromissoria's object or
+  // the server's booklet reply) as JSON text. The preview is modal.
+  TDialogosQt::Registrar("TfrmPromissoriaReport", [](const std::map<std::string, std::string>& a) {
+    TfrmPromissoriaReport().Visualizar(Dados(a));
+  });
+  TDialogosQt::Registrar("TfrmCarneReport",
+                         [](const std::map<std::string, std::string>& a) { TfrmCarneReport().Visualizar(Dados(a)); });
 }
