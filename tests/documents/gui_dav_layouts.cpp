@@ -21,6 +21,7 @@ class LayoutsDav : public TCupomTeste {
   void SetUp() override {
     if (!FerramentasPdfInstaladas()) GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo) não instalado";
     GravarConfIni("default_print", "pasta_pdf", "pdf");
+    banco_.Executar("alter table empresa add column logo_arquivo_id integer default 0");
   }
 
   // The one PDF the job wrote.
@@ -157,6 +158,9 @@ TEST_F(LayoutsDav, LogoDaEmpresaQuandoOArquivoExiste) {
   QImage logo(120, 60, QImage::Format_RGB32);
   logo.fill(Qt::darkBlue);
   ASSERT_TRUE(logo.save(QString::fromStdString(banco_.Pasta().Arquivo("logo.png"))));
+  // The company's logo file as the session keeps it: its id in empresa and in conf.ini.
+  banco_.Executar("update empresa set logo_arquivo_id = 17");
+  GravarConfIni("logo", "arquivoID", "17");
   GravarConfIni("logo", "fileName", "logo.png");
   std::filesystem::remove_all(banco_.Pasta().Arquivo("pdf"));
   pdf = Espelhado(VendaExemplo());

@@ -7,7 +7,9 @@
 #include <filesystem>
 
 #include "cupom_fixture.h"
+#include "dialogos.qt.h"
 #include "funcoes.h"
+#include "gui_base.h"
 #include "pdf_leitura.h"
 #include "ufrmCarneReport.h"
 #include "ufrmPromissoriaReport.h"
@@ -19,6 +21,7 @@ class RelatoriosParcelas : public TCupomTeste {
   void SetUp() override {
     if (!FerramentasPdfInstaladas()) GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo) não instalado";
     GravarConfIni("default_print", "pasta_pdf", "pdf");
+    banco_.Executar("alter table empresa add column logo_arquivo_id integer default 0");
   }
   static TJsonObject Dados(int parcelas) {
     TJsonObject d = TJsonObject::Parse(R"({
@@ -102,6 +105,8 @@ TEST_F(RelatoriosParcelas, LogoQuandoHaArquivoESemParcelasNenhumaBanda) {
   ASSERT_TRUE(TfrmCarneReport().Visualizar(Dados(1)));
   EXPECT_EQ(ImagensPdf(UnicoPdf("semlogo")), 0);
   Limpar();
+  banco_.Executar("update empresa set logo_arquivo_id = 17");
+  GravarConfIni("logo", "arquivoID", "17");
   GravarConfIni("logo", "fileName", "logo.png");
   ASSERT_TRUE(TfrmCarneReport().Visualizar(Dados(1)));
   EXPECT_GE(ImagensPdf(UnicoPdf("comlogo")), 1);
@@ -112,6 +117,16 @@ TEST_F(RelatoriosParcelas, LogoQuandoHaArquivoESemParcelasNenhumaBanda) {
   ASSERT_TRUE(TfrmPromissoriaReport().Visualizar(Dados(0)));
   std::string pdf = UnicoPdf("vazio");
   EXPECT_EQ(TextoPdf(pdf).find("EMITENTE"), std::string::npos);
+}
+
+TEST_F(RelatoriosParcelas, AbertosPeloNomeComOsDadosEmJson) {
+  RegistrarTelas();
+  for (const char* tela : {"TfrmPromissoriaReport", "TfrmCarneReport"}) {
+    Limpar();
+    EXPECT_TRUE(TDialogosQt().AbrirModal(tela, {{"dados", Dados(2).Stringify()}})) << tela;
+    std::string texto = TextoPdf(UnicoPdf(tela));
+    EXPECT_NE(texto.find("2/2"), std::string::npos) << tela << "\n" << texto;
+  }
 }
 
 }  // namespace
