@@ -9,14 +9,17 @@
 #include <QtTest/QTest>
 
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 
 #include "../sale/venda_loja.h"
 #include "caixa_fixture.h"
+#include "frame.empresa.h"
 #include "frame.status.h"
 #include "relogio.h"
 #include "view.devolucao.criar.h"
 #include "view.devolucao.filtrar.h"
+#include "view.devolucao.pesquisaProdutos.h"
 #include "view.devolucao.selecao.h"
 #include "dialogos_roteiro.h"
 #include "frame.cliente.localiza.h"
@@ -248,4 +251,40 @@ TEST_F(TelaDevolucoes, DevolucaoDeUmaVendaPeloTeclado) {
   ASSERT_TRUE(ProcessarAte([&] { return !tela.isVisible(); }, 5s));
   EXPECT_EQ(servidor->Contar("vendas/devolucao"), 1);
   EXPECT_NE(banco->Pasta().Ler("impressora.prn").find("D E V O L U"), std::string::npos);
+}
+
+// Opened with a product it searches at once over the return period, every
+// company and no salesperson; Enter on a row hands its sale back.
+TEST_F(TelaDevolucoes, LocalizaVendaPeloProduto) {
+  banco->Executar("alter table parametros_devolucao add column dias_maximodevolucao text");
+  banco->Executar("insert into parametros_devolucao (id, dias_maximodevolucao) values (1, '30')");
+  {
+    std::lock_guard l(Sessao->Trava());
+    Sessao->RetornoId.clear();
+  }
+  Sessao->LimparCache();
+  Tf_devolucaoLocalizaVenda tela("100");
+  tela.show();
+  tela.activateWindow();
+  ASSERT_TRUE(ProcessarAte([&] { return tela.isActiveWindow(); }, 2s));
+  EXPECT_EQ(tela.windowTitle(), "Talmera :: Localiza Venda");
+  auto pedidos = servidor->Recebidas("vendas/devolucao/listarvendas");
+  ASSERT_EQ(pedidos.size(), 1u);
+  const json corpo = json::parse(pedidos[0].corpo);
+  EXPECT_EQ(corpo["empresas"], json::array({"1"}));  // the first company, until "Consolidado" is chosen
+  EXPECT_FALSE(corpo.contains("vendedor_id"));
+  EXPECT_EQ(corpo["produto_id"], "100");
+  EXPECT_EQ(corpo["emissao_final"], QDate::currentDate().toString("yyyy-MM-dd").toStdString());
+  EXPECT_EQ(corpo["emissao_inicial"], QDate::currentDate().addDays(-30).toString("yyyy-MM-dd").toStdString());
+  Achar<QComboBox>(tela.findChild<TFrame1*>("Frame1_1"), "RxDBLookupCombo1")->setCurrentIndex(0);
+  Tf_devolucaoLocalizaVenda* t = &tela;
+  t->Buscar();
+  EXPECT_FALSE(json::parse(servidor->Recebidas("vendas/devolucao/listarvendas").back().corpo).contains("empresas"));
+  auto* grade = Achar<QTableWidget>(&tela, "grid");
+  ASSERT_GE(grade->rowCount(), 1);
+  GuardarImagem(&tela, "devolucao_localiza_venda");
+  Tecla(grade, Qt::Key_Return);
+  EXPECT_FALSE(tela.isVisible());
+  std::lock_guard l(Sessao->Trava());
+  EXPECT_FALSE(Sessao->RetornoId.empty());
 }
