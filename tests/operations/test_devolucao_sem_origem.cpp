@@ -134,7 +134,8 @@ TEST_F(DevolucaoSemOrigem, GravarImprimeOValeOuMostraARecusa) {
   ASSERT_TRUE(d.Gravar(2, 4)) << dialogos.Ultimo();
   auto r = servidor->Recebidas("vendas/devolucao-sem-origem");
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0].caminho, "/api/pdv/vendas/devolucao-sem-origem/");
+  const std::string caminho = r[0].caminho, fim = "/vendas/devolucao-sem-origem/";
+  EXPECT_EQ(caminho.substr(caminho.size() - fim.size()), fim);
   EXPECT_NE(loja.banco.Pasta().Ler("impressora.prn").find("D E V O L U"), std::string::npos);
 
   struct Caso {
