@@ -13,6 +13,7 @@
 
 #include "banco_teste.h"
 #include "bench_apoio.h"
+#include "funcoes.esquema.h"
 #include "funcoes.h"
 #include "model.fechamento.h"
 #include "model.sinc.down.h"

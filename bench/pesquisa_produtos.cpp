@@ -23,6 +23,7 @@
 #include "bench_apoio.h"
 #include "devserver.h"
 #include "dialogos_roteiro.h"
+#include "funcoes.esquema.h"
 #include "funcoes.h"
 #include "model.produtos.pesquisa.h"
 #include "model.sinc.down.h"

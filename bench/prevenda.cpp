@@ -17,6 +17,7 @@
 #include "banco_teste.h"
 #include "bench_apoio.h"
 #include "dialogos_roteiro.h"
+#include "funcoes.esquema.h"
 #include "funcoes.h"
 #include "model.fechamento.prevenda.h"
 #include "model.sinc.down.h"

@@ -24,6 +24,7 @@
 #include "dialogos_roteiro.h"
 #include "form.login.h"
 #include "form.principal.h"
+#include "funcoes.esquema.h"
 #include "funcoes.h"
 #include "model.sinc.down.h"
 #include "servidor_local.h"

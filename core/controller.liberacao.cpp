@@ -6,6 +6,7 @@
 #include "dialogos.h"
 #include "formatacao.h"
 #include "funcoes.h"
+#include "funcoes.servidor.h"
 #include "jsonpack.h"
 #include "model.request.http.h"
 #include "sqlquery.h"

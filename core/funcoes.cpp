@@ -1,11 +1,11 @@
 #include "funcoes.h"
 
 #include "arquivoprivado.h"
-#include "zub.conexao.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -21,10 +21,6 @@
 #include "extenso.h"
 #include "inifile.h"
 #include "jsonpack.h"
-#include "model.request.http.h"
-#include "sqlquery.h"
-#include "talmera_pdv.sessao.h"
-#include "udm.h"
 #include "validador.h"
 
 std::string VersaoAtual;
@@ -86,13 +82,32 @@ double ArredondarCasas(int casas, double valor) {
 }
 }  // namespace
 
+namespace {
+// Each getter on its own, so that a reader on the sync thread never waits.
+std::atomic<int (*)()> casasTotais{nullptr};
+std::atomic<int (*)()> casasQuantidade{nullptr};
+std::atomic<std::string (*)()> codigoBalanca{nullptr};
+}  // namespace
+
+void DefinirParametrosRotinas(TParametrosRotinas fonte) {
+  casasTotais.store(fonte.CasasTotais);
+  casasQuantidade.store(fonte.CasasQuantidade);
+  codigoBalanca.store(fonte.CodigoBalanca);
+}
+
 double Arredondar(int casas, double valor) {
-  if (casas == -1) casas = Sessao ? Sessao->GetCasasDecimaisTotalizador() : 2;
+  if (casas == -1) {
+    auto ler = casasTotais.load();
+    casas = ler ? ler() : 2;
+  }
   return ArredondarCasas(casas, valor);
 }
 
 double ArredondarQuantidade(int casas, double valor) {
-  if (casas == -1) casas = Sessao ? Sessao->GetCasasDecimaisQuantidade() : 2;
+  if (casas == -1) {
+    auto ler = casasQuantidade.load();
+    casas = ler ? ler() : 2;
+  }
   return ArredondarCasas(casas, valor);
 }
 
@@ -271,7 +286,8 @@ void SepararQuantidadeCodigo(std::string& codigo, double& quantidade, bool& porT
 }
 
 void LerCodigoBalanca(const std::string& barras, std::string& codigo, double& quantidade, bool& porTotal) {
-  std::string padrao = Sessao ? Sessao->GetCodigoBalanca() : "";
+  auto ler = codigoBalanca.load();
+  std::string padrao = ler ? ler() : "";
   if (padrao.empty()) return;
   TLeitorBalanca leitor(padrao);
   std::string b = barras;  // barras may be the same string as codigo
@@ -399,25 +415,9 @@ bool DescompactarArquivo(const std::string& arquivoZip, const std::string& pasta
   return false;
 }
 
-void GravarFilaSincronizacao(TConexao& conexao, const std::string& tipo, const TJsonObject& objeto) {
-  TJsonObject registro;
-  registro.Put(tipo, objeto);
-  TSQLQuery& q = conexao.Query_exec;
-  q.Close();
-  q.SQL.Clear();
-  q.SQL.Add("insert into sincronizacao(json) values (:_json) ");
-  q.LimparParametros();
-  q.ParamByName("_json") = registro.Stringify();
-  q.ExecSQL();
-}
-
 // ---------------------------------------------------------- server access
 
 namespace {
-
-// Serialises the read, the request and the write of the token cache, so
-// that only one token request is ever in flight.
-std::mutex travaToken;
 
 std::string Servidor(const char* chave) { return Trim(LerConfIni("servidor", chave)); }
 
@@ -434,35 +434,6 @@ std::string ComBarraFinal(std::string s) {
 std::string BaseDoHost(const char* caminho) {
   std::string host = SemBarraFinal(Servidor(ModoTeste ? "url_desenvolvimento" : "url_producao"));
   return host.empty() ? "" : host + caminho;
-}
-
-// Called with travaToken held.
-std::string ObterTokenTravado() {
-  if (!Sessao) return "";
-  if (std::string t = Sessao->GetTokenJwt(); !t.empty()) return t;
-  std::string usuario = Sessao->GetUsuario();
-  std::string senha = Sessao->GetSenha();
-  TRequisicao r;
-  try {
-    r.UrlBase = GetURLBase(5);
-    r.Usuario = usuario;
-    r.Senha = senha;
-    r.AdicionarHeader("pdv-token", Sessao->GetTokenRemoto());
-    r.AdicionarHeader("canal-token", GetCanalToken());
-  } catch (const std::exception& e) {
-    GravarLog("Erro: Linha 129 " + TrechoParaLog(e.what()));
-    return "";
-  }
-  r.Metodo = "get";
-  r.Endpoint = "auth/token";
-  r.Complemento = "";
-  if (!r.Executar(true)) {
-    GravarLog("Erro: Linha 129 " + TrechoParaLog(r.Resposta.Text()));
-    return "";
-  }
-  std::string jwt = r.Retorno.Ler("jwt_token").AsString();
-  Sessao->SetTokenJwt(jwt);
-  return jwt;
 }
 
 }  // namespace
@@ -486,258 +457,3 @@ std::string GetCanalToken() { return Servidor("canal_token"); }
 
 std::string GetURLArquivos() { return SemBarraFinal(Servidor("url_arquivos")); }
 
-std::string ObterTokenJWT() {
-  std::lock_guard l(travaToken);
-  return ObterTokenTravado();
-}
-
-std::string RenovarTokenJWT(const std::string& recusado) {
-  std::lock_guard l(travaToken);
-  if (!Sessao) return "";
-  {
-    std::lock_guard s(Sessao->Trava());
-    if (Sessao->TokenJwt == recusado) Sessao->TokenJwt.clear();
-  }
-  return ObterTokenTravado();
-}
-
-TJsonValor TextoParaJSONData(std::string_view texto) { return JsonParseValor(TextoUtf8(texto)); }
-
-std::string MensagemFalha(const TRequisicao& requisicao, int numero) {
-  std::string msg = requisicao.Retorno.Ler("msg").AsString();
-  if (!Trim(msg).empty()) return msg;
-  char prefixo[16];
-  std::snprintf(prefixo, sizeof prefixo, "#%03d", numero);
-  return std::string(prefixo) + " Verifique sua conexão com internet: " + requisicao.Resposta.Text();
-}
-
-void MostrarFalha(const TRequisicao& requisicao, int numero) { dialogos().Erro(MensagemFalha(requisicao, numero)); }
-
-// ------------------------------------------------------------ local schema
-
-void PrepararRequisicaoDefinicao(TRequisicao& requisicao, const std::string& tabela) {
-  requisicao.UrlBase = GetURLBase(5);
-  requisicao.Metodo = "get";
-  requisicao.Endpoint = tabela.empty() ? "general/pdv/table/all-ddl" : "general/pdv/table/ddl";
-  requisicao.Complemento = "";
-  if (Sessao) {
-    requisicao.Usuario = Sessao->GetUsuario();
-    requisicao.Senha = Sessao->GetSenha();
-  }
-  requisicao.AdicionarHeader("canal-token", GetCanalToken());
-  requisicao.AdicionarHeader("pdv-token", Sessao ? Sessao->GetTokenRemoto() : "");
-  if (!tabela.empty()) requisicao.AdicionarHeader("table", tabela);
-}
-
-const char* const kFalhaEstruturaLocal = "Falha ao criar as tabelas locais: ";
-
-std::string CriarTabelasDefinicoes(TConexao& conexao, const TJsonArray& definicoes) {
-  std::string primeira;
-  for (int i = 0; i < definicoes.Count(); ++i) {
-    TJsonValor item = definicoes.Item(i);
-    if (!item.IsObject()) continue;
-    TJsonObject definicao = item.AsObject();
-    std::string tabela = Trim(definicao.Ler("item").AsString());
-    TJsonValor ddl = definicao.Ler("ddl");
-    if (!ddl.IsArray()) continue;
-    try {
-      if (ExisteTabelaLocal(tabela))
-        conexao.AtualizarTabela(tabela, ddl.AsArray());
-      else
-        conexao.CriarTabela(tabela, ddl.AsArray());
-    } catch (const std::exception& e) {
-      GravarLog("Atualizar Tabela " + tabela + " " + e.what());
-      if (primeira.empty()) primeira = tabela + ": " + e.what();
-    }
-  }
-  return primeira;
-}
-
-bool CriarTabelasServidor(std::string* mensagem) {
-  auto falhar = [mensagem](const std::string& msg) {
-    if (mensagem)
-      *mensagem = msg;
-    else
-      dialogos().Erro(msg);
-    return false;
-  };
-  TRequisicao r;
-  PrepararRequisicaoDefinicao(r);
-  bool ok = r.Executar(false);
-  TJsonArray definicoes;
-  if (ok && TJsonArray::TentarParse(r.Resposta.Text(), definicoes)) {
-    TConexao c;
-    const std::string erro = CriarTabelasDefinicoes(c, definicoes);
-    if (erro.empty()) return true;
-    return falhar(kFalhaEstruturaLocal + erro);
-  }
-  TJsonObject resposta;
-  TJsonObject::TentarParse(r.Resposta.Text(), resposta);
-  std::string msg = resposta.Ler("msg").AsString();
-  if (Trim(msg).empty()) msg = "#001 Verifique sua conexão com internet: " + r.Resposta.Text();
-  GravarLogRequisicao("Erro:" + TrechoParaLog(r.Resposta.Text()));
-  return falhar(msg);
-}
-
-bool ExisteTabelaLocal(const std::string& tabela) {
-  try {
-    TSQLQuery q(dm->Conector());
-    q.SQL.Add("select name from sqlite_master where type = 'table' and name  = :nome");
-    q.ParamByName(":nome") = tabela;
-    q.Open();
-    return !q.IsEmpty();
-  } catch (const std::exception&) {
-    GravarLogRequisicao("Get Lista Tabela SqLite");
-    return false;
-  }
-}
-
-bool CriarTabelaServidor(const std::string& tabela) {
-  TRequisicao r;
-  try {
-    PrepararRequisicaoDefinicao(r, tabela);
-    TJsonArray colunas;
-    if (!r.Executar(false)) throw std::runtime_error("status " + std::to_string(r.Status) + " " + r.GetMensagem());
-    if (!TJsonArray::TentarParse(r.Resposta.Text(), colunas))
-      throw std::runtime_error("definição ilegível: " + r.Resposta.Text().substr(0, 200));
-    TConexao c;
-    c.CriarTabela(tabela, colunas);
-  } catch (const std::exception& e) {
-    GravarLogRequisicao("Criar Tabela " + tabela + " " + TrechoParaLog(e.what()));
-    GravarLogRequisicao("empresa: " + TrechoParaLog(r.Resposta.Text()));
-  }
-  return false;
-}
-
-// ------------------------------------------------------------ sale packing
-
-namespace {
-
-// Every row of a query, with its one text parameter :valor when given, as JSON.
-TJsonArray LinhasJson(TConexao& c, const std::string& sql, const std::string* valor = nullptr) {
-  TSQLQuery& q = c.Query;
-  q.Reiniciar();
-  q.SQL.Add(sql);
-  if (valor) q.ParamByName(":valor") = *valor;
-  q.Open();
-  TJsonArray a = c.ResultadoJsonArray();
-  q.Close();
-  return a;
-}
-
-void ExecutarComValor(TConexao& c, const std::string& sql, const std::string& valor) {
-  TSQLQuery& q = c.Query_exec;
-  q.Reiniciar();
-  q.SQL.Add(sql);
-  q.ParamByName(":valor") = valor;
-  q.ExecSQL();
-}
-
-}  // namespace
-
-TJsonObject CarregarVendaJSON(const std::string& hibridoId) {
-  TConexao c;
-  TSQLQuery& q = c.Query;
-  q.Reiniciar();
-  q.SQL.Add("select v.*,")
-      .Add("  p.descricao as n_prazo,")
-      .Add("  mp.descricao as n_meio_pagamento,")
-      .Add("  vend.nome as n_vendedor,")
-      .Add("  sf.serie as n_serie,")
-      .Add("  md.modelo as modelo,")
-      .Add("  md.id as modeloid,")
-      .Add("  sf.modelo_documento_id as modeloDocumento,")
-      .Add("  coi.descricao as n_coi,")
-      .Add("  md.abreviacao as n_modelo_documento_abreviado,")
-      .Add("  md.descricao as n_modelo_documento")
-      .Add("from vendas v")
-      .Add("  left join prazo_pagamento p on p.id = v.prazo_id")
-      .Add("  left join meios_pagamento mp on mp.id = v.meio_pagamento_id")
-      .Add("  left join pessoas vend on vend.id = v.vendedor_id")
-      .Add("  left join serie_fiscal sf on sf.id = v.serie_id")
-      .Add("  left join modelo_documento md on md.id = sf.modelo_documento_id")
-      .Add("  left join coi on coi.id = v.coi_id")
-      .Add("where v.hibrido_id = :id");
-  q.ParamByName(":id") = hibridoId;
-  q.Open();
-  if (q.IsEmpty()) MostrarErroAbortar("Dados da Venda Invalido");
-  TJsonObject venda = c.ResultadoJsonObject();
-  q.Close();
-
-  // The customer: by the server's id, else the terminal's registration
-  // (codigooff), else the first person of the table.
-  int64_t clienteId = venda.Ler("cliente_id").AsInteger();
-  std::string codigooff = Trim(venda.Ler("cliente_codigooff").AsString());
-  q.SQL.Clear();
-  q.LimparParametros();
-  q.SQL.Add("select p.*, pe.*, pf.*")
-      .Add("from pessoas p")
-      .Add("  left join pessoas_endereco pe on pe.pessoa_id = p.id")
-      .Add("  left join pessoas_fone pf on (pf.pessoa_id = p.id or pf.codigooff = p.codigooff)");
-  if (clienteId > 0) {
-    q.SQL.Add("where p.id = :cliente");
-    q.ParamByName(":cliente") = clienteId;
-  } else if (!codigooff.empty()) {
-    q.SQL.Add("where p.codigooff = :cliente");
-    q.ParamByName(":cliente") = codigooff;
-  }
-  q.SQL.Add("limit 1");
-  q.Open();
-  venda.Put("cliente", c.ResultadoJsonObject());
-  q.Close();
-
-  venda.Put("itens", LinhasJson(c, "select * from venda_itens where hibrido_venda_id = :valor", &hibridoId));
-
-  int empresaId = Sessao ? Sessao->GetEmpresaId() : 0;
-  q.SQL.Clear();
-  q.LimparParametros();
-  q.SQL.Add("select * from empresa where id = :empresa");
-  q.ParamByName(":empresa") = empresaId;
-  q.Open();
-  venda.Put("empresa", c.ResultadoJsonObject());
-  q.Close();
-
-  q.SQL.Clear();
-  q.LimparParametros();
-  q.SQL.Add("select * from parametros_certificado");
-  q.Open();
-  venda.Put("certificado", c.ResultadoJsonObject());
-  q.Close();
-  return venda;
-}
-
-void EnfileirarVendaSincronizacao(TJsonObject venda, const std::string& hibridoId) {
-  const std::string chave = std::to_string(StrToInt(Trim(hibridoId)));  // not an integer: raises
-  TConexao c;
-  // Reads, queue row and deletes stand or fall together.
-  TTransacaoSQL transacao(dm->Conector());
-  venda.Put("financeiroBaixa", LinhasJson(c, "select * from financeiro_baixa where venda_id = :valor", &chave));
-  venda.Put("financeiroBaixaItens",
-            LinhasJson(c, "select * from financeiro_baixa_itens where venda_id = :valor", &chave));
-  TJsonArray liquidacao = LinhasJson(c, "select * from financeiro_liquidacao where venda_id = :valor", &chave);
-  venda.Put("financeiroLiquidacao", liquidacao);
-  venda.Delete("pagamento");
-  venda.Put("pagamento", liquidacao.Clonar());
-  venda.Put("financeiro", LinhasJson(c, "select * from financeiro where origem_id = :valor", &chave));
-  venda.Delete("desdobramento");
-  venda.Put("desdobramento",
-            LinhasJson(c, "select * from financeiro where origem_id = :valor and status <> 'P'", &chave));
-  venda.Put("serie_fiscal", LinhasJson(c, "select * from serie_fiscal"));
-  venda.Put("log", LinhasJson(c, "select * from log_hibrido where referente = :valor", &hibridoId));
-
-  // The queued copy leaves out the certificate's password; the caller's
-  // object keeps it for the fiscal document.
-  TJsonObject fila = venda.Clonar();
-  TJsonValor certificado = fila.Ler("certificado");
-  if (certificado.IsObject()) certificado.AsObject().Delete("senha");
-  GravarFilaSincronizacao(c, "venda", fila);
-
-  ExecutarComValor(c, "delete from venda_itens where hibrido_venda_id = :valor", chave);
-  ExecutarComValor(c, "delete from vendas where hibrido_id = :valor", chave);
-  ExecutarComValor(c, "delete from financeiro_baixa where venda_id = :valor", chave);
-  ExecutarComValor(c, "delete from log_hibrido where referente = :valor", hibridoId);
-  ExecutarComValor(c, "delete from financeiro_baixa_itens where venda_id = :valor", chave);
-  ExecutarComValor(c, "delete from financeiro_liquidacao where venda_id = :valor", chave);
-  ExecutarComValor(c, "delete from financeiro where origem_id = :valor", chave);
-  transacao.Confirmar();
-}

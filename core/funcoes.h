@@ -19,12 +19,22 @@ extern std::string VersaoAtual;
 extern bool ModoTeste;
 
 // ------------------------------------------------------ numbers, rounding
+// The settings the routines below are handed instead of reading the
+// session: the decimals of totals and quantities (for casas -1) and the
+// scale-label pattern. The session hands its getters when it is created;
+// until then (or for an empty getter) 2 decimals and no scale labels.
+struct TParametrosRotinas {
+  int (*CasasTotais)() = nullptr;
+  int (*CasasQuantidade)() = nullptr;
+  std::string (*CodigoBalanca)() = nullptr;
+};
+void DefinirParametrosRotinas(TParametrosRotinas fonte);
+
 // Rounds by formatting with "0." and the decimals (never fewer than 2) and
 // reading the text back: half away from zero on the decimal form, so
-// Arredondar(2, 1.005) is 1.01. -1 takes the session's decimals (2 without a
-// session).
-double Arredondar(int casas, double valor);            // -1: the session's totals decimals
-double ArredondarQuantidade(int casas, double valor);  // -1: the session's quantity decimals
+// Arredondar(2, 1.005) is 1.01. -1 takes the handed totals decimals.
+double Arredondar(int casas, double valor);            // -1: the handed totals decimals
+double ArredondarQuantidade(int casas, double valor);  // -1: the handed quantity decimals
 double CalcularAliquota(double parte, double total);   // 0 over a total of 0
 double CalcularPercentual(double valor, double aliquota);
 double TextoParaFloat(const std::string& texto);         // raises EConversao
@@ -53,7 +63,7 @@ bool DecodificarBase64(std::string_view texto, std::string& saida);
 // "3*789" -> 789 with quantity 3; a long code beginning with "2" and no
 // quantity is read as a scale label (porTotal: the quantity is an amount).
 void SepararQuantidadeCodigo(std::string& codigo, double& quantidade, bool& porTotal);
-// Only when the sale parameters define a scale pattern (balanca.h has its
+// Only when the handed scale pattern is set (balanca.h has its
 // grammar). A label whose check digit is wrong is left as the code typed.
 void LerCodigoBalanca(const std::string& barras, std::string& codigo, double& quantidade, bool& porTotal);
 
@@ -89,19 +99,7 @@ void GravarLogRequisicao(const std::string& texto);
 // outside the target folder (nothing of it is written then).
 bool DescompactarArquivo(const std::string& arquivoZip, const std::string& pastaDestino);
 
-// ------------------------------------------------------------ upload queue
-class TConexao;
-class TJsonObject;
-// The one writer of the upload queue: a row of sincronizacao holding
-// {"<tipo>": objeto} as compact JSON, written by the statement
-// "insert into sincronizacao(json) values (:_json) " with the text bound.
-// It runs on the caller's TConexao, so it can join the caller's transaction.
-// Raises ESQL on failure.
-void GravarFilaSincronizacao(TConexao& conexao, const std::string& tipo, const TJsonObject& objeto);
-
 // ---------------------------------------------------------- server access
-class TRequisicao;
-class TJsonValor;
 // Base URL of a request by kind, in production or development (ModoTeste):
 //   0, 1, 3, 4  API host + "/api/v1/"           (sales, store credit, cash, ...)
 //   2, 6        API host + "/api/v1/cadastro/"  (queue upload; files, stock, credit)
@@ -119,63 +117,5 @@ std::string GetCanalToken();
 // [servidor] url_arquivos without a trailing "/": host of the support files
 // and the update.
 std::string GetURLArquivos();
-
-// The operator's JSON Web Token: the session's cached one, or one auth/token
-// request (Basic by the session's user and password, pdv-token, canal-token)
-// whose jwt_token is cached. "" on failure ("Erro: Linha 129 " + reply
-// logged). Runs under its own lock, taken before the session's and the
-// database's: call it holding neither.
-std::string ObterTokenJWT();
-// After the server refused `recusado`: drops it from the cache (unless
-// another thread already replaced it) and gives the token to use now.
-std::string RenovarTokenJWT(const std::string& recusado);
-
-// The text as UTF-8 parsed as any JSON value; raises EJson when it is not JSON.
-TJsonValor TextoParaJSONData(std::string_view texto);
-
-// What a caller shows when a request failed: the reply's msg when present,
-// else "#" + the three-digit number + " Verifique sua conexão com internet: "
-// + the reply text.
-std::string MensagemFalha(const TRequisicao& requisicao, int numero);
-// The same in an error box (OK).
-void MostrarFalha(const TRequisicao& requisicao, int numero);
-
-// ------------------------------------------------------------ local schema
-class TJsonArray;
-// The table-definition request: get, base kind 5, Basic by the session's
-// operator, canal-token and pdv-token, no Bearer. With a table name it asks
-// for that table's definition (header table), otherwise for all of them.
-void PrepararRequisicaoDefinicao(TRequisicao& requisicao, const std::string& tabela = "");
-// Creates (missing) or widens (existing) every table of an all-definitions
-// array [{"item": table, "ddl": [columns]}]; a failure is logged and the
-// next table goes on. The first failure's text, "" when every table is done.
-std::string CriarTabelasDefinicoes(TConexao& conexao, const TJsonArray& definicoes);
-// Before the first synchronisation: every table from the server's
-// definitions. A failed request shows the server's msg or "#001 Verifique
-// sua conexão com internet: " + reply, logs "Erro:" + reply to
-// log_request.txt and gives false; so does a table that could not be
-// created or widened (its new index, say). With mensagem the text is put
-// there instead of shown (a caller off the screen's thread).
-bool CriarTabelasServidor(std::string* mensagem = nullptr);
-// The text of a failed table creation or widening.
-extern const char* const kFalhaEstruturaLocal;
-// A table of that name exists (false, "Get Lista Tabela SqLite" logged, on
-// an error).
-bool ExisteTabelaLocal(const std::string& tabela);
-// Creates one table from its definition on the server. Always false: a
-// caller learns whether it exists by asking again.
-bool CriarTabelaServidor(const std::string& tabela);
-
-// ------------------------------------------------------------ sale packing
-// The sale of that local key (vendas.hibrido_id) with its descriptions,
-// customer, items, company and certificate, as one new object. Aborts with
-// "Dados da Venda Invalido" when the sale does not exist.
-TJsonObject CarregarVendaJSON(const std::string& hibridoId);
-// Completes the sale object with its receivables, settlements, payments,
-// series and release log, queues it as {"venda": ...} and deletes the sale's
-// local rows, all in one transaction: the sale is either queued and gone
-// from the local tables, or left as it was (the error is raised). The
-// queued copy never holds the certificate's password.
-void EnfileirarVendaSincronizacao(TJsonObject venda, const std::string& hibridoId);
 
 #endif

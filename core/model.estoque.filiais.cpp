@@ -5,6 +5,7 @@
 #include "dialogos.h"
 #include "funcoes.h"
 #include "model.request.http.h"
+#include "talmera_pdv.sessao.h"
 
 TJsonObject CorpoEstoqueFiliais(int64_t produtoId, int64_t gradeamentoId) {
   TJsonObject corpo;
@@ -73,3 +74,9 @@ TEstoqueFiliais LerEstoqueFiliais(const TJsonObject& resposta) {
 }
 
 bool QuantidadeEmVermelho(double valor) { return std::trunc(valor) <= 0; }
+
+// The session's routine lives here, above the session and the request it
+// makes.
+void TSessao::ConsultarEstoqueFiliais(int64_t produtoId, int64_t gradeamentoId) {
+  MostrarEstoqueFiliais(RequisitarEstoqueFiliais(produtoId, gradeamentoId));
+}

@@ -4,6 +4,7 @@
 
 #include "dialogos.h"
 #include "formatacao.h"
+#include "funcoes.fila.h"
 #include "funcoes.h"
 #include "jsonpack.h"
 #include "sqlconector.h"

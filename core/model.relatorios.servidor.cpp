@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "dialogos.h"
 #include "formatacao.h"
 #include "funcoes.h"
 #include "model.request.http.h"
 #include "sessao.ganchos.h"
+#include "talmera_pdv.sessao.h"
 #include "wcursos.h"
 
 std::string MensagemFalhaServidor(const TRespostaServidor& resposta, const char* numero) {
@@ -150,4 +152,24 @@ std::vector<TPendencia> LerPendencias(const TJsonObject& resposta) {
     if (v.IsObject()) r.push_back(LerPendencia(v.AsObject()));
   }
   return r;
+}
+
+// The session's routine lives here, above the session and the request it
+// makes.
+bool TSessao::CarregarPendencias(std::vector<TPendencia>& linhas, const std::string& clienteId, bool mostrarMensagem) {
+  if (!ClienteIdValido(clienteId)) {
+    if (mostrarMensagem) dialogos().Erro("Cliente Invalido");
+    return false;
+  }
+  TRespostaServidor r = AguardarServidor([&] { return RequisitarPendencias(clienteId, false); }, false);
+  if (!r.Ok) {
+    // Only the server's own answer may say there is nothing: a dead link or
+    // a failing server must not read as a customer who owes nothing.
+    bool semResposta = r.Status == 0 || r.Status >= 500;
+    if (mostrarMensagem && semResposta) dialogos().Erro(MensagemFalhaServidor(r, kFalhaCarregarPendencias));
+    if (mostrarMensagem && !semResposta) dialogos().Informacao("Nenhum Registro Encontrado");
+    return false;
+  }
+  linhas = LerPendencias(r.Retorno);
+  return true;
 }

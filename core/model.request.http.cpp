@@ -449,6 +449,12 @@ THeaderItens& THeader::Add(const std::string& campo, const std::string& valor) {
 
 // -------------------------------------------------------------- TRequisicao
 
+namespace {
+std::atomic<TRenovadorToken> renovadorToken{nullptr};
+}  // namespace
+
+void DefinirRenovadorToken(TRenovadorToken renovador) { renovadorToken.store(renovador); }
+
 TRequisicao::TRequisicao() {
   if (!ThreadDeSincronizacao) SincronizacaoPendente = true;
 }
@@ -472,7 +478,8 @@ bool TRequisicao::Executar(bool parse, bool forcarGzip) {
   std::string recusado = Trim(Token);
   if (!ok && Status == 401 && !recusado.empty() && !Cancelada) {
     // The server no longer takes the cached token: one fresh token, one retry.
-    std::string novo = RenovarTokenJWT(recusado);
+    TRenovadorToken renovar = renovadorToken.load();
+    std::string novo = renovar ? renovar(recusado) : "";
     if (!novo.empty()) {
       Token = novo;
       ok = EnviarUmaVez(parse, forcarGzip);

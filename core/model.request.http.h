@@ -87,6 +87,12 @@ class THeader {
 // only a stall limit, so a large body over a slow but live link arrives.
 enum class TTipoRequisicao { Interativa, Transferencia };
 
+// Gives the token to retry with after the server refused `recusado` ("" for
+// none). The token routine (funcoes.servidor.h) hands itself when it first
+// runs; until then a refused token is not retried.
+using TRenovadorToken = std::string (*)(const std::string& recusado);
+void DefinirRenovadorToken(TRenovadorToken renovador);
+
 class TRequisicao {
  public:
   // Sets SincronizacaoPendente.

@@ -19,6 +19,7 @@
 
 #include "arquivoprivado.h"
 #include "formatacao.h"
+#include "funcoes.esquema.h"
 #include "funcoes.h"
 #include "indice.pesquisa.h"
 #include "model.request.http.h"

@@ -1,12 +1,12 @@
 #include "talmera_pdv.sessao.h"
 
+#include <mutex>
 #include <optional>
 
 #include "dialogos.h"
 #include "formatacao.h"
+#include "funcoes.fila.h"
 #include "funcoes.h"
-#include "model.estoque.filiais.h"
-#include "model.relatorios.servidor.h"
 #include "model.request.http.h"
 #include "model.resposta.servidor.h"
 #include "sessao.ganchos.h"
@@ -147,7 +147,20 @@ constexpr TChaveConfig kConfig[] = {
 
 // ------------------------------------------------------------ life cycle
 
+namespace {
+
+// What the shared routines are handed: the run's session as it stands.
+int CasasTotaisSessao() { return Sessao ? Sessao->GetCasasDecimaisTotalizador() : 2; }
+int CasasQuantidadeSessao() { return Sessao ? Sessao->GetCasasDecimaisQuantidade() : 2; }
+std::string CodigoBalancaSessao() { return Sessao ? Sessao->GetCodigoBalanca() : ""; }
+
+}  // namespace
+
 TSessao::TSessao() {
+  DefinirParametrosRotinas({&CasasTotaisSessao, &CasasQuantidadeSessao, &CodigoBalancaSessao});
+  // A request whose token the server refuses asks for a fresh one here and
+  // retries once.
+  DefinirRenovadorToken(&RenovarTokenJWT);
   LimparCache();
   ConfigImpressora = TJsonObject();
   ControleEntrega = -1;
@@ -429,28 +442,6 @@ TInfoProduto TSessao::CarregarInfoProduto(const std::string& produtoId) {
   }
   info.Saldo = FormatFloat(GetMascaraQuantidade(), saldo);
   return info;
-}
-
-void TSessao::ConsultarEstoqueFiliais(int64_t produtoId, int64_t gradeamentoId) {
-  MostrarEstoqueFiliais(RequisitarEstoqueFiliais(produtoId, gradeamentoId));
-}
-
-bool TSessao::CarregarPendencias(std::vector<TPendencia>& linhas, const std::string& clienteId, bool mostrarMensagem) {
-  if (!ClienteIdValido(clienteId)) {
-    if (mostrarMensagem) dialogos().Erro("Cliente Invalido");
-    return false;
-  }
-  TRespostaServidor r = AguardarServidor([&] { return RequisitarPendencias(clienteId, false); }, false);
-  if (!r.Ok) {
-    // Only the server's own answer may say there is nothing: a dead link or
-    // a failing server must not read as a customer who owes nothing.
-    bool semResposta = r.Status == 0 || r.Status >= 500;
-    if (mostrarMensagem && semResposta) dialogos().Erro(MensagemFalhaServidor(r, kFalhaCarregarPendencias));
-    if (mostrarMensagem && !semResposta) dialogos().Informacao("Nenhum Registro Encontrado");
-    return false;
-  }
-  linhas = LerPendencias(r.Retorno);
-  return true;
 }
 
 std::string TSessao::GetLogoEmpresa() {
@@ -735,4 +726,58 @@ bool TSessao::ImprimirReciboLiquidacao(int64_t protocoloId) {
 
 bool TSessao::ImprimirBoleto(const TJsonObject& dados) {
   return ChamarGancho(GanchosSessao().ImprimirBoleto, "ImprimirBoleto", dados);
+}
+
+// ------------------------------------------------ the operator's token
+
+namespace {
+
+// Serialises the read, the request and the write of the token cache, so
+// that only one token request is ever in flight.
+std::mutex travaToken;
+
+// Called with travaToken held.
+std::string ObterTokenTravado() {
+  if (!Sessao) return "";
+  if (std::string t = Sessao->GetTokenJwt(); !t.empty()) return t;
+  std::string usuario = Sessao->GetUsuario();
+  std::string senha = Sessao->GetSenha();
+  TRequisicao r;
+  try {
+    r.UrlBase = GetURLBase(5);
+    r.Usuario = usuario;
+    r.Senha = senha;
+    r.AdicionarHeader("pdv-token", Sessao->GetTokenRemoto());
+    r.AdicionarHeader("canal-token", GetCanalToken());
+  } catch (const std::exception& e) {
+    GravarLog("Erro: Linha 129 " + TrechoParaLog(e.what()));
+    return "";
+  }
+  r.Metodo = "get";
+  r.Endpoint = "auth/token";
+  r.Complemento = "";
+  if (!r.Executar(true)) {
+    GravarLog("Erro: Linha 129 " + TrechoParaLog(r.Resposta.Text()));
+    return "";
+  }
+  std::string jwt = r.Retorno.Ler("jwt_token").AsString();
+  Sessao->SetTokenJwt(jwt);
+  return jwt;
+}
+
+}  // namespace
+
+std::string ObterTokenJWT() {
+  std::lock_guard l(travaToken);
+  return ObterTokenTravado();
+}
+
+std::string RenovarTokenJWT(const std::string& recusado) {
+  std::lock_guard l(travaToken);
+  if (!Sessao) return "";
+  {
+    std::lock_guard s(Sessao->Trava());
+    if (Sessao->TokenJwt == recusado) Sessao->TokenJwt.clear();
+  }
+  return ObterTokenTravado();
 }

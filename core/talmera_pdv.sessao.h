@@ -268,4 +268,14 @@ class TSessao {
 // The session of the run; created by the login form's creation.
 extern TSessao* Sessao;
 
+// The operator's JSON Web Token: the session's cached one, or one auth/token
+// request (Basic by the session's user and password, pdv-token, canal-token)
+// whose jwt_token is cached. "" on failure ("Erro: Linha 129 " + reply
+// logged). Runs under its own lock, taken before the session's and the
+// database's: call it holding neither.
+std::string ObterTokenJWT();
+// After the server refused `recusado`: drops it from the cache (unless
+// another thread already replaced it) and gives the token to use now.
+std::string RenovarTokenJWT(const std::string& recusado);
+
 #endif

@@ -11,6 +11,7 @@
 #include "model.utilitarios.h"
 #include "nfe.montagem.h"
 #include "relogio.h"
+#include "talmera_pdv.sessao.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "controller.caixa.h"
 
 #include "dialogos.h"
+#include "funcoes.fila.h"
 #include "funcoes.h"
 #include "model.request.http.h"
 #include "report.escpos.caixa.h"

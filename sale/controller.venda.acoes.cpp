@@ -5,6 +5,7 @@
 #include "controller.liberacao.h"
 #include "dialogos.h"
 #include "funcoes.h"
+#include "funcoes.venda.h"
 #include "model.fiscal.h"
 #include "model.venda.h"
 #include "talmera_pdv.sessao.h"

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "dialogos.h"
+#include "funcoes.fila.h"
 #include "funcoes.h"
 #include "model.fechamento.h"
 #include "model.fiscal.h"

@@ -3,6 +3,7 @@
 #include "formatacao.h"
 #include "funcoes.h"
 #include "model.request.http.h"
+#include "talmera_pdv.sessao.h"
 
 TJsonObject CorpoHistoricoItem(const std::string& clienteId, const std::string& produtoId,
                                const std::string& dataEmissao) {

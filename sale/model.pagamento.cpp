@@ -1,6 +1,7 @@
 #include "model.pagamento.h"
 
 #include "dialogos.h"
+#include "funcoes.esquema.h"
 #include "funcoes.h"
 #include "model.request.http.h"
 #include "talmera_pdv.sessao.h"

@@ -8,6 +8,7 @@
 #include "controller.liberacao.h"
 #include "dialogos.h"
 #include "formatacao.h"
+#include "funcoes.fila.h"
 #include "funcoes.h"
 #include "model.fiscal.h"
 #include "model.produtos.pesquisa.h"

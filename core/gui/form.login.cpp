@@ -1,7 +1,5 @@
 #include "form.login.h"
 
-#include <cxxabi.h>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -14,12 +12,10 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include <cstdlib>
-#include <typeinfo>
-
 #include "dialogos.h"
 #include "form.principal.h"
 #include "formularios.qt.h"
+#include "funcoes.esquema.h"
 #include "funcoes.h"
 #include "model.login.h"
 #include "model.request.http.h"
@@ -34,23 +30,6 @@ namespace {
 // The look of the input that has the focus.
 const char* const kRealce = "background-color: #fff4c2;";
 
-std::function<void()>& FimAplicacao() {
-  static std::function<void()> fim = [] {
-    // Like the platform's Terminate: the loop ends once the running handler returns.
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-  };
-  return fim;
-}
-
-std::string NomeDaClasse(const std::exception& e) {
-  const char* bruto = typeid(e).name();
-  int estado = 0;
-  char* legivel = abi::__cxa_demangle(bruto, nullptr, nullptr, &estado);
-  std::string nome = estado == 0 && legivel ? legivel : bruto;
-  std::free(legivel);
-  return nome;
-}
-
 bool EhEntradaDeTexto(QWidget* w) {
   if (qobject_cast<QLineEdit*>(w)) return true;
   auto* memo = qobject_cast<QPlainTextEdit*>(w);
@@ -64,71 +43,6 @@ bool EhEnter(QEvent* e) {
 }
 
 }  // namespace
-
-void TerminarAplicacao() {
-  if (FimAplicacao()) FimAplicacao()();
-}
-
-void DefinirTerminarAplicacao(std::function<void()> fim) { FimAplicacao() = std::move(fim); }
-
-void ExecutarSemTravar(const std::function<void()>& fn, const std::atomic<bool>* parar) {
-  QEventLoop laco;
-  std::exception_ptr erro;
-  std::atomic<bool> fim{false};
-  std::thread trabalho([&] {
-    TCancelamentoDaThread cancelamento(parar);
-    try {
-      fn();
-    } catch (...) {
-      erro = std::current_exception();
-    }
-    fim = true;
-    QMetaObject::invokeMethod(&laco, "quit", Qt::QueuedConnection);
-  });
-  // Every event, the operator's keys included, is handled meanwhile: they
-  // reach the input that has the focus now, not one that has it later.
-  while (!fim) {
-    laco.exec();
-    // A loop that returns at once (the program is quitting) must not spin.
-    if (!fim) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  trabalho.join();
-  if (erro) std::rethrow_exception(erro);
-}
-
-TEntregaStatus::TEntregaStatus(QObject* destino, std::function<void(const TLinhas&)> entrega)
-    : destino_(destino), estado_(std::make_shared<TEstado>()) {
-  estado_->entrega = std::move(entrega);
-}
-
-TEntregaStatus::~TEntregaStatus() {
-  std::lock_guard l(estado_->m);
-  estado_->ativo = false;
-  estado_->pendentes.clear();
-}
-
-void TEntregaStatus::Postar(const std::string& texto, bool falha) {
-  std::lock_guard l(estado_->m);
-  if (!estado_->ativo) return;
-  estado_->pendentes.emplace_back(texto, falha);
-  if (estado_->agendado) return;
-  estado_->agendado = true;
-  // The call holds the state, so it may arrive after this object is gone.
-  QMetaObject::invokeMethod(destino_, [e = estado_] { Descarregar(e); }, Qt::QueuedConnection);
-}
-
-void TEntregaStatus::Descarregar() { Descarregar(estado_); }
-
-void TEntregaStatus::Descarregar(const std::shared_ptr<TEstado>& e) {
-  TLinhas linhas;
-  {
-    std::lock_guard l(e->m);
-    linhas.swap(e->pendentes);
-    e->agendado = false;
-    if (!e->ativo) return;
-  }
-  if (!linhas.empty()) e->entrega(linhas);
-}
 
 // -------------------------------------------------------------- Tfrm_login
 
@@ -160,10 +74,6 @@ Tfrm_login::~Tfrm_login() {
   RemoverRealce();
   principal_.reset();  // stops the synchronisation while the session still exists
   if (Sessao == sessao_.get()) Sessao = nullptr;
-}
-
-void Tfrm_login::ApplicationProperties1Exception(const std::exception& e) {
-  dialogos().Mensagem(TTipoMensagem::Erro, e.what(), "Exception " + NomeDaClasse(e) + " gerado");
 }
 
 void Tfrm_login::showEvent(QShowEvent* e) {

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "gui.aplicacao.h"
+
 class TSessao;
 class TfrmPrincipal;
 class TWaitCursor;
@@ -29,43 +31,6 @@ namespace Ui {
 class Tfrm_login;
 }
 
-// Ends the run (the message loop); tests replace it to watch for it.
-void TerminarAplicacao();
-void DefinirTerminarAplicacao(std::function<void()> fim);
-
-// Runs fn on a worker thread while the screen keeps answering (keys go to
-// the input that has the focus, the window can be closed), and returns once
-// it has ended. The worker's requests stop as soon as parar turns true.
-void ExecutarSemTravar(const std::function<void()>& fn, const std::atomic<bool>* parar = nullptr);
-
-// Status lines of a worker thread (the sync thread's sink) carried to the
-// user-interface thread: Postar never blocks; the lines pending arrive in
-// order, in one queued call per burst, to the entrega of the destination.
-class TEntregaStatus {
- public:
-  using TLinhas = std::vector<std::pair<std::string, bool>>;
-  TEntregaStatus(QObject* destino, std::function<void(const TLinhas&)> entrega);
-  // Lines still on their way are dropped.
-  ~TEntregaStatus();
-  TEntregaStatus(const TEntregaStatus&) = delete;
-  TEntregaStatus& operator=(const TEntregaStatus&) = delete;
-  void Postar(const std::string& texto, bool falha);
-  // On the user-interface thread: what is pending now, at once.
-  void Descarregar();
-
- private:
-  struct TEstado {
-    std::mutex m;
-    TLinhas pendentes;
-    bool agendado = false;
-    bool ativo = true;
-    std::function<void(const TLinhas&)> entrega;
-  };
-  static void Descarregar(const std::shared_ptr<TEstado>& e);
-  QObject* destino_;
-  std::shared_ptr<TEstado> estado_;
-};
-
 class Tfrm_login : public QWidget {
   Q_OBJECT
  public:
@@ -73,9 +38,9 @@ class Tfrm_login : public QWidget {
   explicit Tfrm_login(QWidget* parent = nullptr);
   ~Tfrm_login() override;
 
-  // The error box of any exception that reaches the application: titled
-  // "Exception " + the exception's class + " gerado", with its message.
-  static void ApplicationProperties1Exception(const std::exception& e);
+  // The error box of any exception that reaches the application
+  // (gui.aplicacao.h).
+  static void ApplicationProperties1Exception(const std::exception& e) { ::ApplicationProperties1Exception(e); }
 
   // True once the showing's background work (version check, support files)
   // is done. "Logar" works before that: a version answer that arrives after

@@ -8,8 +8,8 @@
 
 #include "dialogos.h"
 #include "dialogos.qt.h"
-#include "form.login.h"
 #include "funcoes.h"
+#include "gui.aplicacao.h"
 #include "gui.entertab.h"
 #include "model.login.h"
 #include "model.sinc.down.h"
@@ -242,7 +242,7 @@ void TfrmPrincipal::AbrirTela(const char* nomeClasse) {
     dialogos().AbrirModal(nomeClasse);
   } catch (const EAbortar&) {
   } catch (const std::exception& e) {
-    Tfrm_login::ApplicationProperties1Exception(e);
+    ApplicationProperties1Exception(e);
   }
 }
 

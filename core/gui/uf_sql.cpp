@@ -6,8 +6,8 @@
 #include <set>
 
 #include "dialogos.h"
-#include "form.login.h"
 #include "formatacao.h"
+#include "gui.aplicacao.h"
 #include "ui_uf_sql.h"
 #include "zub.conexao.h"
 
@@ -170,7 +170,7 @@ bool TModeloSql::setData(const QModelIndex& i, const QVariant& valor, int papel)
     q.ExecSQL();
     if (q.RowsAffected() == 0) throw ESQL("Registro não encontrado em " + c.Tabela + "; a alteração não foi gravada");
   } catch (const std::exception& e) {
-    Tfrm_login::ApplicationProperties1Exception(e);
+    ApplicationProperties1Exception(e);
     return false;
   }
   linhas_[i.row()][i.column()] = novo;
@@ -199,7 +199,7 @@ bool TModeloSql::ExcluirLinha(int linha) {
     q.ExecSQL();
     if (q.RowsAffected() == 0) throw ESQL("Registro não encontrado em " + tabela);
   } catch (const std::exception& e) {
-    Tfrm_login::ApplicationProperties1Exception(e);
+    ApplicationProperties1Exception(e);
     return false;
   }
   beginRemoveRows({}, linha, linha);
@@ -248,7 +248,7 @@ void Tf_sql::acAbrirExecute() {
   try {
     q.Open();
   } catch (const std::exception& e) {
-    Tfrm_login::ApplicationProperties1Exception(e);
+    ApplicationProperties1Exception(e);
     return;
   }
   modelo_->Carregar();

@@ -8,8 +8,8 @@
 #include <QTableWidgetItem>
 
 #include "dialogos.h"
-#include "form.login.h"
 #include "funcoes.h"
+#include "gui.aplicacao.h"
 #include "talmera_pdv.sessao.h"
 #include "ui_frame.pagamento.h"
 

@@ -10,10 +10,10 @@
 #include <cstdlib>
 
 #include "dialogos.h"
-#include "form.login.h"
 #include "formularios.qt.h"
 #include "frame.pagamento.h"
 #include "funcoes.h"
+#include "gui.aplicacao.h"
 #include "gui.campos.fechamento.h"
 #include "gui.entertab.h"
 #include "model.fechamento.impressoes.h"

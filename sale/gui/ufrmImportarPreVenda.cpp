@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "dialogos.h"
-#include "form.login.h"
 #include "funcoes.h"
+#include "gui.aplicacao.h"
 #include "talmera_pdv.sessao.h"
 #include "ui_ufrmImportarPreVenda.h"
 

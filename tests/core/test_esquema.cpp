@@ -7,6 +7,7 @@
 
 #include "banco_teste.h"
 #include "dialogos_roteiro.h"
+#include "funcoes.esquema.h"
 #include "funcoes.h"
 #include "relogio.h"
 #include "sqlquery.h"

@@ -1,6 +1,7 @@
 // Sale packing: a closed sale becomes one {"venda": ...} row of the upload
 // queue with its receivables, payments, series and log, and its local rows
 // go, all in one transaction.
+#include "funcoes.venda.h"
 #include "test_sinc_base.h"
 
 #include "dialogos.h"

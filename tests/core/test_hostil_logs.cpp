@@ -6,9 +6,11 @@
 
 #include <sstream>
 
+#include "funcoes.esquema.h"
 #include "model.login.h"
 #include "model.request.http.h"
 #include "servidor_hostil.h"
+#include "talmera_pdv.sessao.h"
 #include "test_sinc_base.h"
 
 namespace {

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 
+#include "funcoes.h"
 #include "model.atualizacao.h"
 #include "model.login.h"
 #include "model.request.http.h"
 #include "servidor_hostil.h"
+#include "talmera_pdv.sessao.h"
 #include "test_sinc_base.h"
 
 namespace fs = std::filesystem;

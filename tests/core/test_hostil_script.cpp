@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "banco_teste.h"
+#include "funcoes.esquema.h"
 #include "funcoes.h"
 #include "model.login.h"
 #include "sqlquery.h"

@@ -7,6 +7,7 @@
 #include "banco_teste.h"
 #include "dialogos_roteiro.h"
 #include "funcoes.h"
+#include "funcoes.servidor.h"
 #include "model.request.http.h"
 #include "pasta_temporaria.h"
 #include "udm.h"

@@ -11,12 +11,14 @@
 
 #include "banco_teste.h"
 #include "devserver.h"
+#include "funcoes.esquema.h"
 #include "funcoes.h"
 #include "model.atualizacao.h"
 #include "model.request.http.h"
 #include "model.sinc.down.h"
 #include "servidor_local.h"
 #include "servidor_mudo.h"
+#include "talmera_pdv.sessao.h"
 #include "test_sinc_base.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "funcoes.servidor.h"
 #include "servidor_local.h"
 #include "banco_teste.h"
 #include "devserver.h"

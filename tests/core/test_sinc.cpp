@@ -1,6 +1,8 @@
 // Round trips of the synchronisation against the stand-in back end: the
 // first synchronisation, packages and their confirmation, the upload queue,
 // and what a failure of each leaves behind.
+#include "funcoes.esquema.h"
+#include "funcoes.fila.h"
 #include "test_sinc_base.h"
 
 #include <algorithm>

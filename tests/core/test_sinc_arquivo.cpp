@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "funcoes.esquema.h"
 #include "model.request.http.h"
 #include "test_sinc_base.h"
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "funcoes.esquema.h"
 #include "servidor_local.h"
 #include "banco_teste.h"
 #include "devserver.h"

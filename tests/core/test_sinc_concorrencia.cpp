@@ -4,6 +4,7 @@
 #include <set>
 #include <thread>
 
+#include "funcoes.venda.h"
 #include "test_sinc_base.h"
 
 using devserver::json;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "catalogo.h"
+#include "funcoes.esquema.h"
 #include "processo.h"
 #include "test_sinc_base.h"
 

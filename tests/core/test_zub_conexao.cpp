@@ -7,6 +7,7 @@
 
 #include "banco_teste.h"
 #include "dialogos_roteiro.h"
+#include "funcoes.fila.h"
 #include "funcoes.h"
 #include "zub.conexao.h"
 

@@ -8,6 +8,7 @@
 
 #include "../core/test_sinc_base.h"
 #include "escpos_decodificador.h"
+#include "funcoes.venda.h"
 #include "report.escpos.promissoria.h"
 #include "report.escpos.venda.h"
 

@@ -1,6 +1,7 @@
 // How a product was sold to a customer before, through the stand-in back
 // end: the request body, the seeded past sale, a sale this terminal closed
 // and uploaded, the start date, and the failures.
+#include "funcoes.venda.h"
 #include "model.historicoItem.h"
 
 #include "funcoes.h"

@@ -1,6 +1,7 @@
 // The server's pre-sale list and the import of one into a draft, and the
 // pre-sale's way round: sent by one terminal, listed and imported by the
 // checkout, and off the list once the checkout's sale is uploaded.
+#include "funcoes.venda.h"
 #include "model.importar.prevenda.h"
 
 #include "controller.venda.h"

@@ -29,6 +29,7 @@
 #include "controller.liberacao.h"
 #include "devserver.h"
 #include "dialogos_roteiro.h"
+#include "funcoes.esquema.h"
 #include "jsonpack.h"
 #include "talmera_pdv.sessao.h"
 #include "zub.conexao.h"
