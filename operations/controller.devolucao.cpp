@@ -4,6 +4,7 @@
 
 #include "dialogos.h"
 #include "funcoes.h"
+#include "funcoes.servidor.h"
 #include "model.request.http.h"
 #include "report.escpos.devolucao.h"
 #include "sessao.ganchos.h"
