@@ -4,7 +4,6 @@
 
 #include "dialogos.h"
 #include "funcoes.h"
-#include "funcoes.servidor.h"
 #include "model.request.http.h"
 #include "report.escpos.devolucao.h"
 #include "sessao.ganchos.h"

@@ -3,7 +3,6 @@
 #include "controller.devolucao.h"
 #include "dialogos.h"
 #include "funcoes.h"
-#include "funcoes.servidor.h"
 #include "model.produtos.pesquisa.h"
 #include "model.request.http.h"
 #include "model.venda.h"
