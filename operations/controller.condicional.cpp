@@ -3,6 +3,7 @@
 #include "dialogos.h"
 #include "formatacao.h"
 #include "funcoes.h"
+#include "funcoes.servidor.h"
 #include "model.request.http.h"
 #include "report.escpos.condicional.h"
 #include "talmera_pdv.sessao.h"
