@@ -2,6 +2,7 @@
 
 #include "funcoes.h"
 #include "model.request.http.h"
+#include "talmera_pdv.sessao.h"
 #include "wcursos.h"
 
 std::optional<TJsonObject> BuscarVendaReport(int64_t vendaId,
