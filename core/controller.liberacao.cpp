@@ -600,7 +600,10 @@ void TDialogoLiberacao::acFecharExecute() {
 void TDialogoLiberacao::FormCloseQuery() {
   try {
     GravarConfIni("liberacao", "tipo", OpcaoCartao ? "cartao" : "senha");
+  } catch (const std::exception& e) {
+    ::GravarLog(std::string("Liberação: tipo não gravado no conf.ini: ") + e.what());
   } catch (...) {
+    ::GravarLog("Liberação: tipo não gravado no conf.ini");
   }
 }
 

@@ -455,12 +455,15 @@ struct TServidor::TEstado {
 };
 
 // The NF-e layout's schema files as schemas/NFe/<file>, from the folder
-// scripts/deps fills; without them the server does not start.
-std::vector<std::pair<std::string, std::string>> EsquemasNFe() {
+// scripts/deps fills. The stand-in authority needs them, so without them it
+// does not start; without it the archive holds the empty folders.
+std::vector<std::pair<std::string, std::string>> EsquemasNFe(bool exigir) {
   std::vector<std::pair<std::string, std::string>> r = {{"schemas/", ""}, {"schemas/NFe/", ""}};
   fs::path pasta = PDV_ESQUEMAS_NFE;
-  if (!fs::exists(pasta / "nfe_v4.00.xsd"))
+  if (!fs::exists(pasta / "nfe_v4.00.xsd")) {
+    if (!exigir) return r;
     throw std::runtime_error("esquemas da NF-e ausentes em " + pasta.string() + ": rode scripts/deps");
+  }
   for (const auto& a : fs::directory_iterator(pasta)) {
     if (a.path().extension() != ".xsd") continue;
     std::ifstream f(a.path(), std::ios::binary);
@@ -478,7 +481,7 @@ void TServidor::TEstado::PrepararArquivos() {
       "application/zip",
       GerarZip({{"biblioteca/", ""},
                 {"biblioteca/leiame.txt", "Bibliotecas do PDV (pacote de demonstração do pdv-devserver).\n"}})};
-  arquivos["schemas.zip"] = {"application/zip", GerarZip(EsquemasNFe())};
+  arquivos["schemas.zip"] = {"application/zip", GerarZip(EsquemasNFe(opcoes.sefaz))};
   arquivos["logos.zip"] = {"application/zip",
                            GerarZip({{"logos/", ""}, {"logos/logo.png", GerarPng(32, 32, 0x005f8c)}})};
   // The company's logo, empresa.logo_arquivo_id of the demo.

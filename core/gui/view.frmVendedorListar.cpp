@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include "frame.empresa.h"
+#include "funcoes.h"
 #include "gui.entertab.h"
 #include "gui.modelo.consulta.h"
 #include "model.pessoa.h"
@@ -30,7 +31,10 @@ TfrmVendedorListar::TfrmVendedorListar(QWidget* parent)
   connect(ui->frameEmpresa, &TFrame1::empresaMudou, this, [this] {
     try {
       Pesquisar();
+    } catch (const std::exception& e) {
+      GravarLog(std::string("Lista de vendedores: ") + e.what());
     } catch (...) {
+      GravarLog("Lista de vendedores: erro desconhecido ao pesquisar");
     }
   });
   connect(ui->RxDBGrid1, &QTableView::doubleClicked, this, &TfrmVendedorListar::RxDBGrid1DblClick);
