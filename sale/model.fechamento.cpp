@@ -11,6 +11,7 @@
 #include "sqlconector.h"
 #include "talmera_pdv.sessao.h"
 #include "udm.h"
+#include "wcursos.h"
 #include "zub.conexao.h"
 
 namespace {
@@ -34,16 +35,6 @@ TJsonArray Linhas(const std::string& sql, const std::string& valor) {
   c.Query.Open();
   return c.ResultadoJsonArray();
 }
-
-// The wait cursor for the life of the object.
-class TCursorEspera {
- public:
-  TCursorEspera() : anterior_(CursorAtual()) { DefinirCursorTela(-11); }
-  ~TCursorEspera() { DefinirCursorTela(anterior_); }
-
- private:
-  int anterior_;
-};
 
 // Updates the sale row from the members that are columns of vendas, values
 // bound; a failure raises.
@@ -293,7 +284,8 @@ TJsonObject TFechamento::ConsultarCrediarioCliente(const std::string& clienteId)
   req.Metodo = "get";
   bool ok = false;
   {
-    TCursorEspera espera;
+    TWaitCursor espera;  // puts back the cursor it found
+    TWaitCursor::CursorEspera();
     ExecutarRemoto([&] {
       req.Token = ObterTokenJWT();
       ok = req.Executar();
@@ -540,7 +532,8 @@ void TFechamento::FinalizarVenda(TJsonObject venda) {
 
 void TFechamento::Concluir() {
   if (Concluida) return;  // a key pressed twice records the sale once
-  TCursorEspera espera;
+  TWaitCursor espera;  // puts back the cursor it found
+  TWaitCursor::CursorEspera();
   ValidarPrazo();
   ValidarVencimentos();
   const TPrazoFechamento* p = Prazo();

@@ -4,22 +4,11 @@
 #include "funcoes.h"
 #include "model.request.http.h"
 #include "talmera_pdv.sessao.h"
-
-namespace {
-
-class TCursorLista {
- public:
-  TCursorLista() : anterior_(CursorAtual()) { DefinirCursorTela(-11); }
-  ~TCursorLista() { DefinirCursorTela(anterior_); }
-
- private:
-  int anterior_;
-};
-
-}  // namespace
+#include "wcursos.h"
 
 bool TImportarPreVenda::ListarPreVendas() {
-  TCursorLista espera;
+  TWaitCursor espera;  // puts back the cursor it found
+  TWaitCursor::CursorEspera();
   Lista = TJsonArray();
   TJsonObject corpo;
   corpo.A("status").Add("pre-venda");

@@ -17,6 +17,7 @@
 #include "sqlquery.h"
 #include "talmera_pdv.sessao.h"
 #include "udm.h"
+#include "wcursos.h"
 #include "zub.conexao.h"
 
 // ------------------------------------------------------------ price rules
@@ -736,16 +737,6 @@ bool AdicionarProdutoVenda(const std::string& codigo, TVendaDestino& destino, bo
 
 namespace {
 
-// The wait cursor for the life of the object.
-class TCursorImportacao {
- public:
-  TCursorImportacao() : anterior_(CursorAtual()) { DefinirCursorTela(-11); }
-  ~TCursorImportacao() { DefinirCursorTela(anterior_); }
-
- private:
-  int anterior_;
-};
-
 int64_t InteiroVenda(const TJsonObject& o, const char* chave) {
   return StrToIntDef(Trim(o.Ler(chave).AsString()), 0);
 }
@@ -851,7 +842,8 @@ TJsonArray ItensImportados(const TJsonObject& venda, bool preVenda, bool confere
 }  // namespace
 
 bool ImportarVendaServidor(int modelo, int64_t vendaId, bool importar, bool preVenda, const TExecutarRemoto& remoto) {
-  TCursorImportacao espera;
+  TWaitCursor espera;  // puts back the cursor it found
+  TWaitCursor::CursorEspera();
   TRequisicao req;
   req.AdicionarHeader("kind-report", "json");
   req.Metodo = "get";
