@@ -28,7 +28,9 @@ TEST_F(TCupomTeste, RelatorioDePaginasNaImpressoraPadraoDoCups) {
   ASSERT_EQ(trabalho.substr(0, 5), "%PDF-") << trabalho.substr(0, 64);
   std::string arquivo = banco_.Pasta().Arquivo("recebido.pdf");
   std::ofstream(arquivo, std::ios::binary) << trabalho;
-  if (FerramentasPdfInstaladas()) EXPECT_NE(TextoPdf(arquivo).find("DAV:003000000042"), std::string::npos);
+  if (FerramentasPdfInstaladas()) {
+    EXPECT_NE(TextoPdf(arquivo).find("DAV:003000000042"), std::string::npos);
+  }
 }
 
 }  // namespace

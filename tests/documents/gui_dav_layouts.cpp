@@ -126,12 +126,15 @@ TEST_F(LayoutsDav, EspelhadoA17ItensUmaCopiaComOsTotaisNoFim) {
     EXPECT_TRUE(EmOrdem(texto, ordem)) << itens;
     EXPECT_EQ(Ocorrencias(texto, "TOTAL NOTA :"), 1);
     EXPECT_EQ(Ocorrencias(texto, "003/42"), 1);
-    if (itens > 17) EXPECT_GT(PaginasPdf(pdf), 1);
+    if (itens > 17) {
+      EXPECT_GT(PaginasPdf(pdf), 1);
+    }
     // Column heads on every page that has items.
     for (size_t inicio = 0, fim; (fim = texto.find('\f', inicio)) != std::string::npos; inicio = fim + 1) {
       std::string pagina = texto.substr(inicio, fim - inicio);
-      if (pagina.find("PRODUTO") != std::string::npos)
+      if (pagina.find("PRODUTO") != std::string::npos) {
         EXPECT_NE(pagina.find("V. Unitario"), std::string::npos) << pagina;
+      }
     }
   }
 }
