@@ -11,36 +11,6 @@ namespace devserver {
 
 namespace {
 
-// Days since 1970-01-01 of a "yyyy-mm-dd" text; false when it does not read.
-bool DiaNumero(const std::string& texto, int64_t& dias) {
-  int a = 0, m = 0, d = 0;
-  if (texto.size() < 10 || std::sscanf(texto.c_str(), "%4d-%2d-%2d", &a, &m, &d) != 3 || m < 1 || m > 12 || d < 1 ||
-      d > 31)
-    return false;
-  a -= m <= 2;
-  const int64_t era = (a >= 0 ? a : a - 399) / 400;
-  const int64_t anoEra = a - era * 400;
-  const int64_t diaAno = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t diaEra = anoEra * 365 + anoEra / 4 - anoEra / 100 + diaAno;
-  dias = era * 146097 + diaEra - 719468;
-  return true;
-}
-
-std::string TextoDia(int64_t dias) {
-  dias += 719468;
-  const int64_t era = (dias >= 0 ? dias : dias - 146096) / 146097;
-  const int64_t diaEra = dias - era * 146097;
-  const int64_t anoEra = (diaEra - diaEra / 1460 + diaEra / 36524 - diaEra / 146096) / 365;
-  const int64_t diaAno = diaEra - (365 * anoEra + anoEra / 4 - anoEra / 100);
-  const int64_t mp = (5 * diaAno + 2) / 153;
-  const int64_t d = diaAno - (153 * mp + 2) / 5 + 1;
-  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-  const int64_t a = anoEra + era * 400 + (m <= 2);
-  char b[16];
-  std::snprintf(b, sizeof b, "%04d-%02d-%02d", static_cast<int>(a), static_cast<int>(m), static_cast<int>(d));
-  return b;
-}
-
 double Centavos(double v) { return std::round(v * 100) / 100; }
 
 }  // namespace
@@ -94,7 +64,7 @@ class TDevolucoesLoja {
 
   bool NoPrazo(const json& venda) {
     int64_t hoje = 0, emissao = 0;
-    if (!DiaNumero(dia_, hoje) || !DiaNumero(Texto(venda.value("data_emissao", json())).substr(0, 10), emissao))
+    if (!LerDia(dia_, hoje) || !LerDia(Texto(venda.value("data_emissao", json())).substr(0, 10), emissao))
       return false;
     return hoje - emissao <= DiasMaximos();
   }
@@ -452,11 +422,11 @@ class TDevolucoesLoja {
   // of customer 3 and a cancelled one.
   void Semear() {
     int64_t hoje = 0;
-    if (!DiaNumero(dia_, hoje)) return;
+    if (!LerDia(dia_, hoje)) return;
     auto venda = [&](int64_t dias, int64_t documento, const json& itens, double total) {
       json v = {{"cliente_id", 2},  {"vendedor_id", 4}, {"operador_id", 1}, {"pdv_id", 1},
                 {"empresa_id", 1},  {"documento", documento}, {"prazo_id", 1}, {"modalidade_id", 3},
-                {"status", "salva"}, {"data_emissao", TextoDia(hoje - dias) + "T15:30:00.000Z"},
+                {"status", "salva"}, {"data_emissao", DataCivil(hoje - dias) + "T15:30:00.000Z"},
                 {"total_produtos", total}, {"total_nota", total}, {"itens", itens}};
       return GravarVendaServidor(loja_, pasta_, v);
     };
@@ -474,7 +444,7 @@ class TDevolucoesLoja {
     Executar("UPDATE srv_devolucoes SET itens = ? WHERE id = ?",
              {json::array({ItemSelecionado(v->at("itens").at(0), 1)}).dump(), anterior});
     Fechar(anterior, "troca de tamanho");
-    Executar("UPDATE srv_devolucoes SET data_emissao = ? WHERE id = ?", {TextoDia(hoje - 2) + "T10:00:00.000Z", anterior});
+    Executar("UPDATE srv_devolucoes SET data_emissao = ? WHERE id = ?", {DataCivil(hoje - 2) + "T10:00:00.000Z", anterior});
     json avulso = json::array({{{"produto_id", 3}, {"descricao", "Cafe Torrado 500g"}, {"n_unidade", "UN"},
                                 {"quantidade", 1}, {"valor_unitario", 18.5}, {"valor_final", 18.5}, {"sub_total", 18.5}}});
     for (const char* status : {"ativa", "cancelada"}) {

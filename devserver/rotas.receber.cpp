@@ -1,5 +1,7 @@
 #include "rotas.receber.h"
 
+#include "utilitarios.h"
+
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -17,37 +19,6 @@ class TReceberLoja {
 namespace {
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian).
-int64_t DiasCivis(int a, int m, int d) {
-  a -= m <= 2;
-  const int64_t era = (a >= 0 ? a : a - 399) / 400;
-  const int64_t ano = a - era * 400;
-  const int64_t diaAno = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t diaEra = ano * 365 + ano / 4 - ano / 100 + diaAno;
-  return era * 146097 + diaEra - 719468;
-}
-
-std::string DataCivil(int64_t z) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t diaEra = z - era * 146097;
-  const int64_t ano = (diaEra - diaEra / 1460 + diaEra / 36524 - diaEra / 146096) / 365;
-  const int64_t diaAno = diaEra - (365 * ano + ano / 4 - ano / 100);
-  const int64_t mp = (5 * diaAno + 2) / 153;
-  const int d = static_cast<int>(diaAno - (153 * mp + 2) / 5 + 1);
-  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  const int a = static_cast<int>(ano + era * 400 + (m <= 2));
-  char t[16];
-  std::snprintf(t, sizeof t, "%04d-%02d-%02d", a, m, d);
-  return t;
-}
-
-bool LerDia(const std::string& texto, int64_t& dias) {
-  int a, m, d;
-  if (texto.size() < 10 || std::sscanf(texto.c_str(), "%4d-%2d-%2d", &a, &m, &d) != 3) return false;
-  dias = DiasCivis(a, m, d);
-  return true;
-}
-
 double Numero(const json& j) {
   if (j.is_number()) return j.get<double>();
   if (j.is_string()) return std::strtod(j.get<std::string>().c_str(), nullptr);

@@ -8,18 +8,13 @@
 #include <QTimer>
 
 #include "dialogos.h"
+#include "gui.textos.h"
 #include "formatacao.h"
 #include "frame.cliente.localiza.h"
 #include "gui.entertab.h"
 #include "model.produtos.pesquisa.h"
 #include "talmera_pdv.sessao.h"
 #include "ui_ufrmDevolucaoSemOrigem.h"
-
-namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
 
 TfrmDevolucaoSemOrigem::TfrmDevolucaoSemOrigem(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmDevolucaoSemOrigem>()) {

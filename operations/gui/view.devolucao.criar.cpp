@@ -8,23 +8,13 @@
 #include <QTableWidget>
 
 #include "dialogos.h"
+#include "gui.textos.h"
 #include "formatacao.h"
 #include "funcoes.h"
 #include "gui.entertab.h"
 #include "model.devolucao.selecao.h"
 #include "talmera_pdv.sessao.h"
 #include "ui_view.devolucao.criar.h"
-
-namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-std::string Texto(TJsonObject o, const char* chave) {
-  TJsonValor v = o.Ler(chave);
-  return v.IsNull() || v.IsObject() || v.IsArray() ? "" : v.AsString();
-}
-
-}  // namespace
 
 Tf_devolucaoCriar::Tf_devolucaoCriar(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Tf_devolucaoCriar>()) {
   ui->setupUi(this);
@@ -166,18 +156,15 @@ void Tf_devolucaoCriar::CarregarTela() {
   TJsonObject& d = Devolucao.Dados;
   const std::string total = Sessao->GetMascaraTotalizador(true), qtde = Sessao->GetMascaraQuantidade(),
                     unitario = Sessao->GetMascaraUnitario(true), perc = Sessao->GetMascaraPercentual(false);
-  TDateTime utc;
-  ui->ed_data->setText(TryISO8601ParaData(Texto(d, "data_emissao"), utc)
-                           ? Q(FormatDateTime("dd/mm/yyyy hh:nn", ConverterUTCParaLocal(utc)))
-                           : QString());
-  ui->ed_documento->setText(Q(Texto(d, "documento")));
-  ui->ed_tipo->setText(Q(Texto(d, "n_modelo_documento")));
-  ui->ed_prazo->setText(Q(Texto(d, "n_prazo")));
-  ui->ed_meio->setText(Q(Texto(d, "n_meio_pagamento")));
+  ui->ed_data->setText(DataHoraLocal(TextoDe(d, "data_emissao")));
+  ui->ed_documento->setText(Q(TextoDe(d, "documento")));
+  ui->ed_tipo->setText(Q(TextoDe(d, "n_modelo_documento")));
+  ui->ed_prazo->setText(Q(TextoDe(d, "n_prazo")));
+  ui->ed_meio->setText(Q(TextoDe(d, "n_meio_pagamento")));
   ui->ed_valor->setText(Q(FormatFloat(total, d.F("total_nota"))));
-  ui->ed_cliente->setText(Q(Texto(d, "n_cliente")));
-  ui->ed_vendedor->setText(Q(Texto(d, "n_vendedor")));
-  ui->ed_loja->setText(Q(Texto(d, "n_unidade")));
+  ui->ed_cliente->setText(Q(TextoDe(d, "n_cliente")));
+  ui->ed_vendedor->setText(Q(TextoDe(d, "n_vendedor")));
+  ui->ed_loja->setText(Q(TextoDe(d, "n_unidade")));
   TJsonValor totais = d.Ler("total");
   TJsonObject t = totais.IsObject() ? totais.AsObject() : TJsonObject();
   ui->ed_total->setText(Q(FormatFloat(total, t.F("selecionado"))));

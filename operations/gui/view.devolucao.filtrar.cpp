@@ -11,6 +11,7 @@
 
 #include "controller.devolucao.h"
 #include "dialogos.h"
+#include "gui.textos.h"
 #include "formatacao.h"
 #include "formularios.qt.h"
 #include "frame.empresa.h"
@@ -22,24 +23,6 @@
 #include "talmera_pdv.sessao.h"
 #include "ui_view.devolucao.filtrar.h"
 #include "ufrmDevolucaoSemOrigem.h"
-
-namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-std::string Texto(TJsonObject l, const char* chave) {
-  TJsonValor v = l.Ler(chave);
-  return v.IsNull() || v.IsObject() || v.IsArray() ? "" : v.AsString();
-}
-
-// An ISO-8601 instant of the server as local "dd/mm/yyyy hh:mm".
-QString DataHora(const std::string& iso) {
-  TDateTime utc;
-  if (!TryISO8601ParaData(iso, utc)) return Q(iso);
-  return Q(FormatDateTime("dd/mm/yyyy hh:nn", ConverterUTCParaLocal(utc)));
-}
-
-}  // namespace
 
 Tf_devolucaoFiltrar::Tf_devolucaoFiltrar(QWidget* parent)
     : TForm1(parent), ui(std::make_unique<Ui::Tf_devolucaoFiltrar>()) {
@@ -162,9 +145,9 @@ void Tf_devolucaoFiltrar::Pesquisar() {
   const std::string mascara = Sessao->GetMascaraTotalizador(true);
   for (int i = 0; i < linhas_.Count(); ++i) {
     TJsonObject l = linhas_.O(i);
-    const QString celulas[] = {Q(Texto(l, "id")),          DataHora(Texto(l, "data_emissao")),
-                               Q(Texto(l, "n_cliente")),   Q(Texto(l, "n_empresa_devolucao")),
-                               Q(Texto(l, "n_empresa_venda")), Q(Texto(l, "n_vendedor")),
+    const QString celulas[] = {Q(TextoDe(l, "id")),          DataHoraLocal(TextoDe(l, "data_emissao")),
+                               Q(TextoDe(l, "n_cliente")),   Q(TextoDe(l, "n_empresa_devolucao")),
+                               Q(TextoDe(l, "n_empresa_venda")), Q(TextoDe(l, "n_vendedor")),
                                Q(FormatFloat(mascara, l.F("total_devolucao")))};
     for (int c = 0; c < 7; ++c) {
       auto* item = new QTableWidgetItem(celulas[c]);

@@ -6,6 +6,7 @@
 
 #include "controller.devolucao.h"
 #include "formatacao.h"
+#include "gui.textos.h"
 #include "frame.cliente.localiza.h"
 #include "funcoes.h"
 #include "model.devolucao.selecao.h"
@@ -13,17 +14,6 @@
 #include "talmera_pdv.sessao.h"
 #include "ui_view.devolucao.pesquisaProdutos.h"
 #include "wcursos.h"
-
-namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-std::string Texto(TJsonObject o, const char* chave) {
-  TJsonValor v = o.Ler(chave);
-  return v.IsNull() || v.IsObject() || v.IsArray() ? "" : v.AsString();
-}
-
-}  // namespace
 
 Tf_devolucaoLocalizaVenda::Tf_devolucaoLocalizaVenda(const std::string& produto, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::Tf_devolucaoLocalizaVenda>()) {
@@ -75,13 +65,10 @@ void Tf_devolucaoLocalizaVenda::Buscar() {
   ui->grid->setRowCount(linhas_.Count());
   for (int i = 0; i < linhas_.Count(); ++i) {
     TJsonObject l = linhas_.O(i);
-    TDateTime utc;
-    const QString emissao = TryISO8601ParaData(Texto(l, "data_emissao"), utc)
-                                ? Q(FormatDateTime("dd/mm/yyyy hh:nn", ConverterUTCParaLocal(utc)))
-                                : QString();
-    const QString celulas[] = {emissao, Q(Texto(l, "nome")), Q(Texto(l, "documento")), Q(Texto(l, "n_modelo")),
-                               Q(FormatFloat(total, l.F("total_nota"))), Q(Texto(l, "n_vendedor")),
-                               Q(Texto(l, "n_unidade"))};
+    const QString emissao = DataHoraLocal(TextoDe(l, "data_emissao"));
+    const QString celulas[] = {emissao, Q(TextoDe(l, "nome")), Q(TextoDe(l, "documento")), Q(TextoDe(l, "n_modelo")),
+                               Q(FormatFloat(total, l.F("total_nota"))), Q(TextoDe(l, "n_vendedor")),
+                               Q(TextoDe(l, "n_unidade"))};
     for (int c = 0; c < 7; ++c) ui->grid->setItem(i, c, new QTableWidgetItem(celulas[c]));
   }
   if (linhas_.Count() > 0) {

@@ -6,25 +6,18 @@
 
 #include "controller.devolucao.h"
 #include "formatacao.h"
+#include "gui.textos.h"
 #include "funcoes.h"
 #include "talmera_pdv.sessao.h"
 #include "ui_view.devolucao.selecao.h"
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 QTableWidgetItem* Fixo(const QString& texto, bool direita = false) {
   auto* item = new QTableWidgetItem(texto);
   item->setFlags(item->flags() & ~Qt::ItemIsEditable);
   if (direita) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return item;
-}
-
-QString DataHora(const std::string& iso) {
-  TDateTime utc;
-  if (!TryISO8601ParaData(iso, utc)) return Q(iso);
-  return Q(FormatDateTime("dd/mm/yyyy hh:nn", ConverterUTCParaLocal(utc)));
 }
 
 }  // namespace
@@ -61,7 +54,7 @@ void Tf_devolucaoSeleciona::CarregarItens(TDevolucao& devolucao) {
   ui->gridDevolvidos->setRowCount(Selecao.Devolvidos.Count());
   for (int i = 0; i < Selecao.Devolvidos.Count(); ++i) {
     TJsonObject d = Selecao.Devolvidos.O(i);
-    const QString celulas[] = {DataHora(d.S("data_emissao")), QString::number(d.I("produto_id")),
+    const QString celulas[] = {DataHoraLocal(d.S("data_emissao")), QString::number(d.I("produto_id")),
                                Q(FormatFloat(qtde, d.F("quantidade"))), Q(d.S("n_unidade")), Q(d.S("descricao")),
                                Q(FormatFloat(unitario, d.F("valor_unitario"))), QString::number(d.I("devolucao_id"))};
     for (int c = 0; c < 7; ++c) ui->gridDevolvidos->setItem(i, c, Fixo(celulas[c], c == 2 || c == 5));
