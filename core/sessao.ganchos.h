@@ -26,6 +26,10 @@ struct TGanchosSessao {
   std::function<bool(int64_t protocoloId)> ImprimirReciboLiquidacao;
   // Dados is the boleto request as the caller builds it.
   std::function<bool(const TJsonObject& dados)> ImprimirBoleto;
+  // The promissory notes (report layout) and the instalment booklet of a
+  // closed sale, shown as their page reports; true when shown.
+  std::function<bool(const TJsonObject& venda)> VisualizarPromissorias;
+  std::function<bool(const TJsonObject& venda)> VisualizarCarne;
   // The company logo's path, downloaded when its file changed; "" when none.
   std::function<std::string()> GetLogoEmpresa;
   // Runs fn on a worker while the screen keeps answering, and returns when

@@ -1,5 +1,6 @@
 #include "registro.documentos.h"
 
+#include "report.escpos.nfce.h"
 #include "sessao.ganchos.h"
 #include "sessao.relatorios.h"
 
@@ -10,4 +11,5 @@ void RegistrarRotinasDocumentos() {
   ganchos.ImprimirPendencias = ImprimirPendencias;
   ganchos.ImprimirReciboLiquidacao = ImprimirReciboLiquidacao;
   ganchos.GetLogoEmpresa = GetLogoEmpresa;
+  ganchos.ImprimirNFCe = ImprimirNFCe;
 }
