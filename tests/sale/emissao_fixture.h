@@ -28,6 +28,10 @@ class TEmissaoTeste : public TVendaTeste {
     banco->Executar("update parametros_venda set gerar_nfce_cartao = 'true'");
     Sessao->LimparCache();
     EscreverConfNFe();
+    // The NFC-e receipt of an issued sale goes to a file, as to a printer
+    // that answers.
+    Sessao->ConfigImpressora.Put("porta", banco->Pasta().Arquivo("impressora.prn"));
+    Sessao->ConfigImpressora.Put("modelo", "1");
     namespace fs = std::filesystem;
     fs::create_directories(banco->Pasta().Caminho() + "/schemas/NFe");
     for (const auto& a : fs::directory_iterator(PDV_ESQUEMAS_NFE))
