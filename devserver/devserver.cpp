@@ -25,6 +25,7 @@
 #include "rotas.prevenda.h"
 #include "rotas.produto.h"
 #include "rotas.receber.h"
+#include "rotas.liquidacao.h"
 #include "utilitarios.h"
 
 namespace fs = std::filesystem;
@@ -89,6 +90,8 @@ std::vector<TRota> CriarRotas() {
       rota("GET", "general/pdv/{token}/download"),
       rota("PUT", "general/pdv/{token}/confirm-download/{protocolo}"),
       rota("POST", "hibrido/send-json"),
+      rota("GET", "financeiro/checkout/listagem_baixa"),
+      rota("POST", "financeiro/checkout/liquidar_vendas"),
       rota("PUT", "financeiro/checkout/{id}/fechar"),
       rota("GET", "financeiro/checkout/{id}"),
       rota("PUT", "financeiro/checkout/{id}/dadosadicionais"),
@@ -113,6 +116,7 @@ std::vector<TRota> CriarRotas() {
       rota("GET", "financeiro/receber/{id}/pendencias"),
       rota("GET", "financeiro/receber/liquidacao/{id}"),
       rota("POST", "financeiro/receber/boleto_pdf"),
+      rota("POST", "financeiro/receber/liquidar"),
       rota("POST", "vendas/devolucao/listar"),
       rota("GET", "vendas/devolucao/venda/{venda_id}"),
       rota("POST", "vendas/devolucao/item"),
@@ -736,6 +740,33 @@ void TServidor::TEstado::Atender(const TRota& rota, const std::map<std::string, 
     return;
   }
 
+  // Before the till routes, which take any financeiro/checkout/<id>.
+  if (n == "financeiro/receber/liquidar" || n == "financeiro/checkout/listagem_baixa" ||
+      n == "financeiro/checkout/liquidar_vendas") {
+    auto s = Bearer(req, res);
+    if (!s) return;
+    TPedidoLiquidacao pedido{n, req.body, opcoes.pastaDados, Dia(), s->pdvId, s->usuarioId, &parcelas};
+    TRespostaLiquidacao r = AtenderLiquidacao(*loja, pedido);
+    return Responder(res, r.status, r.corpo);
+  }
+
+  if (n == "financeiro/receber/liquidacao/{id}") {
+    if (!Bearer(req, res)) return;
+    int64_t id = 0;
+    if (IdDigitos(p.at("id"), id))
+      if (auto postada = LiquidacaoPostada(*loja, id)) {
+        json& r = *postada;
+        TRespostaReceber empresa = AtenderReceber(*loja, opcoes.pastaDados, "financeiro/receber/{id}/pendencias",
+                                                  {{"id", std::to_string(r.value("pessoa_id", int64_t(0)))}}, "",
+                                                  Dia(), parcelas);
+        if (empresa.status == 200) {
+          r["empresa"] = empresa.corpo["resultado"]["empresa"];
+          r["cliente"] = empresa.corpo["resultado"]["cliente"];
+        }
+        return Responder(res, 200, {{"resultado", r}});
+      }
+  }
+
   if (n.rfind("financeiro/checkout/", 0) == 0) {
     auto s = Bearer(req, res);
     if (!s) return;
@@ -775,7 +806,7 @@ void TServidor::TEstado::Atender(const TRota& rota, const std::map<std::string, 
     int64_t cliente = 0;
     if (status == 200 && n == "pessoa/{id}/crediario" && IdDigitos(p.at("id"), cliente)) {
       json& r = corpo["resultado"];
-      r["vencido"] = r.value("vencido", 0.0) + VencidoParcelas(opcoes.pastaDados, cliente, Dia(), parcelas);
+      r["vencido"] = r.value("vencido", 0.0) + VencidoParcelas(*loja, opcoes.pastaDados, cliente, Dia(), parcelas);
     }
     return Responder(res, status, corpo);
   }

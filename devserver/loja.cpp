@@ -278,7 +278,12 @@ void TLoja::CriarEstrutura() {
       " id_servidor INTEGER, PRIMARY KEY (pdv_id, chave));"
       "CREATE TABLE IF NOT EXISTS srv_liberacoes (id INTEGER PRIMARY KEY AUTOINCREMENT,"
       " pdv_id INTEGER, corpo TEXT, status TEXT, autorizador TEXT, meio TEXT,"
-      " cancelamentos INTEGER NOT NULL DEFAULT 0, motivo TEXT, criado_em TEXT);");
+      " cancelamentos INTEGER NOT NULL DEFAULT 0, motivo TEXT, criado_em TEXT);"
+      "CREATE TABLE IF NOT EXISTS srv_liquidacoes (id INTEGER PRIMARY KEY, tipo TEXT, pdv_id INTEGER,"
+      " usuario_id INTEGER, caixa_id INTEGER, pessoa_id INTEGER, json TEXT, recebido_em TEXT);"
+      "CREATE TABLE IF NOT EXISTS srv_liquidacao_parcelas (liquidacao_id INTEGER, financeiro_id INTEGER,"
+      " valor_pago REAL, restante REAL);"
+      "CREATE TABLE IF NOT EXISTS srv_vendas_liquidadas (venda_id INTEGER PRIMARY KEY, liquidacao_id INTEGER);");
 }
 
 std::vector<std::string> TLoja::ColunasLoja(const std::string& tabela) const {

@@ -153,6 +153,7 @@ class TLoja {
   friend class TValesLoja;      // the credit vouchers (vales.cpp)
   friend class TDevolucoesLoja; // the returns (rotas.devolucao.cpp)
   friend class TCondicionaisLoja;  // conditional sales (rotas.condicional.cpp)
+  friend class TLiquidacoesLoja;  // the settlements (rotas.liquidacao.cpp)
   void CriarEstrutura();
   void CarregarDados(const std::string& pastaDados);
   void LerConfiguracao(const std::string& pastaDados);

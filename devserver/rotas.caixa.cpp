@@ -1,5 +1,7 @@
 #include "rotas.caixa.h"
 
+#include "rotas.liquidacao.h"
+
 #include <ctime>
 #include <map>
 
@@ -24,6 +26,7 @@ class TCaixasLoja {
   void Executar(const std::string& sql, const std::vector<json>& p = {}) { loja_.Executar(sql, p); }
   void MarcarAlterada(int64_t rowid, int64_t pdvId) { loja_.MarcarAlterada("financeiro_caixa", rowid, pdvId); }
   std::optional<TUsuario> Usuario(int64_t id) { return loja_.UsuarioPorId(id); }
+  const TLoja& Loja() const { return loja_; }
   std::vector<TRegistroRecebido> Vendas() { return loja_.Registros("venda"); }
 
  private:
@@ -75,6 +78,9 @@ json EsperadoVendas(TCaixasLoja& c, int64_t pdvId, int64_t hibridoCaixa) {
 json ResumoCaixa(TCaixasLoja& c, const json& caixa) {
   int64_t id = Inteiro(caixa["id"]);
   json vendas = EsperadoVendas(c, Inteiro(caixa["pdv_id"]), Inteiro(caixa["hibrido_id"]));
+  const json liquidacoes = ValoresLiquidacoesCaixa(c.Loja(), id);
+  for (const char* k : {"efetivo", "debito", "credito", "vale"})
+    vendas[k] = vendas[k].get<double>() + liquidacoes[k].get<double>();
   double movimentos = 0;
   for (const json& m : c.Linhas("SELECT tipo, valor FROM srv_caixa_movimentos WHERE caixa_id = ?", {id}))
     movimentos += (Texto(m["tipo"]) == "suprimento" ? 1 : -1) * Numero(m["valor"]);

@@ -7,7 +7,8 @@
 //        {pessoa_id, valor, obs, empresa_id} on an open till -> the movement
 // Expected cash: opening + cash (efetivo, cheque, troco) of the sales queued
 // with caixa_id = the till's local key + supplies - withdrawals; debit,
-// credit and voucher totals of the same sales. A test may set them instead.
+// credit and voucher totals of the same sales; the settlements made at the
+// till (by its server id) count likewise. A test may set them instead.
 #ifndef DEVSERVER_ROTAS_CAIXA_H
 #define DEVSERVER_ROTAS_CAIXA_H
 

@@ -97,10 +97,37 @@ json Cobrar(const json& p, int64_t hoje) {
   return r;
 }
 
-std::vector<json> ParcelasDoCliente(const json& dados, int64_t cliente, int64_t hoje) {
+// What a settlement left of each instalment it paid (the last one counts).
+std::map<int64_t, double> Restantes(const TLoja& loja) {
+  std::map<int64_t, double> r;
+  for (const json& l : TReceberLoja::Linhas(
+           loja, "SELECT financeiro_id, restante FROM srv_liquidacao_parcelas ORDER BY liquidacao_id, rowid"))
+    r[Inteiro(l["financeiro_id"])] = Numero(l["restante"]);
+  return r;
+}
+
+// An instalment a settlement paid in part owes what was left of it then,
+// with no further interest, fine or discount; one paid in full is gone.
+bool AplicarLiquidacoes(json& cobrada, const std::map<int64_t, double>& restantes) {
+  auto i = restantes.find(Inteiro(cobrada["financeiro_id"]));
+  if (i == restantes.end()) return true;
+  const double resto = Centavos(i->second);
+  if (resto <= 0) return false;
+  cobrada["valor"] = resto;
+  for (const char* c : {"valor_multa", "valor_juros", "valor_desconto"}) cobrada[c] = 0.0;
+  cobrada["valor_pagar"] = resto;
+  cobrada["valor_pendente"] = resto;
+  return true;
+}
+
+std::vector<json> ParcelasDoCliente(const TLoja& loja, const json& dados, int64_t cliente, int64_t hoje) {
   std::vector<json> r;
-  for (const auto& p : Lista(dados, "parcelas"))
-    if (p.is_object() && Inteiro(p.value("pessoa_id", json())) == cliente) r.push_back(Cobrar(p, hoje));
+  const auto restantes = Restantes(loja);
+  for (const auto& p : Lista(dados, "parcelas")) {
+    if (!p.is_object() || Inteiro(p.value("pessoa_id", json())) != cliente) continue;
+    json cobrada = Cobrar(p, hoje);
+    if (AplicarLiquidacoes(cobrada, restantes)) r.push_back(std::move(cobrada));
+  }
   return r;
 }
 
@@ -128,7 +155,7 @@ TRespostaReceber Pendencias(const TLoja& loja, const json& dados, const std::str
   std::optional<json> cliente;
   if (!IdDigitos(texto, id) || !(cliente = Cliente(loja, id))) return {404, {{"msg", "Cliente não encontrado"}}};
   json itens = json::array();
-  for (json& p : ParcelasDoCliente(dados, id, hoje)) {
+  for (json& p : ParcelasDoCliente(loja, dados, id, hoje)) {
     p["n_pessoa"] = (*cliente)["nome"];
     itens.push_back(std::move(p));
   }
@@ -205,14 +232,28 @@ std::string DiaUtcHoje() {
   return b;
 }
 
-double VencidoParcelas(const std::string& pastaDados, int64_t cliente, const std::string& dia,
+double VencidoParcelas(const TLoja& loja, const std::string& pastaDados, int64_t cliente, const std::string& dia,
                        const TParcelasDefinidas& definidas) {
   int64_t hoje = 0;
   if (!LerDia(dia, hoje)) return 0;
   double soma = 0;
-  for (const json& p : ParcelasDoCliente(LerFinanceiro(pastaDados, definidas), cliente, hoje))
+  for (const json& p : ParcelasDoCliente(loja, LerFinanceiro(pastaDados, definidas), cliente, hoje))
     if (Inteiro(p["dias_atraso"]) > 0) soma += p["valor_pendente"].get<double>();
   return Centavos(soma);
+}
+
+std::optional<json> ParcelaEmAberto(const TLoja& loja, const std::string& pastaDados, int64_t financeiroId,
+                                    const std::string& dia, const TParcelasDefinidas& definidas) {
+  int64_t hoje = 0;
+  if (!LerDia(dia, hoje)) return std::nullopt;
+  const auto restantes = Restantes(loja);
+  for (const auto& p : Lista(LerFinanceiro(pastaDados, definidas), "parcelas")) {
+    if (!p.is_object() || Inteiro(p.value("financeiro_id", json())) != financeiroId) continue;
+    json cobrada = Cobrar(p, hoje);
+    if (!AplicarLiquidacoes(cobrada, restantes)) return std::nullopt;
+    return cobrada;
+  }
+  return std::nullopt;
 }
 
 TRespostaReceber AtenderReceber(const TLoja& loja, const std::string& pastaDados, const std::string& rota,

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "loja.h"
@@ -36,8 +37,13 @@ TRespostaReceber AtenderReceber(const TLoja& loja, const std::string& pastaDados
 
 // What the customer's seeded instalments have overdue on that day: the
 // open amount of each one past its due date.
-double VencidoParcelas(const std::string& pastaDados, int64_t cliente, const std::string& dia,
+double VencidoParcelas(const TLoja& loja, const std::string& pastaDados, int64_t cliente, const std::string& dia,
                        const TParcelasDefinidas& definidas = {});
+
+// The instalment as charged on that day, after the settlements that paid
+// part of it; none when it is paid in full or does not exist.
+std::optional<json> ParcelaEmAberto(const TLoja& loja, const std::string& pastaDados, int64_t financeiroId,
+                                    const std::string& dia, const TParcelasDefinidas& definidas = {});
 
 // Today in UTC as "yyyy-mm-dd".
 std::string DiaUtcHoje();

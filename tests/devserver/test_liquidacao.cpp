@@ -1,0 +1,183 @@
+// The stand-in back end's settlements: store-credit instalments paid at an
+// open till (what is left of each, the waiver, the receipt, the release log
+// that joins it, the till's expected cash) and the pending checkout sales,
+// with their refusals.
+#include "servidor_teste.h"
+
+using devserver::json;
+
+namespace {
+
+class Liquidacao : public TServidorTeste {
+ protected:
+  void SetUp() override {
+    TServidorTeste::SetUp();
+    jwt_ = Jwt(pdv1_);
+    Srv().DefinirDia("2027-01-04");
+  }
+
+  httplib::Result Enviar(const json& corpo) {
+    return Cli().Post("/api/v1/cadastro/hibrido/send-json",
+                      {{"token-pdv", pdv1_.token}, {"empresa-id", "1"}, {"usuario-id", "2"}}, corpo.dump(),
+                      "application/json");
+  }
+
+  int64_t AbrirCaixa(int64_t hibrido = 7) {
+    auto r = Enviar({{"caixa",
+                      {{"hibrido_id", hibrido}, {"saldo_abertura", 100}, {"operador_id", 2}, {"pdv_id", pdv1_.id},
+                       {"empresa_id", 1}, {"status", "A"}, {"data_abertura", "2027-01-04T08:00:00.000Z"}}}});
+    EXPECT_TRUE(r && r->status == 200) << (r ? r->body : "");
+    return json::parse(r->body).value("id", int64_t(0));
+  }
+
+  httplib::Result Post(const std::string& rota, const json& corpo) {
+    return Cli().Post("/api/v1/" + rota, ComBearer(jwt_), corpo.dump(), "application/json");
+  }
+  json Get(const std::string& rota) {
+    auto r = Cli().Get("/api/v1/" + rota, ComBearer(jwt_));
+    EXPECT_TRUE(r && r->status == 200) << (r ? r->body : "sem resposta");
+    return r ? json::parse(r->body) : json();
+  }
+  json Pendencias() { return Get("financeiro/receber/2/pendencias")["resultado"]["itens"]; }
+
+  static json Dinheiro(double v) { return {{"tipo_liquidacao", "efetivo"}, {"valor", v}}; }
+  static json Item(int64_t id, double pago, bool dispensa = false) {
+    return {{"financeiro_id", id}, {"valor_pago", pago}, {"dispensa_juros", dispensa}};
+  }
+  static json Corpo(int64_t caixa, const json& liquidacoes, const json& itens) {
+    return {{"liquidacoes", liquidacoes}, {"caixa_id", caixa}, {"conta_corrente_id", 1},
+            {"data_quitacao", "2027-01-04T10:00:00.000Z"}, {"tipo_registro", "recebimento"}, {"pdv_id", pdv_id_},
+            {"itens", itens}};
+  }
+
+  std::string jwt_;
+  static inline int64_t pdv_id_ = 1;
+};
+
+}  // namespace
+
+// The overdue 100,00 waived and 10,00 of the 30,00 due today, in cash.
+TEST_F(Liquidacao, BaixaParcelasNoCaixa) {
+  const int64_t caixa = AbrirCaixa();
+  ASSERT_GT(caixa, 0);
+  ASSERT_EQ(Pendencias().size(), 3u);
+  const double vencido = Get("cadastro/pessoa/2/crediario")["resultado"]["vencido"].get<double>();
+  auto r = Post("financeiro/receber/liquidar",
+                Corpo(caixa, json::array({Dinheiro(110)}), json::array({Item(501, 100, true), Item(502, 10)})));
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 201) << r->body;
+  const int64_t id = json::parse(r->body)["resultado"]["id"].get<int64_t>();
+  EXPECT_GE(id, 9001);
+
+  json itens = Pendencias();
+  ASSERT_EQ(itens.size(), 2u);  // the waived one is paid in full
+  EXPECT_EQ(itens[0]["financeiro_id"], 502);
+  EXPECT_DOUBLE_EQ(itens[0]["valor_pagar"].get<double>(), 20);
+  EXPECT_DOUBLE_EQ(itens[0]["valor_juros"].get<double>(), 0);
+  EXPECT_EQ(itens[1]["financeiro_id"], 503);
+  // What is overdue follows.
+  EXPECT_DOUBLE_EQ(Get("cadastro/pessoa/2/crediario")["resultado"]["vencido"].get<double>(), vencido - 107);
+
+  // The till expects the cash.
+  json esperado = Get("financeiro/checkout/" + std::to_string(caixa))["resultado"];
+  EXPECT_DOUBLE_EQ(esperado["esperado_fechamento"].get<double>(), 210);
+
+  // The receipt serves what was posted, and the release log uploaded later
+  // joins it by its referencia.
+  ASSERT_EQ(Enviar({{"logFinanceiro", {{"referencia", std::to_string(id)}, {"hash", "abc"}, {"tipo_liberacao", " Dispensa de Juros e Multa"}}}})->status, 200);
+  json recibo = Get("financeiro/receber/liquidacao/" + std::to_string(id))["resultado"];
+  EXPECT_EQ(recibo["itens"].size(), 2u);
+  EXPECT_EQ(recibo["pessoa_id"], 2);
+  EXPECT_EQ(recibo["cliente"]["id"], 2);
+  ASSERT_EQ(recibo["logs"].size(), 1u);
+  EXPECT_EQ(recibo["logs"][0]["hash"], "abc");
+  // The demo receipt is still there.
+  EXPECT_EQ(Get("financeiro/receber/liquidacao/8001")["resultado"]["id"], 8001);
+}
+
+TEST_F(Liquidacao, RecusasNaoMudamNada) {
+  const int64_t caixa = AbrirCaixa();
+  const int64_t fechado = AbrirCaixa(8);
+  ASSERT_EQ(Cli().Put("/api/v1/financeiro/checkout/" + std::to_string(fechado) + "/fechar", ComBearer(jwt_), "{}",
+                      "application/json")->status, 200);
+  const json ok = json::array({Dinheiro(30)});
+  const struct {
+    const char* nome;
+    json corpo;
+    const char* msg;
+  } casos[] = {
+      {"caixa desconhecido", Corpo(9999, ok, json::array({Item(502, 30)})), "Caixa não está aberto"},
+      {"caixa fechado", Corpo(fechado, ok, json::array({Item(502, 30)})), "Caixa não está aberto"},
+      {"parcela inexistente", Corpo(caixa, ok, json::array({Item(777, 30)})), "Parcela não está em aberto: 777"},
+      {"parcela repetida", Corpo(caixa, json::array({Dinheiro(40)}), json::array({Item(502, 20), Item(502, 20)})), "Parcela não está em aberto: 502"},
+      {"acima do pendente", Corpo(caixa, json::array({Dinheiro(31)}), json::array({Item(502, 31)})), "acima do pendente"},
+      {"acima do pendente dispensado", Corpo(caixa, json::array({Dinheiro(107)}), json::array({Item(501, 107, true)})), "acima do pendente"},
+      {"pagamento a menor", Corpo(caixa, json::array({Dinheiro(20)}), json::array({Item(502, 30)})), "não conferem"},
+      {"vale usado", Corpo(caixa, json::array({{{"tipo_liquidacao", "vale"}, {"valor", 30}, {"vale_id", 7003}}}), json::array({Item(502, 30)})), "Vale crédito não disponível: 7003"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    auto r = Post("financeiro/receber/liquidar", c.corpo);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 422);
+    EXPECT_NE(Msg(r).find(c.msg), std::string::npos) << Msg(r);
+  }
+  EXPECT_EQ(Pendencias().size(), 3u);
+  EXPECT_EQ(Srv().Consultar("select count(*) from srv_liquidacoes"), "0");
+
+  // A paid instalment is no longer open.
+  ASSERT_EQ(Post("financeiro/receber/liquidar", Corpo(caixa, ok, json::array({Item(502, 30)})))->status, 201);
+  auto de_novo = Post("financeiro/receber/liquidar", Corpo(caixa, ok, json::array({Item(502, 30)})));
+  EXPECT_EQ(de_novo->status, 422);
+}
+
+// A voucher of 80,00 for 50,00 with a change row of -30,00: accepted, the
+// voucher used.
+TEST_F(Liquidacao, ValeComTroco) {
+  const int64_t caixa = AbrirCaixa();
+  json pagamentos = json::array({{{"tipo_liquidacao", "vale"}, {"valor", 80}, {"vale_id", 7007}},
+                                 {{"tipo_liquidacao", "troco"}, {"valor", -30}}});
+  auto r = Post("financeiro/receber/liquidar", Corpo(caixa, pagamentos, json::array({Item(502, 30), Item(503, 19)})));
+  ASSERT_TRUE(r);
+  // 49,00 owed: the payments must match what is paid.
+  EXPECT_EQ(r->status, 422);
+  r = Post("financeiro/receber/liquidar", Corpo(caixa, pagamentos, json::array({Item(502, 30), Item(503, 19), Item(501, 1)})));
+  ASSERT_EQ(r->status, 201) << r->body;
+  EXPECT_EQ(Get("cadastro/financeiro/vale_credito/7007")["resultado"]["status"], "U");
+}
+
+TEST_F(Liquidacao, VendasPendentesDoCheckout) {
+  const int64_t caixa = AbrirCaixa();
+  auto venda = [&](int64_t hibrido, double valor, bool balcao) {
+    json v = {{"hibrido_id", hibrido}, {"status", "salva"}, {"cliente_id", 2}, {"documento", std::to_string(hibrido)},
+              {"data_emissao", "2027-01-04T09:00:00.000Z"}, {"pdv_id", 2}};
+    if (balcao) v["caixaBalcao"] = {{"hibrido_venda_id", hibrido}, {"valor", valor}, {"delivery", true}};
+    ASSERT_EQ(Enviar({{"venda", v}})->status, 200);
+  };
+  venda(1, 30, true);
+  venda(2, 45.5, true);
+  venda(3, 99, false);
+  json lista = Get("financeiro/checkout/listagem_baixa")["resultado"];
+  ASSERT_EQ(lista.size(), 2u);
+  EXPECT_DOUBLE_EQ(lista[0]["valor"].get<double>(), 30);
+  EXPECT_DOUBLE_EQ(lista[1]["valor"].get<double>(), 45.5);
+  EXPECT_EQ(lista[0]["cliente_id"], 2);
+  EXPECT_FALSE(lista[0]["n_cliente"].get<std::string>().empty());
+  const int64_t a = lista[0]["venda_id"], b = lista[1]["venda_id"];
+
+  json corpo = {{"liquidacoes", json::array({Dinheiro(80), {{"tipo_liquidacao", "troco"}, {"valor", -4.5}}})},
+                {"vendas", json::array({a, b})}, {"caixa_id", caixa}, {"conta_corrente_id", 1}, {"pdv_id", 1}};
+  json semCaixa = corpo;
+  semCaixa["caixa_id"] = 0;
+  EXPECT_EQ(Post("financeiro/checkout/liquidar_vendas", semCaixa)->status, 422);
+  json inexistente = corpo;
+  inexistente["vendas"] = json::array({a, 99999});
+  EXPECT_EQ(Post("financeiro/checkout/liquidar_vendas", inexistente)->status, 422);
+  auto r = Post("financeiro/checkout/liquidar_vendas", corpo);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 201) << r->body;
+  EXPECT_TRUE(Get("financeiro/checkout/listagem_baixa")["resultado"].empty());
+  EXPECT_EQ(Post("financeiro/checkout/liquidar_vendas", corpo)->status, 422);
+  EXPECT_DOUBLE_EQ(Get("financeiro/checkout/" + std::to_string(caixa))["resultado"]["esperado_fechamento"].get<double>(),
+                   175.5);
+}
