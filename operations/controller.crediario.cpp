@@ -2,6 +2,7 @@
 
 #include "controller.liberacao.h"
 #include "dialogos.h"
+#include "funcoes.fila.h"
 #include "funcoes.h"
 #include "model.pessoa.h"
 #include "model.relatorios.servidor.h"
