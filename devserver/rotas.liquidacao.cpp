@@ -165,6 +165,7 @@ TRespostaLiquidacao Receber(TLoja& loja, const TPedidoLiquidacao& pedido, const 
 struct TVendaRecebida {
   int64_t id = 0;
   json venda;
+  int64_t pdvId = 0;  // the terminal that uploaded it
 };
 
 std::vector<TVendaRecebida> VendasRecebidas(const TLiquidacoesLoja& l) {
@@ -173,7 +174,7 @@ std::vector<TVendaRecebida> VendasRecebidas(const TLiquidacoesLoja& l) {
   for (const TRegistroRecebido& r : l.Registros("venda")) {
     if (!r.conteudo.is_object() || VendaConvertida(r.conteudo)) continue;
     auto chave = std::make_pair(r.pdvId, Inteiro(r.conteudo.value("hibrido_id", json())));
-    auto [i, nova] = porChave.try_emplace(chave, TVendaRecebida{r.id, r.conteudo});
+    auto [i, nova] = porChave.try_emplace(chave, TVendaRecebida{r.id, r.conteudo, r.pdvId});
     if (nova)
       ordem.push_back(chave);
     else
@@ -221,7 +222,7 @@ TRespostaLiquidacao Listagem(const TLiquidacoesLoja& l) {
                      {"valor", ValorPendente(d)},
                      {"documento", Texto(d.value("documento", json("")))},
                      {"modelo", Texto(d.value("modelo", d.value("modelo_documento_id", json(""))))},
-                     {"n_pdv", "PDV " + std::to_string(Inteiro(d.value("pdv_id", json())))},
+                     {"n_pdv", "PDV " + std::to_string(v.pdvId)},
                      {"n_meio_pagamento", Texto(d.value("n_meio_pagamento", json("")))}});
   }
   return {200, {{"resultado", lista}}};

@@ -5,6 +5,10 @@
 #include "gui.registro.h"
 #include "controller.condicional.h"
 #include "model.condicional.faturar.h"
+#include "controller.crediario.h"
+#include "uf_crediario.h"
+#include "uf_liquidacao.h"
+#include "view.pendentes.baixa.h"
 #include "uf_fechamentoCaixa.h"
 #include "uf_selecionaItensCondicional.h"
 #include "view.condicional.extorno.h"
@@ -66,4 +70,12 @@ void RegistrarFormulariosOperacoes() {
   });
   // Arguments venda_id (0: no draft open) and balcao ("true" at the counter).
   TDialogosQt::Registrar(kTelaFaturarCondicional, Tf_selecionaItensCondicional::AbrirModal);
+  TDialogosQt::Registrar("Tf_crediario",
+                         [](const std::map<std::string, std::string>&) { AbrirFormModal<Tf_crediario>(); });
+  TDialogosQt::Registrar("Tf_pendente",
+                         [](const std::map<std::string, std::string>&) { AbrirFormModal<Tf_pendente>(); });
+  // The payment window of the settlement LiquidacaoEmExibicao().
+  TDialogosQt::Registrar("Tf_liquidacao", [](const std::map<std::string, std::string>&) {
+    if (TLiquidacao* l = LiquidacaoEmExibicao()) AbrirFormModal<Tf_liquidacao>(*l);
+  });
 }

@@ -1,0 +1,238 @@
+// The store-credit, instalment, payment and pending-sales screens driven by
+// keys against the stand-in back end; with PDV_IMAGENS_GUI set to a folder,
+// each screen is saved there as a PNG.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "caixa_fixture.h"
+#include "controller.crediario.h"
+#include "controller.liberacao.h"
+#include "frame.cliente.localiza.h"
+#include "frame.pagamento.h"
+#include "gui.segundoplano.h"
+#include "gui_base.h"
+#include "uf_crediario.h"
+#include "uf_liquidacao.h"
+#include "view.pendentes.baixa.h"
+
+using namespace std::chrono_literals;
+using devserver::json;
+
+namespace {
+
+const char* kTabelasTelas = R"SQL(
+create table log_hibrido (hibrido_id integer primary key autoincrement, id integer,
+  usuario_requerente_id integer, usuario_liberacao_id integer, tabela text, text text, acao text,
+  tipo_liberacao text, referencia text, referente text, hash text, flag text, datacriacao text);
+alter table moeda add column ativo text;
+update moeda set ativo = 'true';
+alter table zub_pdv add column conta_corrente_id integer;
+alter table parametros_venda add column exigir_liberacao_senha text;
+create table usuario_schema (hibrido_id integer primary key autoincrement, usuario_id integer, nivel_id integer,
+  ativo text);
+create table nivel (hibrido_id integer primary key autoincrement, id integer, permitir_venda_sem_saldo text,
+  permitir_limite_excedido text, permitir_venda_inadimplente text, dispensar_juros text,
+  permitir_divergencia_itens text, permitir_venda_sem_pre_venda text);
+insert into usuario_schema (usuario_id, nivel_id, ativo) values (2, 3, 'true');
+insert into nivel (id, dispensar_juros) values (3, 'false');
+insert into pessoas (id, nome, fantasia, ativo, cliente, colaborador, tipo_pessoa) values
+  (2, 'João da Silva', 'João', 'true', 'true', 'false', 'f');
+)SQL";
+
+void Mostrar(QWidget* w) {
+  w->show();
+  w->activateWindow();
+  ProcessarAte([w] { return w->isActiveWindow(); }, 2s);
+}
+
+// Runs acao on the modal window that opens next, once it is up.
+void NaProximaModal(std::function<void(QWidget*)> acao) {
+  auto* t = new QTimer(qApp);
+  QWidget* antes = QApplication::activeModalWidget();
+  QObject::connect(t, &QTimer::timeout, [t, antes, acao] {
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m || m == antes || !m->isVisible()) return;
+    t->stop();
+    t->deleteLater();
+    acao(m);
+  });
+  t->start(20);
+}
+
+class TelaCrediario : public TCaixaTeste {
+ protected:
+  void SetUp() override {
+    TCaixaTeste::SetUp();
+    banco->Executar(kTabelasTelas);
+    servidor->DefinirDia("2027-01-04");
+    RegistrarTelas();  // the requests wait with the screen live, as in the program
+    // The payment window as the program opens it.
+    dialogos.AoAbrir("Tf_liquidacao", [this](const std::map<std::string, std::string>&) {
+      TLiquidacao* l = LiquidacaoEmExibicao();
+      ASSERT_NE(l, nullptr);
+      ++janelas;
+      Tf_liquidacao tela(*l);
+      NaProximaModal([this](QWidget* m) {
+        GuardarImagem(m, "liquidacao");
+        if (pagar)
+          pagar(static_cast<Tf_liquidacao*>(m));
+        else
+          Tecla(m, Qt::Key_Escape);
+      });
+      tela.exec();
+    });
+  }
+  void TearDown() override {
+    EXPECT_TRUE(ProcessarAte([] { return TrabalhosEmSegundoPlano().load() == 0; }, 20s));
+    TCaixaTeste::TearDown();
+  }
+
+  // Cash of that amount typed in the frame, then F6.
+  static std::function<void(Tf_liquidacao*)> EmDinheiro(const QString& valor) {
+    return [valor](Tf_liquidacao* t) {
+      auto* formas = Achar<QListWidget>(t, "ListBox1");
+      EXPECT_TRUE(formas->hasFocus());
+      Tecla(formas, Qt::Key_Return);
+      QWidget* campo = QApplication::focusWidget();
+      auto* edit = qobject_cast<QLineEdit*>(campo);
+      ASSERT_NE(edit, nullptr);
+      edit->selectAll();
+      Digitar(edit, valor);
+      Tecla(edit, Qt::Key_Return);
+      TeclarNoFoco(Qt::Key_F6);
+    };
+  }
+
+  int janelas = 0;
+  std::function<void(Tf_liquidacao*)> pagar;
+};
+
+}  // namespace
+
+// Code 2 and Enter: the list, its totals and the detail; Enter on the
+// overdue row, the waiver ticked and 100,00 paid; F6 asks the release,
+// takes the cash and posts the settlement; the screen closes.
+TEST_F(TelaCrediario, CodigoGradeBaixaEConcluir) {
+  CaixaAberto("100");
+  dialogos.AoAbrir("TfrmLiberacao", [](const std::map<std::string, std::string>&) {
+    tLiberacao* l = LiberacaoEmExibicao();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->Tipo, 9);
+    l->Liberado = true;
+    l->GravarLog("1");
+  });
+  Tf_crediario tela;
+  Mostrar(&tela);
+  EXPECT_EQ(tela.windowTitle(), "Talmera :: Crediario");
+  QLineEdit* codigo = tela.CampoCodigo();
+  codigo->setFocus();
+  Digitar(codigo, "2");
+  Tecla(codigo, Qt::Key_Return);
+  auto* grade = Achar<QTableWidget>(&tela, "DBGrid1");
+  ASSERT_TRUE(ProcessarAte([grade] { return grade->rowCount() == 3 && grade->hasFocus(); }, 5s)) << dialogos.Ultimo();
+  EXPECT_FALSE(tela.findChild<TframePessoaGet*>("framePessoa")->isEnabled());
+  EXPECT_EQ(Achar<QLineEdit>(&tela, "edt_TotalPagar")->text(), "R$ 156,00");
+  EXPECT_TRUE(Achar(&tela, "pnDetalhe")->isVisible());
+  GuardarImagem(&tela, "crediario");
+
+  grade->setCurrentCell(0, 0);
+  NaProximaModal([](QWidget* baixa) {
+    auto* pago = Achar<QLineEdit>(baixa, "edt_valor_pago");
+    EXPECT_TRUE(pago->hasFocus());
+    Achar<QCheckBox>(baixa, "ck_dispensa_juros")->setChecked(true);
+    EXPECT_EQ(Achar<QLineEdit>(baixa, "edt_valor_pagar")->text(), "100,00");
+    GuardarImagem(baixa, "crediario_baixa");
+    pago->selectAll();
+    Digitar(pago, "150");
+    Tecla(pago, Qt::Key_Return);
+  });
+  Tecla(grade, Qt::Key_Return);
+  ASSERT_TRUE(ProcessarAte([&] { return Achar<QLineEdit>(&tela, "edt_TotalPago")->text() == "R$ 100,00"; }, 5s));
+  EXPECT_EQ(Achar<QLineEdit>(&tela, "edt_TotalAcrescimos")->text(), "R$ -1,00");
+
+  pagar = EmDinheiro("100,00");
+  Mostrar(&tela);
+  TeclarNoFoco(Qt::Key_F6);
+  ASSERT_TRUE(ProcessarAte([&] { return !tela.isVisible(); }, 10s)) << dialogos.Ultimo();
+  EXPECT_EQ(janelas, 1);
+  EXPECT_EQ(servidor->Contar("financeiro/receber/liquidar"), 1);
+  EXPECT_EQ(banco->Valor("select count(*) from sincronizacao where json like '%logFinanceiro%'"), "1");
+}
+
+// Concluir is off while the settlement is posted; closing then still keeps
+// the release log that the reply brings.
+TEST_F(TelaCrediario, ConcluirDesligadoEnquantoEnvia) {
+  CaixaAberto("100");
+  Tf_crediario tela;
+  Mostrar(&tela);
+  Digitar(tela.CampoCodigo(), "2");
+  Tecla(tela.CampoCodigo(), Qt::Key_Return);
+  ASSERT_TRUE(ProcessarAte([&] { return tela.Controller().ClienteCarregado(); }, 5s));
+  tela.Controller().AlterarPago(1, ParaCurrency(30));
+  devserver::TFalha f;
+  f.rota = "financeiro/receber/liquidar";
+  f.atrasoMs = 600;
+  servidor->DefinirFalha(f);
+  auto* concluir = Achar<QPushButton>(&tela, "bt_concluir");
+  bool viuDesligado = false;
+  pagar = [&](Tf_liquidacao* t) {
+    EmDinheiro("30,00")(t);
+    QTimer::singleShot(150, [&] { viuDesligado = !concluir->isEnabled(); });
+  };
+  TeclarNoFoco(Qt::Key_F6);
+  ASSERT_TRUE(ProcessarAte([&] { return !tela.isVisible(); }, 10s)) << dialogos.Ultimo();
+  EXPECT_TRUE(viuDesligado);
+  EXPECT_EQ(servidor->Contar("financeiro/receber/liquidar"), 1);
+}
+
+TEST_F(TelaCrediario, JanelaDePagamento) {
+  TLiquidacao l;
+  l.ValorReceber = 50;
+  Tf_liquidacao tela(l);
+  Mostrar(&tela);
+  EXPECT_EQ(tela.windowTitle(), "Talmera : Vendas Pendentes de Pagamentos");
+  GuardarImagem(&tela, "liquidacao_vazia");
+  TeclarNoFoco(Qt::Key_F6);
+  EXPECT_TRUE(dialogos.Mostrou("Valor Pago Insuficiente"));
+  EXPECT_FALSE(l.Confirmado);
+  EmDinheiro("80,00")(&tela);
+  ASSERT_TRUE(ProcessarAte([&] { return !tela.isVisible(); }, 5s));
+  EXPECT_TRUE(l.Confirmado);
+  ASSERT_EQ(l.Liquidacoes.Count(), 2);
+  EXPECT_EQ(l.Liquidacoes.O(1).S("tipo_liquidacao"), "troco");
+  EXPECT_DOUBLE_EQ(l.Liquidacoes.O(1).F("valor"), -30);
+}
+
+// The pending sales listed on showing, one ticked with Space, F6 pays it.
+TEST_F(TelaCrediario, VendasPendentesMarcarEBaixar) {
+  CaixaAberto("100");
+  for (auto [h, v] : {std::pair{1, 30.0}, std::pair{2, 45.5}})
+    ASSERT_EQ(Enviar(json{{"venda",
+                           {{"hibrido_id", h}, {"status", "salva"}, {"cliente_id", 2}, {"documento", std::to_string(h)},
+                            {"data_emissao", "2027-01-04T09:00:00.000Z"},
+                            {"caixaBalcao", {{"hibrido_venda_id", h}, {"valor", v}}}}}}
+                          .dump())
+                  ->status,
+              200);
+  Tf_pendente tela;
+  Mostrar(&tela);
+  QTableWidget* grade = tela.Grade();
+  ASSERT_TRUE(ProcessarAte([grade] { return grade->rowCount() == 2; }, 5s)) << dialogos.Ultimo();
+  EXPECT_EQ(grade->item(0, 7)->text(), "R$ 30,00");
+  grade->setFocus();
+  grade->setCurrentCell(1, 1);
+  Tecla(grade, Qt::Key_Space);
+  EXPECT_TRUE(tela.Controller().Vendas[1].baixar);
+  GuardarImagem(&tela, "pendentes");
+  pagar = EmDinheiro("45,50");
+  TeclarNoFoco(Qt::Key_F6);
+  ASSERT_TRUE(ProcessarAte([grade] { return grade->rowCount() == 1; }, 10s)) << dialogos.Ultimo();
+  EXPECT_EQ(janelas, 1);
+  EXPECT_EQ(json::parse(servidor->Recebidas("financeiro/checkout/liquidar_vendas").back().corpo)["vendas"].size(), 1u);
+}
