@@ -106,6 +106,9 @@ std::vector<TRota> CriarRotas() {
       rota("GET", "vendas/{id}"),
       rota("POST", "vendas/pre-venda/listar"),
       rota("POST", "vendas/item/historico"),
+      rota("POST", "vendas/historico"),
+      rota("POST", "financeiro/vale_credito/listar"),
+      rota("POST", "financeiro/receber/liquidados"),
       rota("GET", "vendas/item/{id}/custo"),
       rota("POST", "produto/estoque"),
       rota("GET", "parametro/certificado"),
@@ -796,6 +799,14 @@ void TServidor::TEstado::Atender(const TRota& rota, const std::map<std::string, 
     Responder(res, 200,
               {{"id", l->id}, {"status", l->status}, {"n_autorizador", l->autorizador}, {"meio_liberacao", l->meio}});
     return;
+  }
+
+  if (n == "vendas/historico" || n == "financeiro/vale_credito/listar" || n == "financeiro/receber/liquidados") {
+    if (!Bearer(req, res)) return;
+    TRespostaHistorico r = n == "vendas/historico"                 ? AtenderHistoricoVendas(*loja, opcoes.pastaDados, req.body, Dia())
+                           : n == "financeiro/vale_credito/listar" ? AtenderValesCreditoListar(*loja, opcoes.pastaDados, req.body, Dia())
+                                                                   : AtenderLiquidados(*loja, opcoes.pastaDados, req.body);
+    return Responder(res, r.status, r.corpo);
   }
 
   if (n == "pessoa/{id}/crediario" || n == "financeiro/vale_credito/{numero}") {

@@ -1,10 +1,14 @@
 #include "rotas.historico.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "rotas.prevenda.h"
 #include "utilitarios.h"
+#include "vales.h"
 
 namespace devserver {
 
@@ -39,7 +43,206 @@ std::vector<json> VendasRecebidas(const TLoja& loja) {
   return vendas;
 }
 
+// "yyyy-mm-dd" moved by some days.
+std::string DiaMais(const std::string& dia, int dias) {
+  int a = 0, m = 0, d = 0;
+  if (std::sscanf(dia.c_str(), "%d-%d-%d", &a, &m, &d) != 3) return dia;
+  std::chrono::sys_days t = std::chrono::year_month_day{std::chrono::year(a), std::chrono::month(m), std::chrono::day(d)};
+  std::chrono::year_month_day r{t + std::chrono::days(dias)};
+  char texto[16];
+  std::snprintf(texto, sizeof texto, "%04d-%02u-%02u", int(r.year()), unsigned(r.month()), unsigned(r.day()));
+  return texto;
+}
+
+json ItemDemo(int64_t produto, const char* descricao, double quantidade, double valor) {
+  return {{"produto_id", produto}, {"descricao", descricao}, {"quantidade", quantidade},
+          {"valor", valor},        {"vl_produtos", quantidade * valor}, {"valor_final", quantidade * valor},
+          {"status", "salva"}};
+}
+
+json VendaDemo(const std::string& data, const char* abreviacao, const char* status, int64_t empresa, int documento,
+               json itens, bool docfiscal) {
+  double total = 0;
+  for (const auto& i : itens) total += i.value("valor_final", 0.0);
+  return {{"cliente_id", 2},      {"vendedor_id", 4},          {"empresa_id", empresa}, {"prazo_id", 1},
+          {"documento", documento}, {"data_emissao", data + "T13:00:00.000Z"}, {"status", status},
+          {"abreviacao", abreviacao}, {"docfiscal", docfiscal}, {"total_nota", total}, {"total_produtos", total},
+          {"modalidade_id", std::string(abreviacao) == "NFC" ? 2 : 1}, {"itens", itens}};
+}
+
+const char* const kOrigemDemo = "Devolução";
+
+// Customer 2's demo history, written once (its vouchers mark it).
+void SemearDemo(TLoja& loja, const std::string& pastaDados, const std::string& dia) {
+  TValesLoja vales(loja, pastaDados);
+  for (const json& v : vales.Listar(2, "", {}))
+    if (Texto(v.value("origem", json())) == kOrigemDemo) return;
+  const json cafeArroz = json::array({ItemDemo(3, "CAFE TORRADO 500G", 2, 15.9), ItemDemo(1, "ARROZ TIPO 1 5KG", 1, 25)});
+  GravarVendaServidor(loja, pastaDados, VendaDemo(DiaMais(dia, -2), "DAV", "salva", 1, 301, cafeArroz, false));
+  GravarVendaServidor(loja, pastaDados,
+                      VendaDemo(DiaMais(dia, -5), "Dav", "salva", 1, 302,
+                                json::array({ItemDemo(1, "ARROZ TIPO 1 5KG", 2, 25)}), true));
+  GravarVendaServidor(loja, pastaDados,
+                      VendaDemo(DiaMais(dia, -7), "NFC", "autorizada", 1, 303,
+                                json::array({ItemDemo(3, "CAFE TORRADO 500G", 1, 15.9)}), false));
+  GravarVendaServidor(loja, pastaDados,
+                      VendaDemo(DiaMais(dia, -3), "DAV", "cancelada", 1, 304,
+                                json::array({ItemDemo(1, "ARROZ TIPO 1 5KG", 1, 25)}), false));
+  GravarVendaServidor(loja, pastaDados,
+                      VendaDemo(DiaMais(dia, -4), "DAV", "salva", 2, 305,
+                                json::array({ItemDemo(3, "CAFE TORRADO 500G", 1, 15.9)}), false));
+  const std::string emissao = DiaMais(dia, -1) + " 10:00:00";
+  vales.Criar(2, 10, "Devolução 1", kOrigemDemo, emissao);
+  vales.Criar(2, 20, "Devolução 2", kOrigemDemo, emissao);
+  vales.DefinirStatus(vales.Criar(2, 5, "Devolução 3", kOrigemDemo, emissao), "B");
+  vales.DefinirStatus(vales.Criar(2, 7, "Devolução 4", kOrigemDemo, emissao), "U");
+}
+
+bool NfcDoRelatorio(const json& v) {
+  const std::string a = Minusculas(Aparar(Texto(v.value("abreviacao", json()))));
+  if (!a.empty()) return a == "nfc";
+  return Texto(v.value("modelo", json())) == "65" || Inteiro(v.value("modeloDocumento", json())) == 2;
+}
+
+std::string StatusHistorico(const json& v) {
+  std::string s = Texto(v.value("status", json()));
+  return s == "concluida" ? "salva" : s;
+}
+
+bool TemProduto(const json& v, const std::string& produto) {
+  if (produto.empty()) return true;
+  const json& itens = v.contains("itens") && v["itens"].is_array() ? v["itens"] : json::array();
+  for (const auto& i : itens)
+    if (i.is_object() && Minusculas(Texto(i.value("descricao", json()))).find(produto) != std::string::npos) return true;
+  return false;
+}
+
+std::vector<int64_t> Empresas(const json& pedido) {
+  std::vector<int64_t> r;
+  const json e = pedido.value("empresas", json());
+  if (!e.is_array()) return r;
+  for (const auto& x : e) r.push_back(Inteiro(x));
+  return r;
+}
+
+json LinhaHistorico(const TLoja& loja, const json& v, bool orcamento) {
+  const int64_t cliente = Inteiro(v.value("cliente_id", json()));
+  json l = {{"abreviacao", NfcDoRelatorio(v) ? "NFC" : orcamento ? "ORC" : Texto(v.value("abreviacao", json("DAV")))},
+            {"id", Inteiro(v.value("id", json()))},
+            {"documento", Texto(v.value("documento", json()))},
+            {"data_emissao", Texto(v.value("data_emissao", json()))},
+            {"total_nota", v.value("total_nota", json(0))},
+            {"status", StatusHistorico(v)},
+            {"nome", Nome(loja, "pessoas", "nome", cliente)},
+            {"fantasia", Nome(loja, "pessoas", "fantasia", cliente)},
+            {"n_vendedor", Texto(v.value("n_vendedor", json()))},
+            {"n_prazo", Texto(v.value("n_prazo", json()))},
+            {"n_unidade", Nome(loja, "empresa", "nomeresumido", Inteiro(v.value("empresa_id", json())))},
+            {"docfiscal", v.value("docfiscal", json(false)) == json(true)}};
+  if (Texto(l["abreviacao"]).empty()) l["abreviacao"] = "DAV";
+  if (v.value("convertida", json(false)) == json(true)) l["docfiscal"] = true;
+  if (orcamento) {
+    l["orcamento_ganho"] = v.value("orcamento_ganho", json(false)) == json(true);
+    l["orcamento_validade"] = Texto(v.value("orcamento_validade", json()));
+  }
+  return l;
+}
+
+json Pedido(const std::string& corpo) { return json::parse(corpo, nullptr, false); }
+
 }  // namespace
+
+TRespostaHistorico AtenderHistoricoVendas(TLoja& loja, const std::string& pastaDados, const std::string& corpo,
+                                          const std::string& dia) {
+  json pedido = Pedido(corpo);
+  if (!pedido.is_object()) return {400, {{"msg", "Filtro inválido: JSON mal formado"}}};
+  SemearDemo(loja, pastaDados, dia);
+  const int64_t cliente = Inteiro(pedido.value("cliente_id", json()));
+  const std::string tipo = Texto(pedido.value("tipo", json("venda")));
+  const std::string desde = Texto(pedido.value("emissao_inicial", json()));
+  const std::string produto = Minusculas(Aparar(Texto(pedido.value("n_produto", json()))));
+  const int64_t limite = Inteiro(pedido.value("length", json(0)));
+  std::vector<std::string> status;
+  if (pedido.value("status", json()).is_array())
+    for (const auto& s : pedido["status"]) status.push_back(Texto(s));
+  const std::vector<int64_t> empresas = Empresas(pedido);
+  const bool orcamento = tipo == "orcamento";
+
+  std::vector<json> linhas;
+  for (const json& v : RelatoriosVendasServidor(loja, pastaDados, orcamento ? "orcamento" : "venda")) {
+    if (Inteiro(v.value("cliente_id", json())) != cliente) continue;
+    if (Texto(v.value("data_emissao", json())).substr(0, 10) < desde) continue;
+    if (tipo == "fiscal" && !NfcDoRelatorio(v)) continue;
+    if (!status.empty() && std::find(status.begin(), status.end(), StatusHistorico(v)) == status.end()) continue;
+    if (!empresas.empty() &&
+        std::find(empresas.begin(), empresas.end(), Inteiro(v.value("empresa_id", json()))) == empresas.end())
+      continue;
+    if (!TemProduto(v, produto)) continue;
+    linhas.push_back(LinhaHistorico(loja, v, orcamento));
+  }
+  std::stable_sort(linhas.begin(), linhas.end(), [](const json& a, const json& b) {
+    return a["data_emissao"].get<std::string>() > b["data_emissao"].get<std::string>();
+  });
+  json resultado = json::array();
+  for (json& l : linhas) {
+    if (limite > 0 && static_cast<int64_t>(resultado.size()) >= limite) break;
+    resultado.push_back(std::move(l));
+  }
+  return {200, {{"resultado", resultado}}};
+}
+
+TRespostaHistorico AtenderValesCreditoListar(TLoja& loja, const std::string& pastaDados, const std::string& corpo,
+                                             const std::string& dia) {
+  json pedido = Pedido(corpo);
+  if (!pedido.is_object()) return {400, {{"msg", "Filtro inválido: JSON mal formado"}}};
+  SemearDemo(loja, pastaDados, dia);
+  std::vector<std::string> status;
+  if (pedido.value("status", json()).is_array())
+    for (const auto& s : pedido["status"]) status.push_back(Texto(s));
+  TValesLoja vales(loja, pastaDados);
+  json resultado = json::array();
+  for (json v : vales.Listar(Inteiro(pedido.value("pessoa_id", json())),
+                             Texto(pedido.value("emissao_inicial", json())), status)) {
+    v["origem_id"] = 0;
+    v["destino_id"] = 0;
+    v["destino"] = "";
+    v["n_unidade"] = Nome(loja, "empresa", "nomeresumido", 1);
+    resultado.push_back(std::move(v));
+  }
+  return {200, {{"resultado", resultado}}};
+}
+
+TRespostaHistorico AtenderLiquidados(TLoja& loja, const std::string& pastaDados, const std::string& corpo) {
+  json pedido = Pedido(corpo);
+  if (!pedido.is_object()) return {400, {{"msg", "Filtro inválido: JSON mal formado"}}};
+  const int64_t pessoa = Inteiro(pedido.value("pessoa_id", json()));
+  const std::string desde = Texto(pedido.value("data_quitacao_inicio", json()));
+  std::ifstream f(pastaDados + "/financeiro.json");
+  std::stringstream s;
+  s << f.rdbuf();
+  json dados = json::parse(s.str(), nullptr, false);
+  json resultado = json::array();
+  if (!dados.is_object()) return {200, {{"resultado", resultado}}};
+  for (const auto& l : dados.value("liquidacoes", json::array())) {
+    if (!l.is_object() || Inteiro(l.value("pessoa_id", json())) != pessoa) continue;
+    const std::string pagamento = Texto(l.value("datacriacao", json()));
+    if (pagamento.substr(0, 10) < desde) continue;
+    for (const auto& i : l.value("itens", json::array())) {
+      if (!i.is_object()) continue;
+      json r = i;
+      r["baixa_id"] = l.value("id", json());
+      r["pagamento"] = pagamento.substr(0, 10) + " " + pagamento.substr(11, 8);
+      r["valor_pendente"] = 0;
+      r["n_conta_corrente"] = l.value("n_conta_corrente", json(""));
+      r["n_empresa_origem"] = l.value("unidade", json(""));
+      r["n_empresa_destino"] = l.value("unidade", json(""));
+      r["operacao"] = "Liquidação";
+      resultado.push_back(std::move(r));
+    }
+  }
+  (void)loja;
+  return {200, {{"resultado", resultado}}};
+}
 
 TRespostaHistorico AtenderHistoricoItem(const TLoja& loja, const std::string& pastaDados, const std::string& corpo) {
   json pedido = json::parse(corpo, nullptr, false);

@@ -22,6 +22,32 @@ struct TRespostaHistorico {
 
 TRespostaHistorico AtenderHistoricoItem(const TLoja& loja, const std::string& pastaDados, const std::string& corpo);
 
+// A customer's past sales and budgets:
+//   POST vendas/historico {cliente_id, tipo: "venda" | "fiscal" | "orcamento",
+//        status: [...], emissao_inicial: "yyyy-mm-dd", length?, n_produto,
+//        empresas?: [id as number or numeric text]}
+//        -> {resultado: [{abreviacao ("DAV" or "NFC"), id, documento,
+//           data_emissao, total_nota, status, nome, fantasia, n_vendedor,
+//           n_prazo, n_unidade, docfiscal, orcamento_ganho,
+//           orcamento_validade}]}, newest first
+// "fiscal" keeps the NFC-e sales only; a seeded "concluida" reads as
+// "salva"; n_produto is looked for in the items' descriptions in any case.
+// The customer's credit vouchers:
+//   POST financeiro/vale_credito/listar {pessoa_id, emissao_inicial, status: [...]}
+//        -> {resultado: [{id, dataemissao, referente, status, origem_id,
+//           destino_id, origem, destino, n_unidade, valor}]}
+// The settled instalments:
+//   POST financeiro/receber/liquidados {pessoa_id, data_quitacao_inicio, length?}
+//        -> {resultado: [one row per settled instalment, baixa_id the settlement]}
+// The demo (sales of customer 2 and its vouchers P 10,00, P 20,00, B 5,00,
+// U 7,00) is dated from the server's day (dia, "yyyy-mm-dd") and written
+// once, at the first of these requests.
+TRespostaHistorico AtenderHistoricoVendas(TLoja& loja, const std::string& pastaDados, const std::string& corpo,
+                                          const std::string& dia);
+TRespostaHistorico AtenderValesCreditoListar(TLoja& loja, const std::string& pastaDados, const std::string& corpo,
+                                             const std::string& dia);
+TRespostaHistorico AtenderLiquidados(TLoja& loja, const std::string& pastaDados, const std::string& corpo);
+
 }  // namespace devserver
 
 #endif

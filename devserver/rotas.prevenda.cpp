@@ -185,10 +185,10 @@ json Relatorio(TPreVendasLoja& l, json v) {
 
 }  // namespace
 
-std::vector<json> RelatoriosVendasServidor(TLoja& loja, const std::string& pastaDados) {
+std::vector<json> RelatoriosVendasServidor(TLoja& loja, const std::string& pastaDados, const std::string& tipo) {
   TPreVendasLoja l(loja, pastaDados);
   std::vector<json> vendas;
-  for (const auto& linha : l.Linhas("SELECT registro FROM srv_vendas WHERE tipo = 'venda' ORDER BY id"))
+  for (const auto& linha : l.Linhas("SELECT registro FROM srv_vendas WHERE tipo = ? ORDER BY id", {tipo}))
     vendas.push_back(Relatorio(l, json::parse(linha["registro"].get<std::string>())));
   return vendas;
 }

@@ -33,9 +33,10 @@ TRespostaPreVenda AtenderPreVenda(TLoja& loja, const std::string& pastaDados, co
                                   int64_t pdvId);
 
 // The report record (as GET vendas/<id>/report answers it) of every past
-// sale the server holds, seeded or uploaded, in id order; each item has the
-// id the server gave it.
-std::vector<json> RelatoriosVendasServidor(TLoja& loja, const std::string& pastaDados);
+// sale (or of tipo "orcamento": every budget) the server holds, seeded or
+// uploaded, in id order; each item has the id the server gave it.
+std::vector<json> RelatoriosVendasServidor(TLoja& loja, const std::string& pastaDados,
+                                           const std::string& tipo = "venda");
 
 // Keeps one more past sale (demo data); its id.
 int64_t GravarVendaServidor(TLoja& loja, const std::string& pastaDados, json venda);
