@@ -6,9 +6,9 @@
 #include "model.request.http.h"
 #include "model.venda.h"
 #include "report.escpos.venda.h"
+#include "sessao.ganchos.h"
 #include "talmera_pdv.sessao.h"
 #include "wcursos.h"
-#include "sessao.ganchos.h"
 #include "zub.conexao.h"
 
 namespace {
