@@ -360,6 +360,25 @@ std::string GerarNFCeHistorico(int64_t vendaId, const std::function<void(const s
   return status;
 }
 
+bool CopiarHistorico(int64_t vendaId, const std::function<void(const std::function<void()>&)>& remoto) {
+  {
+    std::lock_guard l(Sessao->Trava());
+    Sessao->RetornoId.clear();
+  }
+  if (!dialogos().AbrirModal("Tf_tipoDocumento", {})) return false;
+  const int64_t tipo = StrToIntDef(Sessao->Ler(Sessao->RetornoId), 0);
+  if (tipo < 1) return false;
+  return ImportarVendaServidor(static_cast<int>(tipo), vendaId, false, false, Remoto(remoto));
+}
+
+bool ConverterOrcamento(int64_t vendaId, bool ganho, const std::function<void(const std::function<void()>&)>& remoto) {
+  if (ganho) {
+    dialogos().Aviso(kOrcamentoConvertido);
+    return false;
+  }
+  return ImportarVendaServidor(3, vendaId, true, false, Remoto(remoto));
+}
+
 std::optional<TJsonObject> BuscarCarne(int64_t vendaId) {
   TRespostaServidor r = AguardarServidor([=] {
     TRequisicao req;

@@ -117,6 +117,16 @@ TChecagemNFCe ChecarGerarNFCe(bool semLinha, const std::string& abreviacao, bool
 // the document's status ("" when the report could not be fetched).
 std::string GerarNFCeHistorico(int64_t vendaId, const std::function<void(const std::function<void()>&)>& remoto = {});
 
+// "Copiar": the document-type chooser (Tf_tipoDocumento, by name); a type
+// of 1 or more imports the sale or budget as a new draft of that type, the
+// conversion flag off. True when a draft was written (the history closes).
+bool CopiarHistorico(int64_t vendaId, const std::function<void(const std::function<void()>&)>& remoto = {});
+// "Converter ": a won budget only warns "Orçamento ja convertido"; an open
+// one is imported as a DAV (type 3) with the conversion flag on.
+inline constexpr const char* kOrcamentoConvertido = "Orçamento ja convertido";
+bool ConverterOrcamento(int64_t vendaId, bool ganho,
+                        const std::function<void(const std::function<void()>&)>& remoto = {});
+
 // GET financeiro/carne/<sale id> (kind 3, Bearer): the booklet's data;
 // nothing after a failure, whose message is shown as an error.
 std::optional<TJsonObject> BuscarCarne(int64_t vendaId);

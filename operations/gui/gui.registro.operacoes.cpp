@@ -17,6 +17,7 @@
 #include "view.condicional.h"
 #include "uf_saidaCaixa.h"
 #include "ufrmDevolucaoSemOrigem.h"
+#include "ufrmHistorico.h"
 #include "controller.devolucao.h"
 #include "view.devolucao.criar.h"
 #include "view.devolucao.filtrar.h"
@@ -25,6 +26,10 @@
 
 // Each screen of operations/ that logic opens by name adds one line here.
 void RegistrarFormulariosOperacoes() {
+  // Argument ClienteId: the sale's customer (1, the walk-in consumer, when none).
+  TDialogosQt::Registrar("Tf_historico", [](const std::map<std::string, std::string>& a) {
+    AbrirFormModal<Tf_historico>(Argumento(a, "ClienteId"));
+  });
   // Arguments Tipo ("sangria" or "suprimento") and CaixaId (the till's server id).
   TDialogosQt::Registrar("Tf_saidaCaixa", [](const std::map<std::string, std::string>& a) {
     AbrirFormModal<Tf_saidaCaixa>(Argumento(a, "Tipo"), Argumento(a, "CaixaId"));

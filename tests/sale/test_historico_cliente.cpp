@@ -350,3 +350,28 @@ TEST_F(HistoricoServidor, FalhaMostraAMensagemEDeixaAListaVazia) {
   EXPECT_EQ(roteiro.Ultimo(), "Fora do ar");
   EXPECT_EQ(TotalizarVales(l).Disponivel, 0);
 }
+
+TEST_F(HistoricoServidor, CopiaEConversao) {
+  auto rascunhos = [&] { return Valor("select count(*) from vendas where status = 'rascunho'"); };
+  const std::string antes = rascunhos();
+  // The chooser cancelled: nothing is imported.
+  roteiro.AoAbrir("Tf_tipoDocumento", [](const std::map<std::string, std::string>&) {});
+  EXPECT_FALSE(CopiarHistorico(9201));
+  EXPECT_EQ(rascunhos(), antes);
+  // Type 4: a budget draft with the sale's items, not tied to the original.
+  roteiro.AoAbrir("Tf_tipoDocumento", [](const std::map<std::string, std::string>&) {
+    std::lock_guard l(Sessao->Trava());
+    Sessao->RetornoId = "4";
+  });
+  ASSERT_TRUE(CopiarHistorico(9201)) << roteiro.Ultimo();
+  const std::string copia = Valor("select max(hibrido_id) from vendas");
+  EXPECT_EQ(Valor("select count(*) from venda_itens where hibrido_venda_id = " + copia), "1");
+  EXPECT_EQ(Valor("select coalesce(orcamento_id, '') from vendas where hibrido_id = " + copia), "");
+
+  EXPECT_FALSE(ConverterOrcamento(9102, true));
+  EXPECT_EQ(roteiro.Ultimo(), "Orçamento ja convertido");
+  ASSERT_TRUE(ConverterOrcamento(9101, false)) << roteiro.Ultimo();
+  const std::string dav = Valor("select max(hibrido_id) from vendas");
+  EXPECT_EQ(Valor("select modalidade_id from vendas where hibrido_id = " + dav), "5");
+  EXPECT_EQ(Valor("select orcamento_id from vendas where hibrido_id = " + dav), "9101");
+}
