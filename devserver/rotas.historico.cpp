@@ -1,8 +1,6 @@
 #include "rotas.historico.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -45,13 +43,8 @@ std::vector<json> VendasRecebidas(const TLoja& loja) {
 
 // "yyyy-mm-dd" moved by some days.
 std::string DiaMais(const std::string& dia, int dias) {
-  int a = 0, m = 0, d = 0;
-  if (std::sscanf(dia.c_str(), "%d-%d-%d", &a, &m, &d) != 3) return dia;
-  std::chrono::sys_days t = std::chrono::year_month_day{std::chrono::year(a), std::chrono::month(m), std::chrono::day(d)};
-  std::chrono::year_month_day r{t + std::chrono::days(dias)};
-  char texto[16];
-  std::snprintf(texto, sizeof texto, "%04d-%02u-%02u", int(r.year()), unsigned(r.month()), unsigned(r.day()));
-  return texto;
+  int64_t n = 0;
+  return LerDia(dia, n) ? DataCivil(n + dias) : dia;
 }
 
 json ItemDemo(int64_t produto, const char* descricao, double quantidade, double valor) {

@@ -378,24 +378,3 @@ bool ConverterOrcamento(int64_t vendaId, bool ganho, const std::function<void(co
   }
   return ImportarVendaServidor(3, vendaId, true, false, Remoto(remoto));
 }
-
-std::optional<TJsonObject> BuscarCarne(int64_t vendaId) {
-  TRespostaServidor r = AguardarServidor([=] {
-    TRequisicao req;
-    try {
-      req.UrlBase = GetURLBase(3);
-      req.Token = ObterTokenJWT();
-    } catch (const std::exception& e) {
-      return TRespostaServidor{false, e.what(), {}};
-    }
-    req.Metodo = "get";
-    req.Endpoint = "financeiro/carne";
-    req.Complemento = std::to_string(vendaId);
-    return ExecutarRequisicao(req);
-  });
-  if (!r.Ok) {
-    dialogos().Erro(MensagemFalhaServidor(r, kFalhaCarne));
-    return std::nullopt;
-  }
-  return r.Retorno.Clonar();
-}

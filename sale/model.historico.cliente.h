@@ -22,7 +22,6 @@ inline constexpr const char* kFalhaHistoricoVendas = "#019";
 inline constexpr const char* kFalhaHistoricoOrcamentos = "#020";
 inline constexpr const char* kFalhaLiquidados = "#021";
 inline constexpr const char* kFalhaValesCredito = "#022";
-inline constexpr const char* kFalhaCarne = "#023";
 
 // GET vendas/<id>/report (kind 4, kind-report json, xmlEncode true): the
 // sale's report record with xmlEncode set to true; nothing after a failure,
@@ -126,9 +125,5 @@ bool CopiarHistorico(int64_t vendaId, const std::function<void(const std::functi
 inline constexpr const char* kOrcamentoConvertido = "Orçamento ja convertido";
 bool ConverterOrcamento(int64_t vendaId, bool ganho,
                         const std::function<void(const std::function<void()>&)>& remoto = {});
-
-// GET financeiro/carne/<sale id> (kind 3, Bearer): the booklet's data;
-// nothing after a failure, whose message is shown as an error.
-std::optional<TJsonObject> BuscarCarne(int64_t vendaId);
 
 #endif
