@@ -14,12 +14,8 @@ std::string MensagemFalhaServidor(const TRespostaServidor& resposta, const char*
   return resposta.Mensagem(std::string(numero) + " Verifique sua conexão com internet: " + resposta.Texto);
 }
 
-namespace {
-
-// A request of that kind with the operator's Bearer token; the path is
-// resource + complement.
-TRespostaServidor Requisitar(int tipo, const char* metodo, const std::string& endpoint, const std::string& complemento,
-                             bool relatorio, const std::string& corpo = "") {
+TRespostaServidor RequisitarServidor(int tipo, const char* metodo, const std::string& endpoint,
+                                     const std::string& complemento, bool relatorio, const std::string& corpo) {
   TRequisicao req;
   try {
     req.UrlBase = GetURLBase(tipo);
@@ -35,27 +31,26 @@ TRespostaServidor Requisitar(int tipo, const char* metodo, const std::string& en
   return ExecutarRequisicao(req);
 }
 
-}  // namespace
 
 TRespostaServidor RequisitarRelatorioVenda(int64_t vendaId) {
-  return Requisitar(4, "get", "vendas", std::to_string(vendaId) + "/report", true);
+  return RequisitarServidor(4, "get", "vendas", std::to_string(vendaId) + "/report", true);
 }
 
 TRespostaServidor RequisitarPendencias(const std::string& clienteId, bool relatorio) {
   if (!ClienteIdValido(clienteId)) return {false, "Cliente Invalido", {}};
-  return Requisitar(3, "get", "financeiro/receber", clienteId + "/pendencias", relatorio);
+  return RequisitarServidor(3, "get", "financeiro/receber", clienteId + "/pendencias", relatorio);
 }
 
 TRespostaServidor RequisitarReciboLiquidacao(int64_t protocoloId) {
-  return Requisitar(3, "get", "financeiro/receber", "liquidacao/" + std::to_string(protocoloId), false);
+  return RequisitarServidor(3, "get", "financeiro/receber", "liquidacao/" + std::to_string(protocoloId), false);
 }
 
 TRespostaServidor RequisitarBoleto(const TJsonObject& dados) {
-  return Requisitar(3, "post", "financeiro/receber", "boleto_pdf", true, dados.Stringify());
+  return RequisitarServidor(3, "post", "financeiro/receber", "boleto_pdf", true, dados.Stringify());
 }
 
 TRespostaServidor RequisitarArquivoEmpresa(int64_t arquivoId) {
-  return Requisitar(6, "get", "file", std::to_string(arquivoId) + "/", false);
+  return RequisitarServidor(6, "get", "file", std::to_string(arquivoId) + "/", false);
 }
 
 bool ClienteIdValido(const std::string& clienteId) {

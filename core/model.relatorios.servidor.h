@@ -30,6 +30,11 @@ inline constexpr const char* kFalhaLogoEmpresa = "#018";
 // com internet: " + the reply text.
 std::string MensagemFalhaServidor(const TRespostaServidor& resposta, const char* numero);
 
+// A request of that kind with the operator's Bearer token; the path is
+// resource + complement; kind-report: json when relatorio.
+TRespostaServidor RequisitarServidor(int tipo, const char* metodo, const std::string& endpoint,
+                                     const std::string& complemento, bool relatorio, const std::string& corpo = "");
+
 // GET vendas/<id>/report (kind 4, kind-report: json).
 TRespostaServidor RequisitarRelatorioVenda(int64_t vendaId);
 // GET financeiro/receber/<cliente>/pendencias (kind 3); kind-report: json

@@ -1,6 +1,7 @@
 #include "rotas.liquidacao.h"
 
 #include <cmath>
+#include <functional>
 #include <ctime>
 #include <map>
 #include <set>
@@ -108,6 +109,37 @@ struct TBaixa {
   double pago = 0, restante = 0;
 };
 
+struct TLiquidacaoConferida {
+  std::string tipo;
+  int64_t pessoaId = 0;
+  double devido = 0;
+  std::string msg;
+};
+
+// The payments and vouchers checked against what is settled, then the
+// settlement, what it settles (baixar) and the vouchers used in one
+// transaction.
+TRespostaLiquidacao Liquidar(TLoja& loja, const TPedidoLiquidacao& pedido, const json& corpo,
+                             const TLiquidacaoConferida& c, const std::function<void(int64_t)>& baixar) {
+  TLiquidacoesLoja l(loja);
+  const json liquidacoes = corpo.value("liquidacoes", json());
+  if (auto erro = ConferirPagamentos(liquidacoes, c.devido)) return Falha(422, *erro);
+  TValesLoja vales(loja, pedido.pastaDados);
+  std::vector<int64_t> usados;
+  if (auto erro = ConferirVales(vales, liquidacoes, usados)) return Falha(422, *erro);
+  l.Executar("BEGIN");
+  try {
+    const int64_t id = GravarLiquidacao(l, c.tipo, corpo, pedido.pdvId, pedido.usuarioId, c.pessoaId);
+    baixar(id);
+    for (int64_t v : usados) vales.DefinirStatus(v, "U");
+    l.Executar("COMMIT");
+    return {201, {{"msg", c.msg}, {"resultado", {{"id", id}}}}};
+  } catch (...) {
+    l.Executar("ROLLBACK");
+    throw;
+  }
+}
+
 TRespostaLiquidacao Receber(TLoja& loja, const TPedidoLiquidacao& pedido, const json& corpo) {
   TLiquidacoesLoja l(loja);
   if (auto erro = ConferirCaixa(l, corpo, pedido.pdvId)) return Falha(422, *erro);
@@ -138,26 +170,12 @@ TRespostaLiquidacao Receber(TLoja& loja, const TPedidoLiquidacao& pedido, const 
     pessoa = Inteiro((*aberta)["pessoa_id"]);
     devido += pago;
   }
-  const json liquidacoes = corpo.value("liquidacoes", json());
-  if (auto erro = ConferirPagamentos(liquidacoes, devido)) return Falha(422, *erro);
-  TValesLoja vales(loja, pedido.pastaDados);
-  std::vector<int64_t> usados;
-  if (auto erro = ConferirVales(vales, liquidacoes, usados)) return Falha(422, *erro);
-
-  l.Executar("BEGIN");
-  try {
-    const int64_t id = GravarLiquidacao(l, "recebimento", corpo, pedido.pdvId, pedido.usuarioId, pessoa);
+  return Liquidar(loja, pedido, corpo, {"recebimento", pessoa, devido, "Liquidação registrada"}, [&](int64_t id) {
     for (const TBaixa& b : baixas)
       l.Executar(
           "INSERT INTO srv_liquidacao_parcelas (liquidacao_id, financeiro_id, valor_pago, restante) VALUES (?, ?, ?, ?)",
           {id, b.financeiroId, b.pago, b.restante});
-    for (int64_t v : usados) vales.DefinirStatus(v, "U");
-    l.Executar("COMMIT");
-    return {201, {{"msg", "Liquidação registrada"}, {"resultado", {{"id", id}}}}};
-  } catch (...) {
-    l.Executar("ROLLBACK");
-    throw;
-  }
+  });
 }
 
 // The last record of every uploaded sale, by terminal and local key, with
@@ -243,24 +261,10 @@ TRespostaLiquidacao LiquidarVendas(TLoja& loja, const TPedidoLiquidacao& pedido,
       return Falha(422, "Venda não está pendente: " + v.dump());
     devido += ValorPendente(i->second.venda);
   }
-  const json liquidacoes = corpo.value("liquidacoes", json());
-  if (auto erro = ConferirPagamentos(liquidacoes, devido)) return Falha(422, *erro);
-  TValesLoja vales(loja, pedido.pastaDados);
-  std::vector<int64_t> usados;
-  if (auto erro = ConferirVales(vales, liquidacoes, usados)) return Falha(422, *erro);
-
-  l.Executar("BEGIN");
-  try {
-    const int64_t id = GravarLiquidacao(l, "vendas", corpo, pedido.pdvId, pedido.usuarioId, 0);
+  return Liquidar(loja, pedido, corpo, {"vendas", 0, devido, "Vendas liquidadas"}, [&](int64_t id) {
     for (int64_t v : vistas)
       l.Executar("INSERT INTO srv_vendas_liquidadas (venda_id, liquidacao_id) VALUES (?, ?)", {v, id});
-    for (int64_t v : usados) vales.DefinirStatus(v, "U");
-    l.Executar("COMMIT");
-    return {201, {{"msg", "Vendas liquidadas"}, {"resultado", {{"id", id}}}}};
-  } catch (...) {
-    l.Executar("ROLLBACK");
-    throw;
-  }
+  });
 }
 
 }  // namespace

@@ -6,28 +6,11 @@
 #include "funcoes.h"
 #include "model.pessoa.h"
 #include "model.relatorios.servidor.h"
-#include "model.request.http.h"
 #include "talmera_pdv.sessao.h"
 #include "udm.h"
 #include "zub.conexao.h"
 
 namespace {
-
-TRespostaServidor Requisitar(const char* metodo, const std::string& endpoint, const std::string& complemento,
-                             const std::string& corpo = "") {
-  TRequisicao req;
-  try {
-    req.UrlBase = GetURLBase(3);
-    req.Token = ObterTokenJWT();
-  } catch (const std::exception& e) {
-    return {false, e.what(), {}};
-  }
-  req.Metodo = metodo;
-  req.Endpoint = endpoint;
-  req.Complemento = complemento;
-  if (!corpo.empty()) req.Corpo.SetText(corpo);
-  return ExecutarRequisicao(req);
-}
 
 // Marks the action busy while its request runs off the screen's thread.
 TRespostaServidor Aguardar(bool& ocupado, const std::function<void()>& aoMudar,
@@ -59,13 +42,13 @@ TLiquidacao* liquidacaoEmExibicao = nullptr;
 }  // namespace
 
 TRespostaServidor RequisitarLiquidacao(const TJsonObject& corpo) {
-  return Requisitar("post", "financeiro", "receber/liquidar", corpo.Stringify());
+  return RequisitarServidor(3, "post", "financeiro", "receber/liquidar", false, corpo.Stringify());
 }
 
-TRespostaServidor RequisitarVendasPendentes() { return Requisitar("get", "financeiro/checkout", "listagem_baixa"); }
+TRespostaServidor RequisitarVendasPendentes() { return RequisitarServidor(3, "get", "financeiro/checkout", "listagem_baixa", false); }
 
 TRespostaServidor RequisitarLiquidarVendas(const TJsonObject& corpo) {
-  return Requisitar("post", "financeiro/checkout", "liquidar_vendas", corpo.Stringify());
+  return RequisitarServidor(3, "post", "financeiro/checkout", "liquidar_vendas", false, corpo.Stringify());
 }
 
 // ------------------------------------------------------ payment window
