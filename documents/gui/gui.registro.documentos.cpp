@@ -10,6 +10,7 @@
 #include "report.boleto.h"
 #include "report.dav.custom.h"
 #include "report.dav.espelhada.h"
+#include "report.escpos.promissoria.h"
 #include "sessao.ganchos.h"
 #include "talmera_pdv.sessao.h"
 #include "uf_configPrinter.h"
@@ -58,6 +59,13 @@ void RegistrarFormulariosDocumentos() {
     return Tf_escolhaPrinter::Escolher(static_cast<int>(Sessao->ConfigImpressora.I("printModelo")));
   };
   ganchos.ImprimirDav = ImprimirDavEscolhido;
+  // The promissory notes and the booklet of a closed sale with instalments.
+  ganchos.VisualizarPromissorias = [](const TJsonObject& venda) {
+    return TfrmPromissoriaReport().Visualizar(MontarDadosPromissoria(venda));
+  };
+  ganchos.VisualizarCarne = [](const TJsonObject& venda) {
+    return TfrmCarneReport().Visualizar(MontarDadosPromissoria(venda));
+  };
   TDialogosQt::Registrar("Tf_configPrinter",
                          [](const std::map<std::string, std::string>&) { AbrirFormModal<Tf_configPrinter>(); });
   // Argument dados: the instalment data (MontarDadosPromissoria's object or

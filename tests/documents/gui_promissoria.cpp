@@ -14,6 +14,8 @@
 #include "ufrmCarneReport.h"
 #include "ufrmPromissoriaReport.h"
 
+#include "sessao.ganchos.h"
+
 namespace {
 
 class RelatoriosParcelas : public TCupomTeste {
@@ -121,6 +123,9 @@ TEST_F(RelatoriosParcelas, LogoQuandoHaArquivoESemParcelasNenhumaBanda) {
 
 TEST_F(RelatoriosParcelas, AbertosPeloNomeComOsDadosEmJson) {
   RegistrarTelas();
+  // The closing's printouts reach both reports through the session.
+  EXPECT_TRUE(GanchosSessao().VisualizarPromissorias);
+  EXPECT_TRUE(GanchosSessao().VisualizarCarne);
   for (const char* tela : {"TfrmPromissoriaReport", "TfrmCarneReport"}) {
     Limpar();
     EXPECT_TRUE(TDialogosQt().AbrirModal(tela, {{"dados", Dados(2).Stringify()}})) << tela;
