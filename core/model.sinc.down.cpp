@@ -402,7 +402,7 @@ class TGravadorTabela {
       if (porGrade) Ligar(st, n + 2, grade, false);
       if (porHibrido_ && !produtos_) Ligar(st, n + 2, hibrido, false);
     }
-    Terminar(st, Passo(st), "update ", tabela_);
+    Concluir(st, Passo(st), "update ", tabela_);
   }
 
   // Whether the row is there to be updated (a product once per grade
@@ -413,7 +413,9 @@ class TGravadorTabela {
   // affinity applied to the new value, bytes compared as they are). It also
   // keeps in alvos_ the rowids of those rows, so that an update of one row
   // finds it without a second search. Both only where the update finds its
-  // rows by the key looked up here.
+  // rows by the key looked up here. The values of a product are compared
+  // only in the variation the update would touch, so that the others are
+  // read from the index alone, not from the table.
   bool Existe(const TChavesLinha& chaves) {
     const bool comparar = produtos_ || !porHibrido_;
     const std::string grade = produtos_ ? TextoDe(chaves.grade) : std::string();
@@ -432,9 +434,13 @@ class TGravadorTabela {
     // then one flag per column compared.
     sqlite3_stmt* st = Preparado(chave_, [&] {
       std::string sql = produtos_ ? "select gradeamento_id, " : "select id, ";
-      sql += porGrade ? "gradeamento_id = ?" + std::to_string(n + 2) : std::string("1");
-      for (int j = 0; j < n; ++j)
-        sql += "," + colunas_[escolhidas_[comparadas_[j]].first] + " is ?" + std::to_string(j + 1) + " collate binary";
+      const std::string alvo = porGrade ? "gradeamento_id = ?" + std::to_string(n + 2) : std::string("1");
+      sql += alvo;
+      for (int j = 0; j < n; ++j) {
+        const std::string igual =
+            colunas_[escolhidas_[comparadas_[j]].first] + " is ?" + std::to_string(j + 1) + " collate binary";
+        sql += "," + (porGrade ? "case when " + alvo + " then " + igual + " end" : igual);
+      }
       if (comparar && comRowid_) sql += ", rowid";
       return sql + " from " + tabela_ + " where id = ?" + std::to_string(n + 1);
     });
@@ -463,7 +469,7 @@ class TGravadorTabela {
         if (sqlite3_column_type(st, j + 2) == SQLITE_NULL || sqlite3_column_int(st, j + 2) != 1)
           iguais_[comparadas_[j]] = 0;
     }
-    Terminar(st, rc, produtos_ ? "select gradeamento_id" : "select id");
+    Concluir(st, rc, produtos_ ? "select gradeamento_id" : "select id");
     if (alvos == 0) std::fill(iguais_.begin(), iguais_.end(), 0);
     return produtos_ ? algum && (grade.empty() || mesmaGrade) : achou;
   }
@@ -480,7 +486,7 @@ class TGravadorTabela {
       return "insert into " + tabela_ + " (" + nomes + ") values (" + marcas + ")";
     });
     for (size_t k = 0; k < escolhidas_.size(); ++k) Ligar(st, static_cast<int>(k + 1), escolhidas_[k].second, true);
-    Terminar(st, Passo(st), "insert into ", tabela_);
+    Concluir(st, Passo(st), "insert into ", tabela_);
   }
 
   // The row's members that are columns of the table, each column once, as
@@ -602,9 +608,15 @@ class TGravadorTabela {
   }
 
   void Terminar(sqlite3_stmt* st, int rc, std::string_view oque, std::string_view tabela = {}) {
+    Concluir(st, rc, oque, tabela, true);
+  }
+
+  // For the row statements, which have every parameter bound again before
+  // each run, the values need no clearing.
+  void Concluir(sqlite3_stmt* st, int rc, std::string_view oque, std::string_view tabela = {}, bool limpar = false) {
     std::string msg = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
     sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
+    if (limpar) sqlite3_clear_bindings(st);
     if (rc != SQLITE_DONE) throw ESQL(msg + " (" + std::string(oque) + std::string(tabela) + ")", rc);
   }
 
