@@ -21,8 +21,8 @@
 #include "model.resposta.servidor.h"
 
 // Numbers of the connection messages of these requests.
-inline constexpr const char* kFalhaLiquidacao = "#019";
-inline constexpr const char* kFalhaVendasPendentes = "#020";
+inline constexpr const char* kFalhaLiquidacao = "#023";
+inline constexpr const char* kFalhaVendasPendentes = "#024";
 
 // POST financeiro/receber/liquidar, GET financeiro/checkout/listagem_baixa,
 // POST financeiro/checkout/liquidar_vendas (kind 3, Bearer).
