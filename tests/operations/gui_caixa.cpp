@@ -25,12 +25,6 @@ using devserver::json;
 
 namespace {
 
-void Mostrar(QWidget* w) {
-  w->show();
-  w->activateWindow();
-  ProcessarAte([w] { return w->isActiveWindow(); }, 2s);
-}
-
 QString Texto(QObject* raiz, const char* nome) { return Achar<QLabel>(raiz, nome)->text(); }
 
 class TelaCaixa : public TCaixaTeste {

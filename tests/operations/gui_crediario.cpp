@@ -45,12 +45,6 @@ insert into pessoas (id, nome, fantasia, ativo, cliente, colaborador, tipo_pesso
   (2, 'João da Silva', 'João', 'true', 'true', 'false', 'f');
 )SQL";
 
-void Mostrar(QWidget* w) {
-  w->show();
-  w->activateWindow();
-  ProcessarAte([w] { return w->isActiveWindow(); }, 2s);
-}
-
 // Runs acao on the modal window that opens next, once it is up.
 void NaProximaModal(std::function<void(QWidget*)> acao) {
   auto* t = new QTimer(qApp);

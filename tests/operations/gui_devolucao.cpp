@@ -61,9 +61,7 @@ class TelaDevolucaoSemOrigem : public ::testing::Test {
 
 TEST_F(TelaDevolucaoSemOrigem, PecaPeloTecladoEGravarComF6) {
   TfrmDevolucaoSemOrigem tela;
-  tela.show();
-  tela.activateWindow();
-  ASSERT_TRUE(ProcessarAte([&] { return tela.isActiveWindow(); }, 2s));
+  ASSERT_TRUE(Mostrar(&tela));
   EXPECT_EQ(tela.windowTitle(), "Talmera :: Devolução sem Origem");
   QLineEdit* cliente = tela.findChild<TframePessoaGet*>("frameCliente")->CampoCodigo();
   EXPECT_TRUE(cliente->hasFocus());
@@ -127,9 +125,7 @@ TEST_F(TelaDevolucaoSemOrigem, PecaPeloTecladoEGravarComF6) {
 
 TEST_F(TelaDevolucaoSemOrigem, EscPerguntaAntesDeFechar) {
   TfrmDevolucaoSemOrigem tela;
-  tela.show();
-  tela.activateWindow();
-  ASSERT_TRUE(ProcessarAte([&] { return tela.isActiveWindow(); }, 2s));
+  ASSERT_TRUE(Mostrar(&tela));
   dialogos.Responder({false});
   TeclarNoFoco(Qt::Key_Escape);
   EXPECT_TRUE(tela.isVisible());
@@ -160,9 +156,7 @@ class TelaDevolucoes : public TCaixaTeste {
 // period, active returns and the first company.
 TEST_F(TelaDevolucoes, ListaPesquisaUmaVezDepoisDaPausa) {
   Tf_devolucaoFiltrar tela;
-  tela.show();
-  tela.activateWindow();
-  ASSERT_TRUE(ProcessarAte([&] { return tela.isActiveWindow(); }, 2s));
+  ASSERT_TRUE(Mostrar(&tela));
   EXPECT_EQ(tela.windowTitle(), "Talmera : Devolução");
   EXPECT_EQ(tela.Pesquisas(), 0);
   EXPECT_TRUE(Achar<QLineEdit>(&tela, "edt_nome")->hasFocus());
@@ -207,9 +201,7 @@ TEST_F(TelaDevolucoes, DevolucaoDeUmaVendaPeloTeclado) {
 
   Tf_devolucaoCriar tela;
   tela.resize(1366, 768);
-  tela.show();
-  tela.activateWindow();
-  ASSERT_TRUE(ProcessarAte([&] { return tela.isActiveWindow(); }, 2s));
+  ASSERT_TRUE(Mostrar(&tela));
   auto* protocolo = Achar<QLineEdit>(&tela, "ed_protocolo");
   EXPECT_TRUE(protocolo->hasFocus());
   EXPECT_FALSE(Achar<QWidget>(&tela, "pnlItens")->isVisible());
@@ -264,9 +256,7 @@ TEST_F(TelaDevolucoes, LocalizaVendaPeloProduto) {
   }
   Sessao->LimparCache();
   Tf_devolucaoLocalizaVenda tela("100");
-  tela.show();
-  tela.activateWindow();
-  ASSERT_TRUE(ProcessarAte([&] { return tela.isActiveWindow(); }, 2s));
+  ASSERT_TRUE(Mostrar(&tela));
   EXPECT_EQ(tela.windowTitle(), "Talmera :: Localiza Venda");
   auto pedidos = servidor->Recebidas("vendas/devolucao/listarvendas");
   ASSERT_EQ(pedidos.size(), 1u);

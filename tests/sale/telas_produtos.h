@@ -7,11 +7,7 @@
 
 #include "gui_base.h"
 
-inline void Mostrar(QWidget& w) {
-  w.show();
-  w.activateWindow();
-  (void)ProcessarAte([&] { return w.isActiveWindow(); }, std::chrono::seconds(2));
-}
+inline void Mostrar(QWidget& w) { (void)Mostrar(&w); }
 
 // With PDV_IMAGENS_GUI set to a folder the form is saved there as a PNG.
 inline void Imagem(QWidget& w, const char* nome) {

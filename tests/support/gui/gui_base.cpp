@@ -63,6 +63,12 @@ void Disparar(QObject* raiz, const char* nomeAcao) {
   a->trigger();
 }
 
+bool Mostrar(QWidget* w) {
+  w->show();
+  w->activateWindow();
+  return ProcessarAte([w] { return w->isActiveWindow(); }, std::chrono::seconds(2));
+}
+
 bool SalvarImagem(QWidget* w, const QString& arquivo) { return w->grab().save(arquivo, "PNG"); }
 
 void GuardarImagem(QWidget* w, const char* nome) {

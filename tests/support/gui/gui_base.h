@@ -30,6 +30,10 @@ void Digitar(QWidget* w, const QString& texto);
 void Tecla(QWidget* w, int tecla, Qt::KeyboardModifiers mod = Qt::NoModifier);
 void Disparar(QObject* raiz, const char* nomeAcao);
 
+// Shows the window and runs the event loop until it is the active one;
+// false when it never became active.
+bool Mostrar(QWidget* w);
+
 // Renders the widget into a PNG (for looking at a form in a test run).
 bool SalvarImagem(QWidget* w, const QString& arquivo);
 // With PDV_IMAGENS_GUI set to a folder, renders the widget there as <nome>.png.
