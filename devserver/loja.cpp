@@ -127,15 +127,6 @@ std::string LiteralSql(const json& v) {
   return q + "'";
 }
 
-std::string AgoraIso() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char b[32];
-  std::strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%S.000Z", &tm);
-  return b;
-}
-
 bool IgualSemCaixa(const std::string& a, const std::string& b) { return Minusculas(a) == Minusculas(b); }
 
 const char* const kTiposRegistro[] = {"venda", "preVenda", "caixa", "logFinanceiro", "cliente"};

@@ -35,15 +35,6 @@ class TCaixasLoja {
 
 namespace {
 
-std::string AgoraIso() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char b[32];
-  std::strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%S.000Z", &tm);
-  return b;
-}
-
 TRespostaCaixa Falha(int status, const std::string& msg) { return {status, json{{"msg", msg}}}; }
 
 double Centavos(double v) { return double(int64_t(v * 10000 + (v < 0 ? -0.5 : 0.5))) / 10000; }

@@ -155,15 +155,6 @@ class TCondicionaisLoja {
 
 namespace {
 
-std::string AgoraIso() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char b[32];
-  std::strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%S.000Z", &tm);
-  return b;
-}
-
 TRespostaCondicional Falha(int status, const std::string& msg) { return {status, json{{"msg", msg}}}; }
 
 std::string Campo(const std::optional<json>& linha, const char* coluna) {

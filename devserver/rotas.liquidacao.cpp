@@ -31,15 +31,6 @@ constexpr double kCentavo = 0.005;
 
 double Centavos(double v) { return std::round(v * 100) / 100; }
 
-std::string AgoraIso() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char b[32];
-  std::strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%S.000Z", &tm);
-  return b;
-}
-
 TRespostaLiquidacao Falha(int status, const std::string& msg) { return {status, {{"msg", msg}}}; }
 
 std::string Valor(double v) {

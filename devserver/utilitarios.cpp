@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <stdexcept>
 
@@ -506,6 +507,15 @@ bool LerDia(const std::string& texto, int64_t& dias) {
   if (texto.size() < 10 || std::sscanf(texto.c_str(), "%4d-%2d-%2d", &a, &m, &d) != 3) return false;
   dias = DiasCivis(a, m, d);
   return true;
+}
+
+std::string AgoraIso() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char b[32];
+  std::strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%S.000Z", &tm);
+  return b;
 }
 
 }  // namespace devserver

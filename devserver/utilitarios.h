@@ -66,6 +66,9 @@ std::string GerarBmp(int largura, int altura, uint32_t rgb);
 std::string JpegPadrao();
 std::string GerarZip(const std::vector<std::pair<std::string, std::string>>& arquivos);
 
+// Now in UTC as "yyyy-mm-ddThh:nn:ss.000Z", the stamp of the server's records.
+std::string AgoraIso();
+
 // Days: "yyyy-mm-dd" as days since 1970-01-01 (false when it does not
 // read), and such a day as "yyyy-mm-dd".
 bool LerDia(const std::string& texto, int64_t& dias);
