@@ -818,6 +818,8 @@ void TServidor::TEstado::Atender(const TRota& rota, const std::map<std::string, 
     if (status == 200 && n == "pessoa/{id}/crediario" && IdDigitos(p.at("id"), cliente)) {
       json& r = corpo["resultado"];
       r["vencido"] = r.value("vencido", 0.0) + VencidoParcelas(*loja, opcoes.pastaDados, cliente, Dia(), parcelas);
+      r["limiteDisponivel"] =
+          r.value("limiteDisponivel", 0.0) - AbertoVendasRecebidas(*loja, opcoes.pastaDados, cliente, Dia());
     }
     return Responder(res, status, corpo);
   }

@@ -1,5 +1,6 @@
 #include "rotas.financeiro.h"
 
+#include "rotas.receber.h"
 #include "vales.h"
 
 
@@ -17,12 +18,14 @@ double Valor(const json& j) {
 
 int64_t Id(const json& j) { return static_cast<int64_t>(Valor(j)); }
 
-// Open instalments of the customer in the sales the terminals sent.
+// Open instalments of the customer in the sales the terminals sent, but for
+// the store-credit ones, which their settlements lower (AbertoVendasRecebidas).
 double EmAberto(const TLoja& loja, int64_t cliente) {
   double soma = 0;
   for (const auto& r : loja.Registros("venda")) {
     const json& v = r.conteudo;
     if (!v.is_object() || VendaConvertida(v) || Id(v.value("cliente_id", json())) != cliente) continue;
+    if (VendaCrediario(loja, v)) continue;
     const json d = v.value("desdobramento", json::array());
     if (!d.is_array()) continue;
     for (const auto& parcela : d) soma += Valor(parcela.value("valor", json()));

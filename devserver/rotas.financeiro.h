@@ -1,7 +1,8 @@
 // The store-credit and credit-voucher routes of the stand-in back end:
 //   GET cadastro/pessoa/<id>/crediario       [pessoa/{id}/crediario]           Bearer
 //       -> {"resultado": {"limiteDisponivel", "vencido", "limitecredito"}}: the customer's
-//          limit less the open instalments of the sales received from the terminals,
+//          limit less the open instalments of the sales received from the terminals
+//          (the server adds the store-credit ones still open: AbertoVendasRecebidas),
 //          and the overdue amount of dados/financeiro.json
 //   GET financeiro/vale_credito/<numero>     [financeiro/vale_credito/{numero}] Bearer
 //       -> {"resultado": {"id", "valor", "status"}}: the vouchers of dados/financeiro.json;

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "rotas.prevenda.h"
 #include "utilitarios.h"
 #include "vales.h"
 
@@ -169,31 +170,6 @@ TRespostaLiquidacao Receber(TLoja& loja, const TPedidoLiquidacao& pedido, const 
   });
 }
 
-// The last record of every uploaded sale, by terminal and local key, with
-// the id its first upload got.
-struct TVendaRecebida {
-  int64_t id = 0;
-  json venda;
-  int64_t pdvId = 0;  // the terminal that uploaded it
-};
-
-std::vector<TVendaRecebida> VendasRecebidas(const TLiquidacoesLoja& l) {
-  std::map<std::pair<int64_t, int64_t>, TVendaRecebida> porChave;
-  std::vector<std::pair<int64_t, int64_t>> ordem;
-  for (const TRegistroRecebido& r : l.Registros("venda")) {
-    if (!r.conteudo.is_object() || VendaConvertida(r.conteudo)) continue;
-    auto chave = std::make_pair(r.pdvId, Inteiro(r.conteudo.value("hibrido_id", json())));
-    auto [i, nova] = porChave.try_emplace(chave, TVendaRecebida{r.id, r.conteudo, r.pdvId});
-    if (nova)
-      ordem.push_back(chave);
-    else
-      i->second.venda = r.conteudo;
-  }
-  std::vector<TVendaRecebida> r;
-  for (const auto& k : ordem) r.push_back(porChave[k]);
-  return r;
-}
-
 std::set<int64_t> VendasLiquidadas(const TLiquidacoesLoja& l) {
   std::set<int64_t> r;
   for (const json& x : l.Linhas("SELECT venda_id FROM srv_vendas_liquidadas")) r.insert(Inteiro(x["venda_id"]));
@@ -205,10 +181,11 @@ std::string Nome(const TLiquidacoesLoja& l, const json& id) {
   return r.empty() ? "" : Texto(r[0]["nome"]);
 }
 
-std::map<int64_t, TVendaRecebida> Pendentes(const TLiquidacoesLoja& l) {
+std::map<int64_t, TVendaRecebida> Pendentes(TLoja& loja, const std::string& pastaDados) {
+  TLiquidacoesLoja l(loja);
   std::map<int64_t, TVendaRecebida> r;
   const std::set<int64_t> liquidadas = VendasLiquidadas(l);
-  for (TVendaRecebida& v : VendasRecebidas(l)) {
+  for (TVendaRecebida& v : VendasRecebidasServidor(loja, pastaDados)) {
     const json cb = v.venda.value("caixaBalcao", json());
     if (!cb.is_object() || liquidadas.count(v.id)) continue;
     if (Minusculas(Aparar(Texto(v.venda.value("status", json())))) == "inutilizada") continue;
@@ -219,9 +196,10 @@ std::map<int64_t, TVendaRecebida> Pendentes(const TLiquidacoesLoja& l) {
 
 double ValorPendente(const json& venda) { return Centavos(Numero(venda["caixaBalcao"].value("valor", json()))); }
 
-TRespostaLiquidacao Listagem(const TLiquidacoesLoja& l) {
+TRespostaLiquidacao Listagem(TLoja& loja, const std::string& pastaDados) {
+  TLiquidacoesLoja l(loja);
   json lista = json::array();
-  for (const auto& [id, v] : Pendentes(l)) {
+  for (const auto& [id, v] : Pendentes(loja, pastaDados)) {
     const json& d = v.venda;
     lista.push_back({{"venda_id", id},
                      {"data_emissao", d.value("data_emissao", json(""))},
@@ -242,7 +220,7 @@ TRespostaLiquidacao LiquidarVendas(TLoja& loja, const TPedidoLiquidacao& pedido,
   if (auto erro = ConferirCaixa(l, corpo, pedido.pdvId)) return Falha(422, *erro);
   const json vendas = corpo.value("vendas", json::array());
   if (!vendas.is_array() || vendas.empty()) return Falha(422, "Nenhuma venda informada");
-  const auto pendentes = Pendentes(l);
+  const auto pendentes = Pendentes(loja, pedido.pastaDados);
   std::set<int64_t> vistas;
   double devido = 0;
   for (const json& v : vendas) {
@@ -261,8 +239,7 @@ TRespostaLiquidacao LiquidarVendas(TLoja& loja, const TPedidoLiquidacao& pedido,
 }  // namespace
 
 TRespostaLiquidacao AtenderLiquidacao(TLoja& loja, const TPedidoLiquidacao& pedido) {
-  TLiquidacoesLoja l(loja);
-  if (pedido.rota == "financeiro/checkout/listagem_baixa") return Listagem(l);
+  if (pedido.rota == "financeiro/checkout/listagem_baixa") return Listagem(loja, pedido.pastaDados);
   json corpo = json::parse(pedido.corpo, nullptr, false);
   if (!corpo.is_object()) return Falha(400, "Corpo inválido: esperado um objeto JSON");
   if (pedido.rota == "financeiro/receber/liquidar") return Receber(loja, pedido, corpo);

@@ -13,8 +13,10 @@
 // above what it owes, the payments (change rows subtracted) cover the total
 // and every voucher used is available; a voucher used is marked "U". The
 // cash and cards of a settlement count in its till's expected values
-// (ValoresLiquidacoesCaixa). A pending sale's venda_id is the id its first
-// upload got here.
+// (ValoresLiquidacoesCaixa). A pending sale's venda_id is the server's id
+// of the sale (vendas/<id>/report prints it). The instalments open to
+// settle are those of financeiro/receber/<cliente>/pendencias: seeded and
+// of the uploaded store-credit sales (rotas.receber.h).
 #ifndef DEVSERVER_ROTAS_LIQUIDACAO_H
 #define DEVSERVER_ROTAS_LIQUIDACAO_H
 

@@ -226,4 +226,25 @@ int64_t IdVendaRecebida(TLoja& loja, const std::string& pastaDados, int64_t rece
   return r.empty() ? 0 : Inteiro(r.front()["id"]);
 }
 
+std::vector<TVendaRecebida> VendasRecebidasServidor(TLoja& loja, const std::string& pastaDados) {
+  TPreVendasLoja l(loja, pastaDados);
+  std::map<int64_t, int64_t> idPorRecebido;
+  for (const json& x : l.Linhas("SELECT id, recebido_id FROM srv_vendas WHERE recebido_id IS NOT NULL"))
+    idPorRecebido[Inteiro(x["recebido_id"])] = Inteiro(x["id"]);
+  std::map<std::pair<int64_t, int64_t>, TVendaRecebida> porChave;
+  std::vector<std::pair<int64_t, int64_t>> ordem;
+  for (const TRegistroRecebido& r : loja.Registros("venda")) {
+    if (!r.conteudo.is_object() || VendaConvertida(r.conteudo)) continue;
+    auto chave = std::make_pair(r.pdvId, Inteiro(r.conteudo.value("hibrido_id", json())));
+    auto [i, nova] = porChave.try_emplace(chave, TVendaRecebida{idPorRecebido[r.id], r.pdvId, r.conteudo});
+    if (nova)
+      ordem.push_back(chave);
+    else
+      i->second.venda = r.conteudo;
+  }
+  std::vector<TVendaRecebida> vendas;
+  for (const auto& k : ordem) vendas.push_back(std::move(porChave[k]));
+  return vendas;
+}
+
 }  // namespace devserver

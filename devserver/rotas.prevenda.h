@@ -51,6 +51,18 @@ TRespostaPreVenda MarcarConvertidaServidor(TLoja& loja, const std::string& pasta
 // recebidoId (0 when it is not a sale of the store).
 int64_t IdVendaRecebida(TLoja& loja, const std::string& pastaDados, int64_t recebidoId);
 
+// A sale the terminals uploaded: its last record, the terminal that sent
+// it and the server's id of its first upload (the id vendas/<id> knows).
+struct TVendaRecebida {
+  int64_t id = 0;
+  int64_t pdvId = 0;
+  json venda;
+};
+
+// One per terminal and local key (hibrido_id), in the order they first
+// came; fiscal copies (convertida) left out.
+std::vector<TVendaRecebida> VendasRecebidasServidor(TLoja& loja, const std::string& pastaDados);
+
 }  // namespace devserver
 
 #endif

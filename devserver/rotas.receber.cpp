@@ -1,5 +1,6 @@
 #include "rotas.receber.h"
 
+#include "rotas.prevenda.h"
 #include "utilitarios.h"
 
 #include <cmath>
@@ -18,33 +19,101 @@ class TReceberLoja {
 
 namespace {
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-double Numero(const json& j) {
-  if (j.is_number()) return j.get<double>();
-  if (j.is_string()) return std::strtod(j.get<std::string>().c_str(), nullptr);
-  return 0;
-}
-
 double Centavos(double v) { return std::round(v * 100) / 100; }
 
-json LerFinanceiro(const std::string& pastaDados, const TParcelasDefinidas& definidas) {
+json Lista(const json& dados, const char* chave) {
+  json l = dados.value(chave, json::array());
+  return l.is_array() ? l : json::array();
+}
+
+std::string Nome(const TLoja& loja, const char* sql, const json& id) {
+  auto l = TReceberLoja::Linhas(loja, sql, {Inteiro(id)});
+  return l.empty() ? "" : Texto(l.front()["n"]);
+}
+
+bool PrazoCrediario(const TLoja& loja, const json& prazoId) {
+  auto l = TReceberLoja::Linhas(loja, "SELECT crediario FROM prazo_pagamento WHERE id = ?", {Inteiro(prazoId)});
+  return !l.empty() && Minusculas(Aparar(Texto(l.front()["crediario"]))) == "true";
+}
+
+// The uploaded instalment as a seeded entry of that day: due on the date
+// the sale laid out for it (the term's days), charged by the store's rule
+// for uploaded sales (cobranca_vendas: interest per day as a percentage of
+// the instalment, the fine and the days before it).
+json EntradaDaVenda(const TLoja& loja, const TVendaRecebida& v, const json& d, int64_t posicao, const json& cobranca,
+                    int64_t hoje) {
+  const json& venda = v.venda;
+  int64_t vencimento = hoje;
+  if (!LerDia(Texto(d.value("vencimento", json())).substr(0, 10), vencimento))
+    if (!LerDia(Texto(venda.value("data_emissao", json())).substr(0, 10), vencimento)) vencimento = hoje;
+  int64_t emissao = vencimento;
+  if (!LerDia(Texto(venda.value("data_emissao", json())).substr(0, 10), emissao)) emissao = hoje;
+  const double valor = Centavos(Numero(d.value("valor", json())));
+  int64_t pessoa = Inteiro(d.value("pessoa_id", json()));
+  if (pessoa <= 0) pessoa = Inteiro(venda.value("cliente_id", json()));
+  json meio = d.value("meio_pagamento_id", json());
+  if (Inteiro(meio) <= 0) meio = venda.value("meio_pagamento_id", json());
+  const int64_t parcela = Inteiro(d.value("parcela", json()));
+  return {{"financeiro_id", v.id * 1000 + posicao},
+          {"pessoa_id", pessoa},
+          {"documento", Texto(d.value("documento", json(""))).empty() ? Texto(venda.value("documento", json("")))
+                                                                     : Texto(d["documento"])},
+          {"parcela", parcela > 0 ? parcela : posicao},
+          {"parcela_de", d.value("parcela_de", json())},
+          {"origem", "venda"},
+          {"origem_id", v.id},
+          {"valor", valor},
+          {"vence_em_dias", vencimento - hoje},
+          {"juros_modelo", "diario"},
+          {"juros_diario", Centavos(valor * Numero(cobranca.value("juros_diario_percentual", json())) / 100)},
+          {"multa", Numero(cobranca.value("multa", json()))},
+          {"multa_apos", Inteiro(cobranca.value("multa_apos", json(0)))},
+          {"desconto", 0},
+          {"n_meio_pagamento", Nome(loja, "SELECT descricao AS n FROM meios_pagamento WHERE id = ?", meio)},
+          {"n_unidade", Nome(loja, "SELECT nomeresumido AS n FROM empresa WHERE id = ?",
+                             venda.value("empresa_id", json(1)))},
+          {"carteira_id", d.value("carteira_id", json(0))},
+          {"criada_ha_dias", hoje - emissao}};
+}
+
+// The open instalments (desdobramento) of the store-credit sales the
+// terminals uploaded; a cancelled sale has none.
+std::vector<json> ParcelasVendasRecebidas(TLoja& loja, const std::string& pastaDados, const json& cobranca,
+                                          int64_t hoje) {
+  std::vector<json> r;
+  for (const TVendaRecebida& v : VendasRecebidasServidor(loja, pastaDados)) {
+    const json& venda = v.venda;
+    if (Minusculas(Aparar(Texto(venda.value("status", json())))) == "inutilizada") continue;
+    if (!PrazoCrediario(loja, venda.value("prazo_id", json()))) continue;
+    const json d = venda.value("desdobramento", json::array());
+    if (!d.is_array()) continue;
+    int64_t posicao = 0;
+    for (const json& p : d) {
+      ++posicao;
+      if (!p.is_object() || Aparar(Texto(p.value("status", json()))) == "P") continue;
+      if (!(Numero(p.value("valor", json())) > 0)) continue;
+      r.push_back(EntradaDaVenda(loja, v, p, posicao, cobranca, hoje));
+    }
+  }
+  return r;
+}
+
+// The seeded instalments (those a test put in place of a customer's) and
+// those of the uploaded sales, as entries of that day.
+json LerFinanceiro(TLoja& loja, const std::string& pastaDados, const TParcelasDefinidas& definidas, int64_t hoje) {
   json dados = LerObjetoDados(pastaDados + "/financeiro.json");
-  if (definidas.empty()) return dados;
   json parcelas = json::array();
-  for (const auto& p : dados.value("parcelas", json::array()))
+  for (const auto& p : Lista(dados, "parcelas"))
     if (!p.is_object() || !definidas.count(Inteiro(p.value("pessoa_id", json())))) parcelas.push_back(p);
   for (const auto& [cliente, lista] : definidas)
     for (json p : lista) {
       p["pessoa_id"] = cliente;
       parcelas.push_back(std::move(p));
     }
+  for (json& p : ParcelasVendasRecebidas(loja, pastaDados, dados.value("cobranca_vendas", json::object()), hoje))
+    parcelas.push_back(std::move(p));
   dados["parcelas"] = parcelas;
   return dados;
-}
-
-json Lista(const json& dados, const char* chave) {
-  json l = dados.value(chave, json::array());
-  return l.is_array() ? l : json::array();
 }
 
 // One seeded instalment as the pendencias route reports it on that day.
@@ -232,22 +301,40 @@ std::string DiaUtcHoje() {
   return b;
 }
 
-double VencidoParcelas(const TLoja& loja, const std::string& pastaDados, int64_t cliente, const std::string& dia,
+double VencidoParcelas(TLoja& loja, const std::string& pastaDados, int64_t cliente, const std::string& dia,
                        const TParcelasDefinidas& definidas) {
   int64_t hoje = 0;
   if (!LerDia(dia, hoje)) return 0;
   double soma = 0;
-  for (const json& p : ParcelasDoCliente(loja, LerFinanceiro(pastaDados, definidas), cliente, hoje))
+  for (const json& p : ParcelasDoCliente(loja, LerFinanceiro(loja, pastaDados, definidas, hoje), cliente, hoje))
     if (Inteiro(p["dias_atraso"]) > 0) soma += p["valor_pendente"].get<double>();
   return Centavos(soma);
 }
 
-std::optional<json> ParcelaEmAberto(const TLoja& loja, const std::string& pastaDados, int64_t financeiroId,
+double AbertoVendasRecebidas(TLoja& loja, const std::string& pastaDados, int64_t cliente, const std::string& dia) {
+  int64_t hoje = 0;
+  if (!LerDia(dia, hoje)) return 0;
+  const json cobranca = LerObjetoDados(pastaDados + "/financeiro.json").value("cobranca_vendas", json::object());
+  const auto restantes = Restantes(loja);
+  double soma = 0;
+  for (const json& p : ParcelasVendasRecebidas(loja, pastaDados, cobranca, hoje)) {
+    if (Inteiro(p["pessoa_id"]) != cliente) continue;
+    json cobrada = Cobrar(p, hoje);
+    if (AplicarLiquidacoes(cobrada, restantes)) soma += Numero(cobrada["valor"]);
+  }
+  return Centavos(soma);
+}
+
+bool VendaCrediario(const TLoja& loja, const json& venda) {
+  return venda.is_object() && PrazoCrediario(loja, venda.value("prazo_id", json()));
+}
+
+std::optional<json> ParcelaEmAberto(TLoja& loja, const std::string& pastaDados, int64_t financeiroId,
                                     const std::string& dia, const TParcelasDefinidas& definidas) {
   int64_t hoje = 0;
   if (!LerDia(dia, hoje)) return std::nullopt;
   const auto restantes = Restantes(loja);
-  for (const auto& p : Lista(LerFinanceiro(pastaDados, definidas), "parcelas")) {
+  for (const auto& p : Lista(LerFinanceiro(loja, pastaDados, definidas, hoje), "parcelas")) {
     if (!p.is_object() || Inteiro(p.value("financeiro_id", json())) != financeiroId) continue;
     json cobrada = Cobrar(p, hoje);
     if (!AplicarLiquidacoes(cobrada, restantes)) return std::nullopt;
@@ -256,12 +343,12 @@ std::optional<json> ParcelaEmAberto(const TLoja& loja, const std::string& pastaD
   return std::nullopt;
 }
 
-TRespostaReceber AtenderReceber(const TLoja& loja, const std::string& pastaDados, const std::string& rota,
+TRespostaReceber AtenderReceber(TLoja& loja, const std::string& pastaDados, const std::string& rota,
                                 const std::map<std::string, std::string>& p, const std::string& corpo,
                                 const std::string& dia, const TParcelasDefinidas& definidas) {
   int64_t hoje = 0;
   if (!LerDia(dia, hoje)) return {500, {{"msg", "Dia do servidor inválido: " + dia}}};
-  json dados = LerFinanceiro(pastaDados, definidas);
+  json dados = LerFinanceiro(loja, pastaDados, definidas, hoje);
   if (rota == "financeiro/receber/{id}/pendencias") return Pendencias(loja, dados, p.at("id"), hoje);
   if (rota == "financeiro/receber/liquidacao/{id}") return Liquidacao(loja, dados, p.at("id"));
   return Boleto(loja, dados, corpo, hoje);

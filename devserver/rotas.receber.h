@@ -1,7 +1,9 @@
 // The receivables routes of the stand-in back end, from dados/financeiro.json:
 //   GET  financeiro/receber/<cliente>/pendencias    [financeiro/receber/{id}/pendencias]   Bearer
 //        -> {"resultado": {empresa, cliente, itens: [one object per open instalment]}}
-//        the instalments of parcelas, charged for the server's day (README)
+//        the instalments of parcelas and those of the store-credit sales the
+//        terminals uploaded (financeiro_id = the sale's server id × 1000 + its
+//        position; origem_id the sale's id), charged for the server's day (README)
 //   GET  financeiro/receber/liquidacao/<protocolo>  [financeiro/receber/liquidacao/{id}]   Bearer
 //        -> {"resultado": the settlement of liquidacoes, with empresa and cliente}
 //   POST financeiro/receber/boleto_pdf               [financeiro/receber/boleto_pdf]       Bearer
@@ -31,18 +33,25 @@ struct TRespostaReceber {
   json corpo;
 };
 
-TRespostaReceber AtenderReceber(const TLoja& loja, const std::string& pastaDados, const std::string& rota,
+TRespostaReceber AtenderReceber(TLoja& loja, const std::string& pastaDados, const std::string& rota,
                                 const std::map<std::string, std::string>& p, const std::string& corpo,
                                 const std::string& dia, const TParcelasDefinidas& definidas = {});
 
-// What the customer's seeded instalments have overdue on that day: the
-// open amount of each one past its due date.
-double VencidoParcelas(const TLoja& loja, const std::string& pastaDados, int64_t cliente, const std::string& dia,
+// What the customer's instalments (seeded and uploaded) have overdue on
+// that day: the open amount of each one past its due date.
+double VencidoParcelas(TLoja& loja, const std::string& pastaDados, int64_t cliente, const std::string& dia,
                        const TParcelasDefinidas& definidas = {});
+
+// What the customer still owes, without charges, on the instalments of the
+// store-credit sales the terminals uploaded (after the settlements).
+double AbertoVendasRecebidas(TLoja& loja, const std::string& pastaDados, int64_t cliente, const std::string& dia);
+
+// The sale's term is a store-credit one (prazo_pagamento.crediario).
+bool VendaCrediario(const TLoja& loja, const json& venda);
 
 // The instalment as charged on that day, after the settlements that paid
 // part of it; none when it is paid in full or does not exist.
-std::optional<json> ParcelaEmAberto(const TLoja& loja, const std::string& pastaDados, int64_t financeiroId,
+std::optional<json> ParcelaEmAberto(TLoja& loja, const std::string& pastaDados, int64_t financeiroId,
                                     const std::string& dia, const TParcelasDefinidas& definidas = {});
 
 // Today in UTC as "yyyy-mm-dd".

@@ -150,7 +150,7 @@ TEST_F(Liquidacao, VendasPendentesDoCheckout) {
   const int64_t caixa = AbrirCaixa();
   auto venda = [&](int64_t hibrido, double valor, bool balcao) {
     json v = {{"hibrido_id", hibrido}, {"status", "salva"}, {"cliente_id", 2}, {"documento", std::to_string(hibrido)},
-              {"data_emissao", "2027-01-04T09:00:00.000Z"}, {"pdv_id", 2}};
+              {"data_emissao", "2027-01-04T09:00:00.000Z"}, {"pdv_id", 2}, {"empresa_id", 1}};
     if (balcao) v["caixaBalcao"] = {{"hibrido_venda_id", hibrido}, {"valor", valor}, {"delivery", true}};
     ASSERT_EQ(Enviar({{"venda", v}})->status, 200);
   };
@@ -164,6 +164,8 @@ TEST_F(Liquidacao, VendasPendentesDoCheckout) {
   EXPECT_EQ(lista[0]["cliente_id"], 2);
   EXPECT_FALSE(lista[0]["n_cliente"].get<std::string>().empty());
   const int64_t a = lista[0]["venda_id"], b = lista[1]["venda_id"];
+  // The id is the one the server's sale is printed by.
+  EXPECT_EQ(Get("vendas/" + std::to_string(a) + "/report").value("documento", json()), "1");
 
   json corpo = {{"liquidacoes", json::array({Dinheiro(80), {{"tipo_liquidacao", "troco"}, {"valor", -4.5}}})},
                 {"vendas", json::array({a, b})}, {"caixa_id", caixa}, {"conta_corrente_id", 1}, {"pdv_id", 1}};
@@ -180,4 +182,90 @@ TEST_F(Liquidacao, VendasPendentesDoCheckout) {
   EXPECT_EQ(Post("financeiro/checkout/liquidar_vendas", corpo)->status, 422);
   EXPECT_DOUBLE_EQ(Get("financeiro/checkout/" + std::to_string(caixa))["resultado"]["esperado_fechamento"].get<double>(),
                    175.5);
+}
+
+// A store-credit sale uploaded by a terminal brings its instalments to the
+// customer's open list, charged for the server's day; a settlement pays
+// them off and gives the credit limit back. A sale on another term, a
+// cancelled one and the fiscal copy bring none.
+TEST_F(Liquidacao, ParcelasDaVendaEnviadaEmCrediario) {
+  const int64_t caixa = AbrirCaixa();
+  auto limite = [&] { return Get("cadastro/pessoa/2/crediario")["resultado"]["limiteDisponivel"].get<double>(); };
+  const double limiteAntes = limite();
+  auto venda = [](int64_t hibrido, int prazo, const char* status) {
+    json d = json::array();
+    const char* vencimentos[] = {"2027-02-03", "2027-03-05", "2027-04-04"};
+    for (int k = 0; k < 3; ++k)
+      d.push_back({{"hibrido_id", hibrido * 10 + k}, {"pessoa_id", 2}, {"valor", 40}, {"valor_original", 40},
+                   {"vencimento", vencimentos[k]}, {"parcela", k + 1}, {"parcela_de", 3},
+                   {"documento", "3-" + std::to_string(hibrido)}, {"status", "A"}, {"meio_pagamento_id", 5},
+                   {"origem", "venda"}, {"origem_id", hibrido}});
+    return json{{"venda",
+                 {{"hibrido_id", hibrido}, {"status", status}, {"cliente_id", 2}, {"prazo_id", prazo},
+                  {"empresa_id", 1}, {"documento", hibrido}, {"data_emissao", "2027-01-04T09:00:00.000Z"},
+                  {"pdv_id", 1}, {"desdobramento", d}}}};
+  };
+  ASSERT_EQ(Enviar(venda(11, 5, "salva"))->status, 200);
+  json copia = venda(11, 5, "salva");
+  copia["venda"]["convertida"] = true;
+  ASSERT_EQ(Enviar(copia)->status, 200);
+  ASSERT_EQ(Enviar(venda(12, 6, "salva"))->status, 200);        // boleto
+  ASSERT_EQ(Enviar(venda(13, 5, "inutilizada"))->status, 200);  // cancelled
+
+  json itens = Pendencias();
+  ASSERT_EQ(itens.size(), 6u);  // the three seeded first
+  const int64_t origem = itens[3]["origem_id"].get<int64_t>();
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const json& p = itens[3 + k];
+    EXPECT_EQ(p["financeiro_id"], origem * 1000 + k + 1);
+    EXPECT_EQ(p["origem_id"], origem);
+    EXPECT_EQ(p["origem"], "venda");
+    EXPECT_EQ(p["parcela"], k + 1);
+    EXPECT_EQ(p["dias_atraso"], 0);
+    EXPECT_DOUBLE_EQ(p["valor_pagar"].get<double>(), 40);
+    EXPECT_EQ(p["n_meio_pagamento"], "Crediário");
+    EXPECT_EQ(p["n_pessoa"], "João da Silva");
+    EXPECT_EQ(p["pessoa_id"], 2);
+  }
+  EXPECT_EQ(itens[3]["vencimento"], "2027-02-03");
+  EXPECT_EQ(itens[5]["vencimento"], "2027-04-04");
+  // The sale they come from prints by that id.
+  EXPECT_EQ(Get("vendas/" + std::to_string(origem) + "/report").value("documento", json()), 11);
+  // The boleto sale's 120,00 counts as before; the store-credit one's too.
+  EXPECT_DOUBLE_EQ(limite(), limiteAntes - 240);
+
+  // Ten days past the first due date: 0,2 % of 40,00 a day and a 2 % fine.
+  Srv().DefinirDia("2027-02-13");
+  itens = Pendencias();
+  ASSERT_EQ(itens.size(), 6u);
+  const json& vencida = itens[3];
+  EXPECT_EQ(vencida["dias_atraso"], 10);
+  EXPECT_DOUBLE_EQ(vencida["valor_juros"].get<double>(), 0.8);
+  EXPECT_DOUBLE_EQ(vencida["valor_multa"].get<double>(), 0.8);
+  EXPECT_DOUBLE_EQ(vencida["valor_pagar"].get<double>(), 41.6);
+  EXPECT_EQ(itens[4]["dias_atraso"], 0);
+  const double vencidoAntes = Get("cadastro/pessoa/2/crediario")["resultado"]["vencido"].get<double>();
+
+  // The first in full, 10,00 of the second.
+  const int64_t primeira = origem * 1000 + 1, segunda = origem * 1000 + 2;
+  auto r = Post("financeiro/receber/liquidar", Corpo(caixa, json::array({Dinheiro(51.6)}),
+                                                     json::array({Item(primeira, 41.6), Item(segunda, 10)})));
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 201) << r->body;
+  itens = Pendencias();
+  ASSERT_EQ(itens.size(), 5u);
+  EXPECT_EQ(itens[3]["financeiro_id"], segunda);
+  EXPECT_DOUBLE_EQ(itens[3]["valor_pagar"].get<double>(), 30);
+  EXPECT_EQ(itens[4]["financeiro_id"], origem * 1000 + 3);
+  EXPECT_DOUBLE_EQ(Get("cadastro/pessoa/2/crediario")["resultado"]["vencido"].get<double>(), vencidoAntes - 41.6);
+  EXPECT_DOUBLE_EQ(limite(), limiteAntes - 120 - 70);
+  EXPECT_DOUBLE_EQ(Get("financeiro/checkout/" + std::to_string(caixa))["resultado"]["esperado_fechamento"].get<double>(),
+                   151.6);
+
+  auto de_novo = Post("financeiro/receber/liquidar",
+                      Corpo(caixa, json::array({Dinheiro(41.6)}), json::array({Item(primeira, 41.6)})));
+  ASSERT_TRUE(de_novo);
+  EXPECT_EQ(de_novo->status, 422);
+  EXPECT_NE(Msg(de_novo).find("Parcela não está em aberto"), std::string::npos) << Msg(de_novo);
 }
