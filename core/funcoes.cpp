@@ -21,6 +21,7 @@
 #include "extenso.h"
 #include "inifile.h"
 #include "jsonpack.h"
+#include "resumo.h"
 #include "validador.h"
 
 std::string VersaoAtual;
@@ -228,18 +229,7 @@ std::string GerarGUID() {
 
 std::string ValorPorExtenso(double valor) { return ExtensoMoeda(valor); }
 
-std::string MD5Texto(std::string_view texto) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  if (EVP_Digest(texto.data(), texto.size(), md, &n, EVP_md5(), nullptr) != 1) return "";
-  static const char hex[] = "0123456789abcdef";
-  std::string r;
-  for (unsigned int i = 0; i < n; ++i) {
-    r += hex[md[i] >> 4];
-    r += hex[md[i] & 15];
-  }
-  return r;
-}
+std::string MD5Texto(std::string_view texto) { return ResumoHex(TResumo::MD5, texto); }
 
 std::string CodificarBase64(std::string_view dados) {
   std::string saida(4 * ((dados.size() + 2) / 3), '\0');

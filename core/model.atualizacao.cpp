@@ -20,6 +20,7 @@
 #include "formatacao.h"
 #include "funcoes.h"
 #include "model.request.http.h"
+#include "resumo.h"
 
 namespace fs = std::filesystem;
 
@@ -243,19 +244,6 @@ std::string TextoAssinadoAtualizacao(const std::string& versao, const std::strin
   return "pdv-atualizacao\n" + versao + "\n" + sha256Hex + "\n";
 }
 
-std::string Sha256Hex(std::string_view dados) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  if (EVP_Digest(dados.data(), dados.size(), md, &n, EVP_sha256(), nullptr) != 1) return "";
-  static const char* hex = "0123456789abcdef";
-  std::string s;
-  for (unsigned int i = 0; i < n; ++i) {
-    s += hex[md[i] >> 4];
-    s += hex[md[i] & 15];
-  }
-  return s;
-}
-
 bool VerificarAssinatura(std::string_view dados, std::string_view assinaturaBase64,
                          std::string_view chavePublicaBase64) {
   std::string der, assinatura;
@@ -312,7 +300,7 @@ TVerificacaoAtualizacao VerificarAtualizacao(std::string_view conteudo, std::str
                                              std::string_view chavePublicaBase64, const std::string& versaoInstalada) {
   TManifestoAtualizacao m;
   if (!LerManifestoAtualizacao(manifestoTexto, m) ||
-      !VerificarAssinatura(TextoAssinadoAtualizacao(m.Versao, Sha256Hex(conteudo)), m.Assinatura, chavePublicaBase64))
+      !VerificarAssinatura(TextoAssinadoAtualizacao(m.Versao, ResumoHex(TResumo::SHA256, conteudo)), m.Assinatura, chavePublicaBase64))
     return TVerificacaoAtualizacao::AssinaturaInvalida;
   int comparacao = 0;
   if (!CompararVersoes(m.Versao, versaoInstalada, comparacao) || comparacao <= 0)

@@ -68,7 +68,6 @@ struct TManifestoAtualizacao {
 bool LerManifestoAtualizacao(std::string_view texto, TManifestoAtualizacao& manifesto);
 // "pdv-atualizacao\n" + versao + "\n" + sha256Hex + "\n".
 std::string TextoAssinadoAtualizacao(const std::string& versao, const std::string& sha256Hex);
-std::string Sha256Hex(std::string_view dados);
 // True only when the signature (base64 of the raw 64 bytes) of dados
 // verifies against the public key (base64 DER SubjectPublicKeyInfo of an
 // Ed25519 key). Any unreadable part gives false.

@@ -9,7 +9,6 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <openssl/sha.h>
 #include <openssl/x509.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/list.h>
@@ -33,6 +32,8 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "utilitarios.h"
 
 namespace devserver {
 
@@ -122,18 +123,6 @@ std::string Reais(long long c) {
   char b[32];
   std::snprintf(b, sizeof b, "%lld.%02lld", c / 100, c % 100);
   return b;
-}
-
-std::string Sha1Hex(const std::string& s) {
-  unsigned char d[SHA_DIGEST_LENGTH];
-  SHA1(reinterpret_cast<const unsigned char*>(s.data()), s.size(), d);
-  char b[3];
-  std::string r;
-  for (unsigned char c : d) {
-    std::snprintf(b, sizeof b, "%02X", c);
-    r += b;
-  }
-  return r;
 }
 
 std::string Maiusculas(std::string s) {
@@ -495,19 +484,13 @@ struct TSefaz::TEstado {
     if (campos.size() != 8) return "";  // the hash check names it
     std::string dh = x.Texto("//n:NFe/n:infNFe/n:ide/n:dhEmi");
     std::string vNF = x.Texto("//n:NFe/n:infNFe/n:total/n:ICMSTot/n:vNF");
-    std::string hex;
-    char b[3];
-    for (unsigned char c : digVal) {
-      std::snprintf(b, sizeof b, "%02x", c);
-      hex += b;
-    }
     if (dh.size() < 10 || campos[3] != dh.substr(8, 2)) return "dia " + campos[3] + " do QR Code, dhEmi " + dh;
     long long qrVNF = 0, docVNF = 0;
     if (!Centavos(campos[4], qrVNF) || !Centavos(vNF, docVNF) || qrVNF != docVNF)
       return "vNF " + campos[4] + " do QR Code, documento " + vNF;
     std::string digQR = campos[5];
     for (char& c : digQR) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (digQR != hex) return "digVal do QR Code difere da assinatura";
+    if (digQR != Hexadecimal(digVal)) return "digVal do QR Code difere da assinatura";
     return "";
   }
 

@@ -101,18 +101,30 @@ bool Base64Decodificar(std::string_view texto, std::string& saida) {
   return bits < 6;  // a lone sixth of a byte is not base64
 }
 
-std::string Md5Hex(std::string_view texto) {
+namespace {
+
+std::string Resumo(const EVP_MD* algoritmo, std::string_view dados) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
-  EVP_Digest(texto.data(), texto.size(), md, &n, EVP_md5(), nullptr);
-  static const char hex[] = "0123456789abcdef";
+  EVP_Digest(dados.data(), dados.size(), md, &n, algoritmo, nullptr);
+  return std::string(reinterpret_cast<char*>(md), n);
+}
+
+}  // namespace
+
+std::string Hexadecimal(std::string_view bytes, bool maiusculas) {
+  const char* digitos = maiusculas ? "0123456789ABCDEF" : "0123456789abcdef";
   std::string s;
-  for (unsigned int i = 0; i < n; ++i) {
-    s += hex[md[i] >> 4];
-    s += hex[md[i] & 15];
+  for (unsigned char c : bytes) {
+    s += digitos[c >> 4];
+    s += digitos[c & 15];
   }
   return s;
 }
+
+std::string Md5Hex(std::string_view texto) { return Hexadecimal(Resumo(EVP_md5(), texto)); }
+
+std::string Sha1Hex(std::string_view texto) { return Hexadecimal(Resumo(EVP_sha1(), texto), true); }
 
 std::string HmacSha256(std::string_view chave, std::string_view dados) {
   unsigned char md[EVP_MAX_MD_SIZE];
@@ -122,18 +134,7 @@ std::string HmacSha256(std::string_view chave, std::string_view dados) {
   return std::string(reinterpret_cast<char*>(md), n);
 }
 
-std::string Sha256Hex(std::string_view dados) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_Digest(dados.data(), dados.size(), md, &n, EVP_sha256(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string s;
-  for (unsigned int i = 0; i < n; ++i) {
-    s += hex[md[i] >> 4];
-    s += hex[md[i] & 15];
-  }
-  return s;
-}
+std::string Sha256Hex(std::string_view dados) { return Hexadecimal(Resumo(EVP_sha256(), dados)); }
 
 std::string ManifestoAtualizacao(const TChaveAssinatura& chave, const std::string& versao,
                                  std::string_view conteudo) {
@@ -148,15 +149,7 @@ std::string BytesAleatorios(size_t n) {
   return s;
 }
 
-std::string HexAleatorio(size_t bytes) {
-  static const char hex[] = "0123456789abcdef";
-  std::string s;
-  for (unsigned char c : BytesAleatorios(bytes)) {
-    s += hex[c >> 4];
-    s += hex[c & 15];
-  }
-  return s;
-}
+std::string HexAleatorio(size_t bytes) { return Hexadecimal(BytesAleatorios(bytes)); }
 
 bool IguaisSeguro(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;

@@ -18,7 +18,10 @@ std::string Base64Url(std::string_view dados);  // URL alphabet, no padding
 // Standard or URL alphabet, padding optional; false on any other character.
 bool Base64Decodificar(std::string_view texto, std::string& saida);
 
+// The bytes in hex, two digits a byte, lower case unless asked for upper.
+std::string Hexadecimal(std::string_view bytes, bool maiusculas = false);
 std::string Md5Hex(std::string_view texto);          // lower-case hexadecimal
+std::string Sha1Hex(std::string_view texto);         // upper case, as the NFC-e QR code writes it
 std::string HmacSha256(std::string_view chave, std::string_view dados);
 std::string BytesAleatorios(size_t n);               // from OpenSSL's generator
 std::string HexAleatorio(size_t bytes);              // lower-case hexadecimal

@@ -4,8 +4,6 @@
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
 #include <libxml/xpath.h>
-#include <openssl/evp.h>
-#include <openssl/sha.h>
 
 #include <charconv>
 #include <cmath>
@@ -18,6 +16,7 @@
 #include "formatacao.h"
 #include "nfe.xml.h"
 #include "relogio.h"
+#include "resumo.h"
 
 namespace nfe {
 
@@ -645,28 +644,6 @@ std::string GerarXML(const TNFe& nota) {
 }
 
 // ---------------------------------------------------------- NFC-e QR code
-namespace {
-std::string Sha1Hex(const std::string& texto) {
-  unsigned char d[SHA_DIGEST_LENGTH];
-  SHA1(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), d);
-  static const char* hex = "0123456789ABCDEF";
-  std::string r;
-  for (unsigned char c : d) {
-    r += hex[c >> 4];
-    r += hex[c & 15];
-  }
-  return r;
-}
-std::string HexTexto(const std::string& texto) {
-  static const char* hex = "0123456789abcdef";
-  std::string r;
-  for (unsigned char c : texto) {
-    r += hex[c >> 4];
-    r += hex[c & 15];
-  }
-  return r;
-}
-}  // namespace
 
 std::string QRCodeNFCe(const std::string& urlQRCode, const std::string& chave, int tpAmb, const TCSC& csc, int tpEmis,
                        const std::string& dhEmi, TMoeda vNF, const std::string& digestValue) {
@@ -677,11 +654,11 @@ std::string QRCodeNFCe(const std::string& urlQRCode, const std::string& chave, i
   std::string p = chave + "|2|" + std::to_string(tpAmb);
   if (tpEmis == 9) {
     if (dhEmi.size() < 10 || digestValue.empty()) throw ENFe("QR Code offline sem data ou assinatura");
-    p += "|" + dhEmi.substr(8, 2) + "|" + TextoMoeda(vNF) + "|" + HexTexto(digestValue);
+    p += "|" + dhEmi.substr(8, 2) + "|" + TextoMoeda(vNF) + "|" + Hexadecimal(digestValue);
   }
   p += "|" + id;
   return urlQRCode + (urlQRCode.find('?') == std::string::npos ? "?p=" : "p=") + p + "|" +
-         Sha1Hex(p + Trim(csc.token));
+         ResumoHex(TResumo::SHA1, p + Trim(csc.token), true);
 }
 
 std::string InserirInfNFeSupl(const std::string& xmlAssinado, const std::string& qrCode, const std::string& urlChave) {

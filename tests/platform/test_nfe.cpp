@@ -2,7 +2,6 @@
 // xmllint), the signature (checked with xmlsec1), the NFC-e QR code, the
 // totals check and the nfeProc.
 #include <gtest/gtest.h>
-#include <openssl/sha.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "nfe.h"
 #include "nfe_exemplo.h"
 #include "pasta_temporaria.h"
+#include "utilitarios.h"
 
 using namespace nfe;
 
@@ -221,24 +221,12 @@ TEST_F(NfeDocumento, CodigoDeImpostoDesconhecidoRecusadoComOItem) {
   }
 }
 
-std::string Sha1HexMaiusculo(const std::string& s) {
-  unsigned char d[SHA_DIGEST_LENGTH];
-  SHA1(reinterpret_cast<const unsigned char*>(s.data()), s.size(), d);
-  char b[3];
-  std::string r;
-  for (unsigned char c : d) {
-    std::snprintf(b, sizeof b, "%02X", c);
-    r += b;
-  }
-  return r;
-}
-
 TEST_F(NfeDocumento, QRCodeOnlineEOfflineComHashRecalculado) {
   TNFe nota = NFCeExemplo();
   std::string chave = ChaveAcesso(nota.ide, CNPJ_DEMO);
   std::string online = QRCodeNFCe("https://sefaz.exemplo/qrcode", chave, 2, {"000001", CSC_DEMO});
   std::string p = chave + "|2|2|1";
-  EXPECT_EQ(online, "https://sefaz.exemplo/qrcode?p=" + p + "|" + Sha1HexMaiusculo(p + CSC_DEMO));
+  EXPECT_EQ(online, "https://sefaz.exemplo/qrcode?p=" + p + "|" + devserver::Sha1Hex(p + CSC_DEMO));
 
   nota.ide.tpEmis = 9;
   nota.ide.dhCont = "2026-12-26T10:15:00-03:00";
@@ -247,16 +235,10 @@ TEST_F(NfeDocumento, QRCodeOnlineEOfflineComHashRecalculado) {
   std::string assinado = Assinar(nota);
   std::string digest = DigestValue(assinado);
   ASSERT_EQ(digest.size(), 28u);
-  std::string hexDigest;
-  for (unsigned char c : digest) {
-    char b[3];
-    std::snprintf(b, sizeof b, "%02x", c);
-    hexDigest += b;
-  }
   std::string offline = QRCodeNFCe("https://sefaz.exemplo/qrcode", chave, 2, {"000001", CSC_DEMO}, 9, nota.ide.dhEmi,
                                    nota.total.vNF, digest);
-  p = chave + "|2|2|26|195.90|" + hexDigest + "|1";
-  EXPECT_EQ(offline, "https://sefaz.exemplo/qrcode?p=" + p + "|" + Sha1HexMaiusculo(p + CSC_DEMO));
+  p = chave + "|2|2|26|195.90|" + devserver::Hexadecimal(digest) + "|1";
+  EXPECT_EQ(offline, "https://sefaz.exemplo/qrcode?p=" + p + "|" + devserver::Sha1Hex(p + CSC_DEMO));
   EXPECT_THROW(QRCodeNFCe("https://sefaz.exemplo/qrcode", chave, 2, {"000001", " "}), ENFe);
   EXPECT_EQ(Xmllint(ComQRCode(assinado, nota)), "");
 }

@@ -1,7 +1,5 @@
 #include "venda_fiscal.h"
 
-#include <openssl/sha.h>
-
 #include <cmath>
 #include <cstdio>
 
@@ -9,6 +7,7 @@
 #include "nfe.xml.h"
 #include "nfe_exemplo.h"
 #include "pasta_temporaria.h"
+#include "utilitarios.h"
 
 namespace {
 
@@ -39,18 +38,6 @@ const char* const VENDA = R"({
   "desdobramento": []})";
 
 double Arredonda2(double v) { return std::llround(v * 100 + (v >= 0 ? 1e-9 : -1e-9)) / 100.0; }
-
-std::string Sha1Hex(const std::string& s) {
-  unsigned char d[SHA_DIGEST_LENGTH];
-  SHA1(reinterpret_cast<const unsigned char*>(s.data()), s.size(), d);
-  char b[3];
-  std::string r;
-  for (unsigned char c : d) {
-    std::snprintf(b, sizeof b, "%02X", c);
-    r += b;
-  }
-  return r;
-}
 
 std::string Caminho(const std::string& relativo) {
   std::string r = "//n:infNFe";
@@ -195,7 +182,7 @@ std::vector<std::string> ConferirDocumento(const std::string& xml, const std::st
     std::string parametros = p == std::string::npos ? "" : qr.substr(p + 3);
     size_t ultimo = parametros.rfind('|');
     if (ultimo == std::string::npos || parametros.substr(0, 44) != chave ||
-        Sha1Hex(parametros.substr(0, ultimo) + csc) != parametros.substr(ultimo + 1))
+        devserver::Sha1Hex(parametros.substr(0, ultimo) + csc) != parametros.substr(ultimo + 1))
       erros.push_back("QR code sem o hash do CSC: " + qr);
   }
   return erros;
