@@ -6,13 +6,10 @@
 #include "dialogos.h"
 #include "funcoes.h"
 #include "report.escpos.h"
+#include "sessao.mascaras.h"
 #include "talmera_pdv.sessao.h"
 
 namespace {
-
-std::string Unitario(double v) { return FormatFloat(Sessao->GetMascaraUnitario(false), v); }
-std::string Percentual(double v) { return FormatFloat(Sessao->GetMascaraPercentual(false), v); }
-std::string Totalizador(double v) { return FormatFloat(Sessao->GetMascaraTotalizador(false), v); }
 
 std::string Juntar(TJsonObject o, std::initializer_list<const char*> chaves) {
   std::string r;
@@ -23,13 +20,13 @@ std::string Juntar(TJsonObject o, std::initializer_list<const char*> chaves) {
 TItemDav ItemDav(TJsonObject item, bool mostrarValores) {
   TItemDav i;
   i.codigo = TextoDe(item, "produto_id");
-  i.quantidade = Percentual(NumeroDe(item, "quantidade"));
+  i.quantidade = FormatarPercentual(NumeroDe(item, "quantidade"));
   i.unidade = TextoDe(item, "medida_descricao");
   i.descricao = TextoDe(item, "descricao");
-  i.semDesconto = Unitario(mostrarValores ? NumeroDe(item, "valor_unitario") : 0);
-  i.valorUnitario = Unitario(mostrarValores ? NumeroDe(item, "valor_final") : 0);
-  i.aliquota = Percentual(mostrarValores ? NumeroDe(item, "aliq_desconto") : 0);
-  i.subTotal = Totalizador(mostrarValores ? NumeroDe(item, "vl_produtos") : 0);
+  i.semDesconto = FormatarUnitario(mostrarValores ? NumeroDe(item, "valor_unitario") : 0);
+  i.valorUnitario = FormatarUnitario(mostrarValores ? NumeroDe(item, "valor_final") : 0);
+  i.aliquota = FormatarPercentual(mostrarValores ? NumeroDe(item, "aliq_desconto") : 0);
+  i.subTotal = FormatarTotalizador(mostrarValores ? NumeroDe(item, "vl_produtos") : 0);
   return i;
 }
 

@@ -4,6 +4,7 @@
 
 #include "formatacao.h"
 #include "funcoes.h"
+#include "sessao.mascaras.h"
 #include "talmera_pdv.sessao.h"
 
 // ------------------------------------------------------------ the lines
@@ -119,9 +120,9 @@ void LinhaTextoEValor(TLinhasCupom& l, std::string_view texto, std::string_view 
 
 int ColunasCupom() { return std::max(Sessao->GetColunasImpressora(), 0); }
 
-std::string ComoDinheiro(double v) { return FormatFloat(Sessao->GetMascaraTotalizador(true), v); }
-std::string ComoUnitario(double v) { return FormatFloat(Sessao->GetMascaraUnitario(true), v); }
-std::string ComoQuantidade(double v) { return FormatFloat(Sessao->GetMascaraQuantidade(), v); }
+std::string ComoDinheiro(double v) { return FormatarTotalizador(v, true); }
+std::string ComoUnitario(double v) { return FormatarUnitario(v, true); }
+std::string ComoQuantidade(double v) { return FormatarQuantidade(v); }
 
 std::string ComZeros(int64_t v, int digitos) {
   std::string d = std::to_string(v < 0 ? -v : v);

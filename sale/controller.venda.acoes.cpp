@@ -8,6 +8,7 @@
 #include "funcoes.venda.h"
 #include "model.fiscal.h"
 #include "model.venda.h"
+#include "sessao.mascaras.h"
 #include "talmera_pdv.sessao.h"
 #include "udm.h"
 #include "zub.conexao.h"
@@ -60,9 +61,6 @@ void LimparRetorno() {
   Sessao->RetornoId.clear();
 }
 
-std::string Totalizador(double v) { return FormatFloat(Sessao->GetMascaraTotalizador(false), v); }
-std::string Quantidade(double v) { return FormatFloat(Sessao->GetMascaraQuantidade(), v); }
-
 // Opens the closing screen by name; concluded when it leaves "true" in
 // RetornoId.
 bool EntregarAoFechamento(const char* tela, const TVendaTela& venda, const TTotaisVenda& totais) {
@@ -100,8 +98,8 @@ bool LiberarDivergenciaPreVenda(int64_t vendaId, const std::vector<TItemVendaTel
     diverge = true;
     l.AdicionarLinhaEmBranco();
     l.AdicionarLinha("Itens", i.Descricao, 15);
-    l.AdicionarLinha("Esperado", Quantidade(i.QtdeColetada), 15);
-    l.AdicionarLinha("Registrado", Quantidade(i.Quantidade), 15);
+    l.AdicionarLinha("Esperado", FormatarQuantidade(i.QtdeColetada), 15);
+    l.AdicionarLinha("Registrado", FormatarQuantidade(i.Quantidade), 15);
   }
   if (!diverge) return true;
   l.Executar();
@@ -233,8 +231,8 @@ bool RemoverLinhaVenda(int64_t vendaId, int64_t hibridoId, const std::string& ha
     l.AdicionarLinha("Produto", linha.S("descricao"), 15);
     l.AdicionarLinhaEmBranco();
     l.AdicionarLinha("Codigo Produto", linha.S("produto_id"), 15);
-    l.AdicionarLinha("Valor", Totalizador(linha.F("valor_unitario")), 15);
-    l.AdicionarLinha("Quantidade:", Quantidade(linha.F("quantidade")), 15);
+    l.AdicionarLinha("Valor", FormatarTotalizador(linha.F("valor_unitario")), 15);
+    l.AdicionarLinha("Quantidade:", FormatarQuantidade(linha.F("quantidade")), 15);
   }
   l.Executar();
   if (!l.Liberado) return false;
@@ -281,9 +279,9 @@ bool AlterarPrecoItem(int64_t vendaId, const std::vector<TItemVendaTela>& itens)
   l.AdicionarLinha("Tipo", "Ctral + A ", 15);
   l.AdicionarLinha("Produto", linha.S("descricao"), 15);
   l.AdicionarLinha("Codigo Produto", linha.S("produto_id"), 15);
-  l.AdicionarLinha("Valor", Totalizador(original), 15);
-  l.AdicionarLinha("Novo Valor", Totalizador(linha.F("valor_final")), 15);
-  l.AdicionarLinha("Quantidade:", Quantidade(linha.F("quantidade")), 15);
+  l.AdicionarLinha("Valor", FormatarTotalizador(original), 15);
+  l.AdicionarLinha("Novo Valor", FormatarTotalizador(linha.F("valor_final")), 15);
+  l.AdicionarLinha("Quantidade:", FormatarQuantidade(linha.F("quantidade")), 15);
   l.Executar();
   if (!l.Liberado) return false;
 

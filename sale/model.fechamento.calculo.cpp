@@ -4,12 +4,10 @@
 
 #include "dialogos.h"
 #include "funcoes.h"
+#include "sessao.mascaras.h"
 #include "talmera_pdv.sessao.h"
 
 namespace {
-
-std::string Moeda(double v) { return FormatFloat(Sessao ? Sessao->GetMascaraTotalizador(true) : "R$ #,##0.00", v); }
-std::string Percentual(double v) { return FormatFloat(Sessao ? Sessao->GetMascaraPercentual(false) : "#0.00,", v); }
 
 // x 10000 rounded to an integer, as the plan's Currency steps do.
 double Inteiro(double v) { return std::nearbyint(v); }
@@ -121,12 +119,12 @@ std::string TCalculoFechamento::LinhaPlano(const TPrazoFechamento& p) const {
     v += Inteiro(CalcularPercentual(p.AliqAcrescimo, (TotalPromocao * 10000 + v) / 10000) * 10000);
   double t = Inteiro(Entrega * 10000 + TotalPromocao * 10000 + v) - Inteiro(ValorDesconto * 10000);
   if (p.Crediario && ValorEntrada > 0) {
-    linha = p.DisplayResumo + " ==>  Entrada: " + Moeda(ValorEntrada) + "  (";
+    linha = p.DisplayResumo + " ==>  Entrada: " + FormatarTotalizador(ValorEntrada, true) + "  (";
     t -= Inteiro(ValorEntrada * 10000);
   }
   int n = p.NParcelas > 0 ? p.NParcelas : 1;
-  linha += FormatFloat("00", n) + " x " + Moeda(t / n / 10000) + ")";
-  if (p.AliqAcrescimo > 0) linha += "  Acresc: " + Percentual(p.AliqAcrescimo) + "%";
+  linha += FormatFloat("00", n) + " x " + FormatarTotalizador(t / n / 10000, true) + ")";
+  if (p.AliqAcrescimo > 0) linha += "  Acresc: " + FormatarPercentual(p.AliqAcrescimo) + "%";
   return linha;
 }
 

@@ -8,6 +8,7 @@
 #include "funcoes.venda.h"
 #include "model.fiscal.h"
 #include "model.request.http.h"
+#include "sessao.mascaras.h"
 #include "sqlconector.h"
 #include "talmera_pdv.sessao.h"
 #include "udm.h"
@@ -15,8 +16,6 @@
 #include "zub.conexao.h"
 
 namespace {
-
-std::string Moeda(double v) { return FormatFloat(Sessao->GetMascaraTotalizador(true), v); }
 
 std::vector<TOpcaoLista> Opcoes(const std::string& sql) {
   std::vector<TOpcaoLista> r;
@@ -218,12 +217,12 @@ TResumoFechamento TFechamento::Resumo() const {
     r.Cliente = cliente.AsObject().Ler("nome").AsString();
     r.Cpf = cliente.AsObject().Ler("cpf_cnpj").AsString();
   }
-  r.Total = Moeda(TotalPromocao + TotalSemPromocao);
-  r.Desconto = Moeda(Calculo.ValorDesconto + Calculo.DescontoPrazo);
-  r.Acrescimo = Moeda(Calculo.Acrescimo);
-  r.Entrega = Moeda(Calculo.Entrega);
-  r.Entrada = Moeda(Calculo.ValorEntrada);
-  r.TotalVenda = Moeda(Calculo.TotalGeral);
+  r.Total = FormatarTotalizador(TotalPromocao + TotalSemPromocao, true);
+  r.Desconto = FormatarTotalizador(Calculo.ValorDesconto + Calculo.DescontoPrazo, true);
+  r.Acrescimo = FormatarTotalizador(Calculo.Acrescimo, true);
+  r.Entrega = FormatarTotalizador(Calculo.Entrega, true);
+  r.Entrada = FormatarTotalizador(Calculo.ValorEntrada, true);
+  r.TotalVenda = FormatarTotalizador(Calculo.TotalGeral, true);
   r.Crediario = p && p->Crediario;
   return r;
 }
@@ -343,15 +342,15 @@ void TFechamento::ValidarCrediario() {
     l.AdicionarLinha("Tipo", vencido > 0 ? "Limite Crédito e Inadimplencia" : "Limite Crédito", 15);
     l.AdicionarLinha("IDCliente", ClienteId(), 15);
     l.AdicionarLinha("Cliente", cliente.S("nome"), 15);
-    l.AdicionarLinha("Limite", Moeda(limite), 15);
-    l.AdicionarLinha("Utilizado", Moeda(limite - disponivel), 15);
+    l.AdicionarLinha("Limite", FormatarTotalizador(limite, true), 15);
+    l.AdicionarLinha("Utilizado", FormatarTotalizador(limite - disponivel, true), 15);
     l.AdicionarLinhaEmBranco();
-    l.AdicionarLinha("Limite Disponivel", Moeda(disponivel > 0 ? disponivel : 0), 15);
+    l.AdicionarLinha("Limite Disponivel", FormatarTotalizador(disponivel > 0 ? disponivel : 0, true), 15);
     l.AdicionarLinhaEmBranco();
-    l.AdicionarLinha("Venda Atual", Moeda(venda), 15);
+    l.AdicionarLinha("Venda Atual", FormatarTotalizador(venda, true), 15);
     l.AdicionarLinhaEmBranco();
-    l.AdicionarLinha("Valor Excedido", Moeda(venda - disponivel), 15);
-    if (vencido > 0) l.AdicionarLinha("Valor Vencido", Moeda(vencido), 15);
+    l.AdicionarLinha("Valor Excedido", FormatarTotalizador(venda - disponivel, true), 15);
+    if (vencido > 0) l.AdicionarLinha("Valor Vencido", FormatarTotalizador(vencido, true), 15);
     l.Executar();
     if (!l.Liberado) throw EAbortar();
   } else if (vencido > 0) {
@@ -362,12 +361,12 @@ void TFechamento::ValidarCrediario() {
     l.AdicionarLinha("Tipo", "Inadimplencia", 15);
     l.AdicionarLinha("IDCliente", ClienteId(), 15);
     l.AdicionarLinha("Cliente", cliente.S("nome"), 15);
-    l.AdicionarLinha("Limite", Moeda(limite), 15);
+    l.AdicionarLinha("Limite", FormatarTotalizador(limite, true), 15);
     l.AdicionarLinha("Limite Disponivel", FormatFloat(quantidade, disponivel), 15);
     l.AdicionarLinhaEmBranco();
     l.AdicionarLinha("Valor Vencido", FormatFloat(quantidade, vencido), 15);
     l.AdicionarLinhaEmBranco();
-    l.AdicionarLinha("Venda Atual", Moeda(venda), 15);
+    l.AdicionarLinha("Venda Atual", FormatarTotalizador(venda, true), 15);
     l.Executar();
     if (!l.Liberado) throw EAbortar();
   }

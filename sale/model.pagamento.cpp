@@ -4,6 +4,7 @@
 #include "funcoes.esquema.h"
 #include "funcoes.h"
 #include "model.request.http.h"
+#include "sessao.mascaras.h"
 #include "talmera_pdv.sessao.h"
 #include "valores.h"
 #include "zub.conexao.h"
@@ -16,10 +17,6 @@ const char* const kCampos[] = {"valor",          "display",          "moeda_id",
                                "cheque_cpf_cnpj", "cheque_emitente", "cheque_agencia",   "cheque_conta",
                                "cheque_agencia_digito", "cheque_conta_digito", "chequeBanco", "cheque_vencimento",
                                "cartao_nsu",     "cartao_parcela"};
-
-std::string MascaraComSimbolo() { return Sessao ? Sessao->GetMascaraTotalizador(true) : "R$ #,##0.00"; }
-
-std::string Moeda(Currency c) { return FormatFloat(MascaraComSimbolo(), CurrencyParaDouble(c)); }
 
 std::vector<TOpcaoLista> Lista(const std::string& sql) {
   std::vector<TOpcaoLista> r;
@@ -80,9 +77,10 @@ void TModeloPagamento::AtualizarDisplay() {
 }
 
 std::string TModeloPagamento::TextoDisplay() const {
-  if (ValorTotal_ > ValorPago_) return "Falta pagar " + Moeda(ValorTotal_ - ValorPago_);
+  if (ValorTotal_ > ValorPago_)
+    return "Falta pagar " + FormatarTotalizador(CurrencyParaDouble(ValorTotal_ - ValorPago_), true);
   if (ValorTotal_ == ValorPago_) return "Pago";
-  return "Troco " + Moeda(ValorPago_ - ValorTotal_);
+  return "Troco " + FormatarTotalizador(CurrencyParaDouble(ValorPago_ - ValorTotal_), true);
 }
 
 bool TModeloPagamento::RegistrarDinheiro(double valor, int moedaId, const std::string& moeda) {
@@ -232,7 +230,7 @@ bool TModeloPagamento::RegistrarVale(const std::string& numero, TConsultaVale co
     dialogos().Erro("Vale Credito com valor inválido");
     return false;
   }
-  if (!dialogos().Perguntar("Registrar Vale\rValor:" + FormatFloat(MascaraComSimbolo(), valor))) return false;
+  if (!dialogos().Perguntar("Registrar Vale\rValor:" + FormatarTotalizador(valor, true))) return false;
   if (ParaCurrency(valor) <= 0) {
     dialogos().Erro("Vale crédito com saldo zero ");
     return false;

@@ -3,22 +3,22 @@
 #include <QLineEdit>
 
 #include "funcoes.h"
+#include "sessao.mascaras.h"
 #include "talmera_pdv.sessao.h"
 
 namespace {
 
-QString Dinheiro(double v) { return QString::fromStdString(FormatFloat(Sessao->GetMascaraTotalizador(false), v)); }
-QString Percentual(double v) { return QString::fromStdString(FormatFloat(Sessao->GetMascaraPercentual(false), v)); }
+QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
 void TCamposFechamento::Mostrar(const TCalculoFechamento& c, const TPrazoFechamento* prazo) const {
-  entrega->setText(Dinheiro(c.Entrega));
-  valorDesconto->setText(Dinheiro(c.ValorDesconto));
-  acrescimo->setText(Dinheiro(c.Acrescimo));
-  valorEntrada->setText(Dinheiro(c.CampoEntrada));
-  aliqDesconto->setText(Percentual(c.AliqDesconto));
-  aliqAcrescimo->setText(Percentual(c.AliqAcrescimo));
+  entrega->setText(Q(FormatarTotalizador(c.Entrega)));
+  valorDesconto->setText(Q(FormatarTotalizador(c.ValorDesconto)));
+  acrescimo->setText(Q(FormatarTotalizador(c.Acrescimo)));
+  valorEntrada->setText(Q(FormatarTotalizador(c.CampoEntrada)));
+  aliqDesconto->setText(Q(FormatarPercentual(c.AliqDesconto)));
+  aliqAcrescimo->setText(Q(FormatarPercentual(c.AliqAcrescimo)));
   valorEntrada->setEnabled(prazo && prazo->Crediario);
   bool acrescimoDoPrazo = prazo && prazo->AcrescimoDefault();
   acrescimo->setEnabled(!acrescimoDoPrazo);

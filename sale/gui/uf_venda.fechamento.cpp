@@ -17,6 +17,7 @@
 #include "gui.campos.fechamento.h"
 #include "gui.entertab.h"
 #include "model.fechamento.impressoes.h"
+#include "sessao.mascaras.h"
 #include "talmera_pdv.sessao.h"
 #include "udm.h"
 #include "ui_uf_venda.fechamento.h"
@@ -24,9 +25,6 @@
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-std::string Dinheiro(double v) { return FormatFloat(Sessao->GetMascaraTotalizador(false), v); }
-std::string DinheiroSimbolo(double v) { return FormatFloat(Sessao->GetMascaraTotalizador(true), v); }
 
 TCamposFechamento Campos(Ui::Tf_fechamento& ui) {
   return {ui.ed_entrega, ui.ed_AliqDesconto, ui.ed_valorDesconto, ui.ed_Aliqacrescimo, ui.ed_acrescimo,
@@ -196,10 +194,10 @@ void Tf_fechamento::Mostrar() {
   const TCalculoFechamento& c = fechamento_.Calculo;
   const TPrazoFechamento* p = fechamento_.Prazo();
   Campos(*ui).Mostrar(c, p);
-  ui->lDescontoPadrao->setText(Q(Dinheiro(c.DescontoPrazo)));
-  ui->lTotalGeral->setText(Q(DinheiroSimbolo(fechamento_.TotalSemPromocao)));
-  ui->lPromocao->setText(Q(DinheiroSimbolo(fechamento_.TotalPromocao)));
-  ui->lTotalPagar->setText(Q(DinheiroSimbolo(c.ValorCrediario)));
+  ui->lDescontoPadrao->setText(Q(FormatarTotalizador(c.DescontoPrazo)));
+  ui->lTotalGeral->setText(Q(FormatarTotalizador(fechamento_.TotalSemPromocao, true)));
+  ui->lPromocao->setText(Q(FormatarTotalizador(fechamento_.TotalPromocao, true)));
+  ui->lTotalPagar->setText(Q(FormatarTotalizador(c.ValorCrediario, true)));
 
   ui->gridPrazo->setRowCount(static_cast<int>(fechamento_.Prazos.size()));
   for (size_t i = 0; i < fechamento_.Prazos.size(); ++i) {
@@ -254,7 +252,7 @@ void Tf_fechamento::MostrarResumo() {
     ui->gridCrediario->setItem(l, 0, fixo(parcelas[i].Documento));
     ui->gridCrediario->setItem(l, 1, fixo(std::to_string(parcelas[i].Parcela)));
     ui->gridCrediario->setItem(l, 2, new QTableWidgetItem(Q(FormatDateTime("dd/mm/yyyy", parcelas[i].Vencimento))));
-    ui->gridCrediario->setItem(l, 3, fixo(DinheiroSimbolo(parcelas[i].Valor)));
+    ui->gridCrediario->setItem(l, 3, fixo(FormatarTotalizador(parcelas[i].Valor, true)));
   }
   mostrando_ = false;
 }

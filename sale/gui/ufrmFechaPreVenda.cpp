@@ -11,6 +11,7 @@
 #include "funcoes.h"
 #include "gui.campos.fechamento.h"
 #include "gui.entertab.h"
+#include "sessao.mascaras.h"
 #include "talmera_pdv.sessao.h"
 #include "udm.h"
 #include "ui_ufrmFechaPreVenda.h"
@@ -18,7 +19,6 @@
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string DinheiroSimbolo(double v) { return FormatFloat(Sessao->GetMascaraTotalizador(true), v); }
 
 TCamposFechamento Campos(Ui::TfrmFechaPreVenda& ui) {
   return {ui.ed_entrega, ui.ed_AliqDesconto, ui.ed_valorDesconto, ui.ed_Aliqacrescimo, ui.ed_acrescimo,
@@ -121,10 +121,10 @@ void TfrmFechaPreVenda::Mostrar() {
   const TCalculoFechamento& c = preVenda_.Calculo;
   const TPrazoFechamento* p = preVenda_.Prazo();
   Campos(*ui).Mostrar(c, p);
-  ui->lTotalGeral->setText(Q(DinheiroSimbolo(preVenda_.TotalSemPromocao)));
-  ui->lPromocao->setText(Q(DinheiroSimbolo(preVenda_.TotalPromocao)));
-  ui->lDesconto->setText(Q(FormatFloat(Sessao->GetMascaraTotalizador(false), c.DescontoPrazo)));
-  ui->lTotalPagar->setText(Q(DinheiroSimbolo(c.ValorCrediario)));
+  ui->lTotalGeral->setText(Q(FormatarTotalizador(preVenda_.TotalSemPromocao, true)));
+  ui->lPromocao->setText(Q(FormatarTotalizador(preVenda_.TotalPromocao, true)));
+  ui->lDesconto->setText(Q(FormatarTotalizador(c.DescontoPrazo)));
+  ui->lTotalPagar->setText(Q(FormatarTotalizador(c.ValorCrediario, true)));
   ui->gridPrazo->setRowCount(static_cast<int>(preVenda_.Prazos.size()));
   for (size_t i = 0; i < preVenda_.Prazos.size(); ++i) {
     auto* item = ui->gridPrazo->item(static_cast<int>(i), 0);

@@ -11,6 +11,7 @@
 #include "dialogos_roteiro.h"
 #include "formatacao.h"
 #include "sessao.ganchos.h"
+#include "sessao.mascaras.h"
 #include "sqlconector.h"
 #include "talmera_pdv.sessao.h"
 #include "test_sessao_tabelas.h"
@@ -180,6 +181,28 @@ TEST_F(SessaoTeste, Mascaras) {
 TEST_F(SessaoTeste, MascaraComOFormatadorDoPrograma) {
   EXPECT_EQ(FormatFloat(Sessao->GetMascaraTotalizador(true), 1234.5), "R$ 1.234,50");
   EXPECT_EQ(FormatFloat(Sessao->GetMascaraQuantidade(), 2.5), "2,500");
+}
+
+// Screens and receipts write amounts through these; a routine run with no
+// session (before login) gets two decimal places and "R$".
+TEST_F(SessaoTeste, ValoresNasMascarasDaSessaoOuDuasCasasSemEla) {
+  banco.Executar(
+      "update parametros_venda set casadecimal_totalizador = 3, casadecimal_unitario = 4, casadecimal_quantidade = 0");
+  Sessao->LimparCache();
+  EXPECT_EQ(FormatarTotalizador(1234.5678, true), "R$ 1.234,568");
+  EXPECT_EQ(FormatarTotalizador(-1234.5), "-1.234,500");
+  EXPECT_EQ(FormatarUnitario(2.5, true), "R$ 2,5000");
+  EXPECT_EQ(FormatarQuantidade(2.5), "3");
+  EXPECT_EQ(FormatarPercentual(12.345), "12,35");
+
+  TSessao* sessao = Sessao;
+  Sessao = nullptr;
+  EXPECT_EQ(FormatarTotalizador(1234.5678, true), "R$ 1.234,57");
+  EXPECT_EQ(FormatarTotalizador(1234.5678), "1.234,57");
+  EXPECT_EQ(FormatarUnitario(2.5), "2,50");
+  EXPECT_EQ(FormatarQuantidade(2.5), "2,50");
+  EXPECT_EQ(FormatarPercentual(5, true), "% 5,00");
+  Sessao = sessao;
 }
 
 // The caches hold until LimparCache; the delivery-control flag holds for
