@@ -31,7 +31,7 @@ TRespostaEstoqueFiliais RequisitarEstoqueFiliais(int64_t produtoId, int64_t grad
 
 void MostrarEstoqueFiliais(const TRespostaEstoqueFiliais& resposta) {
   if (resposta.Ok) {
-    dialogos().AbrirModal(kTelaEstoqueFiliais, {{"dados", resposta.Retorno.Stringify()}});
+    dialogos().AbrirModal(kTelaEstoqueFiliais, TJsonObject().Put("dados", resposta.Retorno));
     return;
   }
   dialogos().Erro(resposta.Mensagem("#002 Verifique sua conexão com internet: " + resposta.Texto));

@@ -206,7 +206,7 @@ bool TPessoa::CadastroRapido() {
         std::lock_guard l(Sessao->Trava());
         Sessao->RetornoConfirmacao.clear();
       }
-      bool aberto = dialogos().AbrirModal("TfrmConfirmaCliente", {{"pessoas", duplicados.Stringify()}});
+      bool aberto = dialogos().AbrirModal("TfrmConfirmaCliente", TJsonObject().Put("pessoas", duplicados));
       if (!aberto || Sessao->Ler(Sessao->RetornoConfirmacao) != kRetornoConfirmado) return false;
     } else {
       TConexao c;
@@ -329,7 +329,7 @@ bool LocalizarPessoa(std::string& codigo, std::string& nome, bool apenasColabora
       Sessao->RetornoId.clear();
     }
     dialogos().AbrirModal("TfrmFiltroCliente",
-                          {{"ModoSelecao", "true"}, {"ApenasColaboradores", BoolParaTexto(apenasColaboradores)}});
+                          TJsonObject().Put("ModoSelecao", true).Put("ApenasColaboradores", apenasColaboradores));
     std::string escolhido = Sessao->Ler(Sessao->RetornoId);
     if (!escolhido.empty()) codigo = escolhido;
   }

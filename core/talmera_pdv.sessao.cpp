@@ -409,8 +409,8 @@ TDateTime TSessao::UtcParaLocal(TDateTime utc) { return InstanteParaLocal(UTCPar
 
 // ------------------------------------------------------------ screens
 
-void TSessao::MostrarInfoProduto(const std::string& produtoId) {
-  dialogos().AbrirModal("Tf_produtoInfo", {{"produto_id", produtoId}});
+void TSessao::MostrarInfoProduto(int64_t produtoId) {
+  dialogos().AbrirModal("Tf_produtoInfo", TJsonObject().Put("produto_id", produtoId));
 }
 
 TInfoProduto TSessao::CarregarInfoProduto(const std::string& produtoId) {
@@ -595,7 +595,8 @@ void AbrirSaidaCaixa(TSessao& s, const std::string& tipo) {
     dialogos().Aviso("Caixa Não sincronizado com servidor tente mais tarde...");
     return;
   }
-  dialogos().AbrirModal("Tf_saidaCaixa", {{"Tipo", tipo}, {"CaixaId", s.GetCaixaIdOperador()}});
+  dialogos().AbrirModal("Tf_saidaCaixa",
+                        TJsonObject().Put("Tipo", tipo).Put("CaixaId", StrToIntDef(s.GetCaixaIdOperador(), 0)));
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ class TSessao {
   // ------------------------------------------------ screens
   // Opens the product information screen ("Tf_produtoInfo", argument
   // produto_id), which reads its data through CarregarInfoProduto.
-  void MostrarInfoProduto(const std::string& produtoId);
+  void MostrarInfoProduto(int64_t produtoId);
   TInfoProduto CarregarInfoProduto(const std::string& produtoId);
   // The product's (or variant's, gradeamentoId > 0) stock at the other
   // branches: the request, then the branch-stock window or the failure.

@@ -130,7 +130,7 @@ void TCondicional::Listar(TJsonArray& dados, const std::string& status, const st
 }
 
 bool TCondicional::AbrirEdicao(TJsonObject resultado) {
-  return dialogos().AbrirModal(kTelaCondicional, {{"dados", resultado.Stringify()}});
+  return dialogos().AbrirModal(kTelaCondicional, TJsonObject().Put("dados", resultado));
 }
 
 bool TCondicional::Criar() {
@@ -310,6 +310,6 @@ bool TCondicional::Cancelar() {
 }
 
 void TCondicional::Extornar() {
-  dialogos().AbrirModal(kTelaCondicionalExtorno, {{"id", std::to_string(Id)}});
+  dialogos().AbrirModal(kTelaCondicionalExtorno, TJsonObject().Put("id", Id));
   if (dialogos().Perguntar("Reemprimir")) Imprimir();
 }

@@ -13,7 +13,7 @@ class DialogosSilenciosos : public Dialogos {
                                         bool) override {
     return std::nullopt;
   }
-  bool AbrirModal(const std::string&, const std::map<std::string, std::string>&) override { return false; }
+  bool AbrirModal(const std::string&, const TJsonObject&) override { return false; }
 };
 
 DialogosSilenciosos silenciosos;
@@ -23,6 +23,41 @@ std::mutex travaCursor;
 TGanchosCursor ganchos;
 
 }  // namespace
+
+std::string ArgumentoTexto(const TJsonObject& argumentos, std::string_view nome) {
+  TJsonValor v = argumentos.Ler(nome);
+  return v.IsString() ? v.AsString() : "";
+}
+
+int64_t ArgumentoId(const TJsonObject& argumentos, std::string_view nome, int64_t padrao) {
+  TJsonValor v = argumentos.Ler(nome);
+  return v.IsInteger() ? v.AsInteger() : padrao;
+}
+
+std::string ArgumentoIdTexto(const TJsonObject& argumentos, std::string_view nome) {
+  TJsonValor v = argumentos.Ler(nome);
+  return v.IsInteger() ? std::to_string(v.AsInteger()) : "";
+}
+
+double ArgumentoValor(const TJsonObject& argumentos, std::string_view nome, double padrao) {
+  TJsonValor v = argumentos.Ler(nome);
+  return v.IsNumber() ? v.AsNumber() : padrao;
+}
+
+bool ArgumentoFlag(const TJsonObject& argumentos, std::string_view nome) {
+  TJsonValor v = argumentos.Ler(nome);
+  return v.IsBoolean() && v.AsBoolean();
+}
+
+TJsonObject ArgumentoObjeto(const TJsonObject& argumentos, std::string_view nome) {
+  TJsonValor v = argumentos.Ler(nome);
+  return v.IsObject() ? v.AsObject().Clonar() : TJsonObject();
+}
+
+TJsonArray ArgumentoArray(const TJsonObject& argumentos, std::string_view nome) {
+  TJsonValor v = argumentos.Ler(nome);
+  return v.IsArray() ? v.AsArray().Clonar() : TJsonArray();
+}
 
 Dialogos& dialogos() { return *instalado.load(); }
 

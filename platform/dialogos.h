@@ -6,9 +6,12 @@
 
 #include <exception>
 #include <functional>
-#include <map>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "jsonpack.h"
 
 enum class TTipoMensagem { Erro, Informacao, Aviso, Pergunta };
 
@@ -32,7 +35,9 @@ class Dialogos {
   // Opens a pick dialog (or another modal screen) by its class name, e.g.
   // "TfrmDefinirTabelaPreco"; the screen hands its choice back through the
   // session's RetornoId / RetornoComplemento. False when no such screen exists.
-  virtual bool AbrirModal(const std::string& nomeClasse, const std::map<std::string, std::string>& argumentos = {}) = 0;
+  // The arguments keep their types: ids as integers, flags as Booleans, texts
+  // as texts, lists and records as JSON arrays and objects.
+  virtual bool AbrirModal(const std::string& nomeClasse, const TJsonObject& argumentos = {}) = 0;
   // Whether AbrirModal has a screen of that name (the actions that open it
   // stay disabled until then).
   virtual bool TelaRegistrada(const std::string& nomeClasse) const { (void)nomeClasse; return false; }
@@ -41,6 +46,19 @@ class Dialogos {
   void Informacao(const std::string& t) { Mensagem(TTipoMensagem::Informacao, t); }
   void Aviso(const std::string& t) { Mensagem(TTipoMensagem::Aviso, t); }
 };
+
+// A screen's named argument read with its type. A missing argument, or one of
+// another type, reads as the default (objects and arrays as empty ones; they
+// are copies, so the screen may change them freely).
+std::string ArgumentoTexto(const TJsonObject& argumentos, std::string_view nome);
+int64_t ArgumentoId(const TJsonObject& argumentos, std::string_view nome, int64_t padrao = 0);
+// An id argument in decimal, for the screens that keep ids as text; "" when
+// missing or not an integer.
+std::string ArgumentoIdTexto(const TJsonObject& argumentos, std::string_view nome);
+double ArgumentoValor(const TJsonObject& argumentos, std::string_view nome, double padrao = 0);
+bool ArgumentoFlag(const TJsonObject& argumentos, std::string_view nome);
+TJsonObject ArgumentoObjeto(const TJsonObject& argumentos, std::string_view nome);
+TJsonArray ArgumentoArray(const TJsonObject& argumentos, std::string_view nome);
 
 // The installed implementation; a silent one that answers No until a real one
 // is installed (so a background thread can never block on a dialog).

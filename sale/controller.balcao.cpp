@@ -286,7 +286,7 @@ void TBalcao::PesquisarProdutoBalcao() {
   int64_t codigo = itens_.I("produto_id");
   if (codigo == 0) {
     LimparRetorno();
-    dialogos().AbrirModal("Tf_produtosPesquisa", {{"TabelaPrecoId", std::to_string(tela_.TabelaPrecoId())}});
+    dialogos().AbrirModal("Tf_produtosPesquisa", TJsonObject().Put("TabelaPrecoId", tela_.TabelaPrecoId()));
     std::string escolhido = Retorno(&TSessao::RetornoId);
     if (escolhido.empty()) {
       tela_.SelecionarColuna(kBalcaoCodigo);

@@ -19,9 +19,6 @@ const char* const kTitulo = "Talmera";
 
 std::string Texto(int64_t v) { return std::to_string(v); }
 
-// "1234.5" for the closing screens, which read their totals with a point.
-std::string Numero(double v) { return FloatParaTextoPonto(v); }
-
 void Consultar(TConexao& c, const std::string& sql, const std::map<std::string, TValorSQL>& valores) {
   c.Query.Reiniciar();
   c.Query.SQL.Add(sql);
@@ -65,10 +62,11 @@ void LimparRetorno() {
 // RetornoId.
 bool EntregarAoFechamento(const char* tela, const TVendaTela& venda, const TTotaisVenda& totais) {
   LimparRetorno();
-  std::map<std::string, std::string> argumentos{{"VendaId", Texto(venda.VendaId)},
-                                                {"TotalSemPromocao", Numero(totais.TotalSemPromocao)},
-                                                {"DescontoPrazo", "0"},
-                                                {"TotalPromocao", Numero(totais.TotalPromocao)}};
+  TJsonObject argumentos;
+  argumentos.Put("VendaId", venda.VendaId)
+      .Put("TotalSemPromocao", totais.TotalSemPromocao)
+      .Put("DescontoPrazo", 0.0)
+      .Put("TotalPromocao", totais.TotalPromocao);
   if (!dialogos().AbrirModal(tela, argumentos)) return false;
   return RetornoEscolhido() == "true";
 }
@@ -315,7 +313,7 @@ bool AlterarCliente(int64_t vendaId, TJsonObject cabecalho) {
   if (modalidade == 3 || modalidade == 4)
     MostrarErroAbortar("Cliente não pode ser alterado em conversão de condicional/reserva");
   LimparRetorno();
-  dialogos().AbrirModal("TfrmFiltroCliente", {{"ModoSelecao", "true"}});
+  dialogos().AbrirModal("TfrmFiltroCliente", TJsonObject().Put("ModoSelecao", true));
   std::string escolha = RetornoEscolhido();
   if (escolha.empty()) return false;
   GravarClienteVenda(vendaId, escolha);

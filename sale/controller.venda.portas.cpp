@@ -19,7 +19,7 @@ void RecusarEmPreVenda() {
   if (Sessao->IsPreVendaPadrao()) MostrarErroAbortar(kMensagemPreVenda);
 }
 
-void AbrirPorNome(const char* tela, const std::map<std::string, std::string>& argumentos = {}) {
+void AbrirPorNome(const char* tela, const TJsonObject& argumentos = {}) {
   dialogos().AbrirModal(tela, argumentos);
 }
 
@@ -92,23 +92,23 @@ bool ExecutarAcaoCaixa(TAcaoCaixa acao, const TContextoCaixa& contexto) {
   return d.Recarregar;
 }
 
-std::string ClienteHistorico(const TJsonObject& cabecalho) {
+int64_t ClienteHistorico(const TJsonObject& cabecalho) {
   int64_t id = StrToIntDef(Trim(cabecalho.Ler("cliente_id").AsString()), 0);
-  return id > 0 ? std::to_string(id) : "1";
+  return id > 0 ? id : 1;
 }
 
 void AbrirHistorico(const TJsonObject& cabecalho) {
-  AbrirPorNome("Tf_historico", {{"ClienteId", ClienteHistorico(cabecalho)}});
+  AbrirPorNome("Tf_historico", TJsonObject().Put("ClienteId", ClienteHistorico(cabecalho)));
 }
 
 void AbrirHistoricoItem(const TJsonObject& cabecalho, int64_t produtoId) {
   AbrirPorNome("Tf_historicoItem",
-               {{"ProdutoId", std::to_string(produtoId)}, {"ClienteId", ClienteHistorico(cabecalho)}});
+               TJsonObject().Put("ProdutoId", produtoId).Put("ClienteId", ClienteHistorico(cabecalho)));
 }
 
 void AbrirInfoProduto(int64_t produtoId) {
   if (produtoId == 0) return;
-  Sessao->MostrarInfoProduto(std::to_string(produtoId));
+  Sessao->MostrarInfoProduto(produtoId);
 }
 
 void AbrirConsultaPreco() { AbrirPorNome("TfrmConsultaPreco"); }
@@ -116,7 +116,7 @@ void AbrirCondicional() { AbrirPorNome("Tfrm_CondicionalFIltrar"); }
 
 void ImportarCondicional(int64_t vendaId, bool balcao) {
   AbrirPorNome("Tf_selecionaItensCondicional",
-               {{"venda_id", std::to_string(vendaId)}, {"balcao", balcao ? "true" : "false"}});
+               TJsonObject().Put("venda_id", vendaId).Put("balcao", balcao));
 }
 void AbrirDevolucao() { AbrirPorNome("Tf_devolucaoFiltrar"); }
 
@@ -138,7 +138,7 @@ void VerCustoVenda(int64_t vendaId) {
   l.AdicionarLinha("Tipo", "Analise Custos de Produto ", 15);
   l.Executar();
   if (!l.Liberado) return;
-  AbrirPorNome("Tf_vendaCusto", {{"VendaId", std::to_string(vendaId)}});
+  AbrirPorNome("Tf_vendaCusto", TJsonObject().Put("VendaId", vendaId));
 }
 
 bool ImportarPreVenda() {

@@ -40,9 +40,9 @@ TDecisaoCaixa DecidirCaixa(TAcaoCaixa acao, const TContextoCaixa& contexto);
 bool ExecutarAcaoCaixa(TAcaoCaixa acao, const TContextoCaixa& contexto);
 
 // The customer that the history screens get: the header's cliente_id, or
-// "1" (the default consumer) when the sale has none (a customer registered
+// 1 (the default consumer) when the sale has none (a customer registered
 // offline, or no sale).
-std::string ClienteHistorico(const TJsonObject& cabecalho);
+int64_t ClienteHistorico(const TJsonObject& cabecalho);
 
 // The doors. Each opens its screen modally by name; the money doors refuse
 // on a pre-sale terminal with kMensagemPreVenda.

@@ -149,13 +149,13 @@ TEscolhaProduto LerEscolha() {
 
 TEscolhaProduto AbrirPesquisaProdutos(int tabelaPrecoId) {
   LimparEscolha();
-  dialogos().AbrirModal("Tf_produtosPesquisa", {{"TabelaPrecoId", std::to_string(tabelaPrecoId)}});
+  dialogos().AbrirModal("Tf_produtosPesquisa", TJsonObject().Put("TabelaPrecoId", tabelaPrecoId));
   return LerEscolha();
 }
 
 TEscolhaProduto EscolherVarianteProduto(const TJsonArray& variantes) {
   LimparEscolha();
-  dialogos().AbrirModal("Tf_produtosPesquisaSelecao", {{"itens", variantes.Stringify()}});
+  dialogos().AbrirModal("Tf_produtosPesquisaSelecao", TJsonObject().Put("itens", variantes));
   return LerEscolha();
 }
 

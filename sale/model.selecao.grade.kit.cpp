@@ -85,16 +85,16 @@ bool EscolherGradeLinhaKit(TJsonObject linha) {
     dialogos().Erro(kMsgItemSemGrade);
     return false;
   }
-  std::string produtoId = std::to_string(linha.I("produto_id"));
+  int64_t produtoId = linha.I("produto_id");
   {
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoId.clear();
     Sessao->RetornoComplemento.clear();
   }
-  dialogos().AbrirModal("TfrmSelecaoGradeKitItens", {{"produto_id", produtoId}});
+  dialogos().AbrirModal("TfrmSelecaoGradeKitItens", TJsonObject().Put("produto_id", produtoId));
   int64_t grade = StrToIntDef(Trim(Sessao->Ler(Sessao->RetornoComplemento)), 0);
   if (grade <= 0) return false;
-  TJsonArray variantes = CarregarVariantes(produtoId);
+  TJsonArray variantes = CarregarVariantes(std::to_string(produtoId));
   TJsonObject escolhida;
   for (int i = 0; i < variantes.Count(); ++i)
     if (variantes.O(i).I("grade_id") == grade) escolhida = variantes.O(i);

@@ -676,8 +676,8 @@ bool EscolherProdutoVenda(TJsonArray produtos) {
     r.Put("valor", Arredondar(Sessao->GetCasasDecimaisUnitario(), p.F("valor")));
   }
   LimparRetorno();
-  dialogos().AbrirModal(kTelaSelecaoProduto, {{"itens", lista.Stringify()},
-                                               {"status", kRodapeSelecao + std::to_string(lista.Count())}});
+  dialogos().AbrirModal(kTelaSelecaoProduto, TJsonObject().Put("itens", lista).Put(
+                                                 "status", kRodapeSelecao + std::to_string(lista.Count())));
   return !RetornoId().empty();
 }
 

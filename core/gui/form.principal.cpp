@@ -234,7 +234,7 @@ void TfrmPrincipal::AplicarModoJanela(QWidget* tela, int janela) {
 
 void TfrmPrincipal::ac_vendaExecute() {
   if (!ValidarAberturaVenda()) return;
-  dialogos().AbrirModal(kTelaVenda, {{"janela", std::to_string(Sessao->GetJanela())}});
+  dialogos().AbrirModal(kTelaVenda, TJsonObject().Put("janela", Sessao->GetJanela()));
 }
 
 void TfrmPrincipal::AbrirTela(const char* nomeClasse) {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "dialogos.h"
 #include "dialogos.qt.h"
 #include "form.login.h"
 #include "formularios.qt.h"
@@ -16,19 +17,16 @@
 
 // Each screen of core/ that logic opens by name adds one line here.
 void RegistrarFormulariosCore() {
-  // Arguments ModoSelecao and ApenasColaboradores ("true"/"false"); the
-  // pick goes back in TSessao.RetornoId.
-  TDialogosQt::Registrar("TfrmFiltroCliente", [](const std::map<std::string, std::string>& a) {
-    AbrirFormModal<TfrmFiltroCliente>(Argumento(a, "ModoSelecao") == "true",
-                                      Argumento(a, "ApenasColaboradores") == "true");
+  // Arguments ModoSelecao and ApenasColaboradores (Booleans); the pick goes
+  // back in TSessao.RetornoId.
+  TDialogosQt::Registrar("TfrmFiltroCliente", [](const TJsonObject& a) {
+    AbrirFormModal<TfrmFiltroCliente>(ArgumentoFlag(a, "ModoSelecao"), ArgumentoFlag(a, "ApenasColaboradores"));
   });
   TDialogosQt::Registrar("TfrmVendedorListar",
-                         [](const std::map<std::string, std::string>&) { AbrirFormModal<TfrmVendedorListar>(); });
-  // Argument pessoas: the JSON array of the people already on the phone.
-  TDialogosQt::Registrar("TfrmConfirmaCliente", [](const std::map<std::string, std::string>& a) {
-    TJsonArray pessoas;
-    TJsonArray::TentarParse(Argumento(a, "pessoas"), pessoas);
-    if (AbrirFormModal<TfrmConfirmaCliente>(pessoas) == QDialog::Accepted) {
+                         [](const TJsonObject&) { AbrirFormModal<TfrmVendedorListar>(); });
+  // Argument pessoas: the array of the people already on the phone.
+  TDialogosQt::Registrar("TfrmConfirmaCliente", [](const TJsonObject& a) {
+    if (AbrirFormModal<TfrmConfirmaCliente>(ArgumentoArray(a, "pessoas")) == QDialog::Accepted) {
       std::lock_guard l(Sessao->Trava());
       Sessao->RetornoConfirmacao = kRetornoConfirmado;
     }

@@ -6,15 +6,6 @@
 #ifndef CORE_GUI_REGISTRO_H
 #define CORE_GUI_REGISTRO_H
 
-#include <map>
-#include <string>
-
 void RegistrarFormulariosCore();
-
-// The named argument of a screen opened by name; empty when absent.
-inline std::string Argumento(const std::map<std::string, std::string>& argumentos, const std::string& nome) {
-  auto it = argumentos.find(nome);
-  return it == argumentos.end() ? "" : it->second;
-}
 
 #endif

@@ -76,7 +76,7 @@ TfrmLiberacao::TfrmLiberacao(TDialogoLiberacao& dialogo, QWidget* parent)
 
 TfrmLiberacao::~TfrmLiberacao() { dialogo_.Ligar(nullptr); }
 
-void TfrmLiberacao::AbrirModal(const std::map<std::string, std::string>&) {
+void TfrmLiberacao::AbrirModal(const TJsonObject&) {
   tLiberacao* liberacao = LiberacaoEmExibicao();
   if (!liberacao) return;
   TfrmLiberacao form(liberacao->Dialogo(), QApplication::activeWindow());

@@ -7,11 +7,11 @@
 #define CORE_VIEW_LIBERACAO_H
 
 #include <QDialog>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "controller.liberacao.h"
+#include "jsonpack.h"
 
 namespace Ui {
 class TfrmLiberacao;
@@ -25,7 +25,7 @@ class TfrmLiberacao : public QDialog, public TJanelaLiberacao {
 
   // The screen of the request being executed, shown modally and centred on
   // the main window.
-  static void AbrirModal(const std::map<std::string, std::string>& argumentos);
+  static void AbrirModal(const TJsonObject& argumentos);
 
   void Atualizar() override;
   void Focar(TCampoLiberacao campo) override;

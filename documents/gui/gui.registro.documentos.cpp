@@ -2,10 +2,10 @@
 
 #include <exception>
 
+#include "dialogos.h"
 #include "dialogos.qt.h"
 #include "formularios.qt.h"
 #include "funcoes.h"
-#include "gui.registro.h"
 #include "jsonpack.h"
 #include "report.boleto.h"
 #include "report.dav.custom.h"
@@ -41,13 +41,6 @@ bool ImprimirDavEscolhido(const TJsonObject& venda, const TJsonObject& escolha) 
   }
 }
 
-// The argument dados: the instalment data as JSON text.
-TJsonObject Dados(const std::map<std::string, std::string>& argumentos) {
-  TJsonObject dados;
-  TJsonObject::TentarParse(Argumento(argumentos, "dados"), dados);
-  return dados;
-}
-
 }  // namespace
 
 // Each screen of documents/ opened by name, and each hook that shows a
@@ -67,12 +60,13 @@ void RegistrarFormulariosDocumentos() {
     return TfrmCarneReport().Visualizar(MontarDadosPromissoria(venda));
   };
   TDialogosQt::Registrar("Tf_configPrinter",
-                         [](const std::map<std::string, std::string>&) { AbrirFormModal<Tf_configPrinter>(); });
+                         [](const TJsonObject&) { AbrirFormModal<Tf_configPrinter>(); });
   // Argument dados: the instalment data (MontarDadosPromissoria's object or
-  // the server's booklet reply) as JSON text. The preview is modal.
-  TDialogosQt::Registrar("TfrmPromissoriaReport", [](const std::map<std::string, std::string>& a) {
-    TfrmPromissoriaReport().Visualizar(Dados(a));
+  // the server's booklet reply). The preview is modal.
+  TDialogosQt::Registrar("TfrmPromissoriaReport", [](const TJsonObject& a) {
+    TfrmPromissoriaReport().Visualizar(ArgumentoObjeto(a, "dados"));
   });
-  TDialogosQt::Registrar("TfrmCarneReport",
-                         [](const std::map<std::string, std::string>& a) { TfrmCarneReport().Visualizar(Dados(a)); });
+  TDialogosQt::Registrar("TfrmCarneReport", [](const TJsonObject& a) {
+    TfrmCarneReport().Visualizar(ArgumentoObjeto(a, "dados"));
+  });
 }

@@ -1,8 +1,8 @@
 #include "gui.registro.operacoes.h"
 
+#include "dialogos.h"
 #include "dialogos.qt.h"
 #include "formularios.qt.h"
-#include "gui.registro.h"
 #include "controller.condicional.h"
 #include "model.condicional.faturar.h"
 #include "controller.crediario.h"
@@ -27,22 +27,22 @@
 // Each screen of operations/ that logic opens by name adds one line here.
 void RegistrarFormulariosOperacoes() {
   // Argument ClienteId: the sale's customer (1, the walk-in consumer, when none).
-  TDialogosQt::Registrar("Tf_historico", [](const std::map<std::string, std::string>& a) {
-    AbrirFormModal<Tf_historico>(Argumento(a, "ClienteId"));
+  TDialogosQt::Registrar("Tf_historico", [](const TJsonObject& a) {
+    AbrirFormModal<Tf_historico>(ArgumentoIdTexto(a, "ClienteId"));
   });
   // Arguments Tipo ("sangria" or "suprimento") and CaixaId (the till's server id).
-  TDialogosQt::Registrar("Tf_saidaCaixa", [](const std::map<std::string, std::string>& a) {
-    AbrirFormModal<Tf_saidaCaixa>(Argumento(a, "Tipo"), Argumento(a, "CaixaId"));
+  TDialogosQt::Registrar("Tf_saidaCaixa", [](const TJsonObject& a) {
+    AbrirFormModal<Tf_saidaCaixa>(ArgumentoTexto(a, "Tipo"), ArgumentoIdTexto(a, "CaixaId"));
   });
   TDialogosQt::Registrar("Tf_fechamentoCaixa",
-                         [](const std::map<std::string, std::string>&) { AbrirFormModal<Tf_fechamentoCaixa>(); });
+                         [](const TJsonObject&) { AbrirFormModal<Tf_fechamentoCaixa>(); });
   TDialogosQt::Registrar("Tf_devolucaoFiltrar",
-                         [](const std::map<std::string, std::string>&) { AbrirFormModal<Tf_devolucaoFiltrar>(); });
+                         [](const TJsonObject&) { AbrirFormModal<Tf_devolucaoFiltrar>(); });
   TDialogosQt::Registrar("Tf_devolucaoCriar",
-                         [](const std::map<std::string, std::string>&) { AbrirFormModal<Tf_devolucaoCriar>(); });
+                         [](const TJsonObject&) { AbrirFormModal<Tf_devolucaoCriar>(); });
   // Argument produto: the product text searched at once; the sale id goes back in RetornoId.
-  TDialogosQt::Registrar("Tf_devolucaoLocalizaVenda", [](const std::map<std::string, std::string>& a) {
-    AbrirFormModal<Tf_devolucaoLocalizaVenda>(Argumento(a, "produto"));
+  TDialogosQt::Registrar("Tf_devolucaoLocalizaVenda", [](const TJsonObject& a) {
+    AbrirFormModal<Tf_devolucaoLocalizaVenda>(ArgumentoTexto(a, "produto"));
   });
   // The item selection of a return, shown on the return being built.
   TDevolucao::TelaSelecao = [](TDevolucao& devolucao) {
@@ -51,36 +51,34 @@ void RegistrarFormulariosOperacoes() {
     tela.exec();
   };
   TDialogosQt::Registrar("TfrmDevolucaoSemOrigem",
-                         [](const std::map<std::string, std::string>&) { AbrirFormModal<TfrmDevolucaoSemOrigem>(); });
+                         [](const TJsonObject&) { AbrirFormModal<TfrmDevolucaoSemOrigem>(); });
   TDialogosQt::Registrar("Tfrm_CondicionalFIltrar",
-                         [](const std::map<std::string, std::string>&) { AbrirFormModal<Tfrm_CondicionalFIltrar>(); });
-  // Argument dados: the conditional as the server returned it (JSON).
-  TDialogosQt::Registrar(kTelaCondicional, [](const std::map<std::string, std::string>& a) {
-    TJsonObject dados;
-    TJsonObject::TentarParse(Argumento(a, "dados"), dados);
-    AbrirFormModal<Tf_condicional>(dados);
+                         [](const TJsonObject&) { AbrirFormModal<Tfrm_CondicionalFIltrar>(); });
+  // Argument dados: the conditional as the server returned it.
+  TDialogosQt::Registrar(kTelaCondicional, [](const TJsonObject& a) {
+    AbrirFormModal<Tf_condicional>(ArgumentoObjeto(a, "dados"));
   });
   // Argument id: the conditional whose items are given back.
-  TDialogosQt::Registrar(kTelaCondicionalExtorno, [](const std::map<std::string, std::string>& a) {
+  TDialogosQt::Registrar(kTelaCondicionalExtorno, [](const TJsonObject& a) {
     Tf_condicionalExtorno tela;
-    tela.CarregarCondicional(Argumento(a, "id"));
+    tela.CarregarCondicional(ArgumentoIdTexto(a, "id"));
     tela.setSizeGripEnabled(true);
     CentralizarNaJanelaPrincipal(&tela);
     tela.exec();
   });
-  // Argument itens: the candidates (JSON array); the pick goes back in
+  // Argument itens: the candidates (an array); the pick goes back in
   // TSessao.RetornoId (product) and RetornoComplemento (grade).
-  TDialogosQt::Registrar(kTelaCondicionalGrade, [](const std::map<std::string, std::string>& a) {
-    AbrirFormModal<TfrmCondicionalSeleciona>(Argumento(a, "itens"));
+  TDialogosQt::Registrar(kTelaCondicionalGrade, [](const TJsonObject& a) {
+    AbrirFormModal<TfrmCondicionalSeleciona>(ArgumentoArray(a, "itens").Stringify());
   });
-  // Arguments venda_id (0: no draft open) and balcao ("true" at the counter).
+  // Arguments venda_id (0: no draft open) and balcao (true at the counter).
   TDialogosQt::Registrar(kTelaFaturarCondicional, Tf_selecionaItensCondicional::AbrirModal);
   TDialogosQt::Registrar("Tf_crediario",
-                         [](const std::map<std::string, std::string>&) { AbrirFormModal<Tf_crediario>(); });
+                         [](const TJsonObject&) { AbrirFormModal<Tf_crediario>(); });
   TDialogosQt::Registrar("Tf_pendente",
-                         [](const std::map<std::string, std::string>&) { AbrirFormModal<Tf_pendente>(); });
+                         [](const TJsonObject&) { AbrirFormModal<Tf_pendente>(); });
   // The payment window of the settlement LiquidacaoEmExibicao().
-  TDialogosQt::Registrar("Tf_liquidacao", [](const std::map<std::string, std::string>&) {
+  TDialogosQt::Registrar("Tf_liquidacao", [](const TJsonObject&) {
     if (TLiquidacao* l = LiquidacaoEmExibicao()) AbrirFormModal<Tf_liquidacao>(*l);
   });
 }

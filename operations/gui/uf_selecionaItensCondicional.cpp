@@ -11,7 +11,6 @@
 #include "formatacao.h"
 #include "formularios.qt.h"
 #include "gui.condicional.h"
-#include "gui.registro.h"
 #include "talmera_pdv.sessao.h"
 #include "ui_uf_selecionaItensCondicional.h"
 
@@ -104,12 +103,12 @@ void Tf_selecionaItensCondicional::Confirmar() {
   if (fechar) accept();
 }
 
-void Tf_selecionaItensCondicional::AbrirModal(const std::map<std::string, std::string>& argumentos) {
+void Tf_selecionaItensCondicional::AbrirModal(const TJsonObject& argumentos) {
   std::atomic<bool> parar{false};
   std::optional<TImportacaoCondicional> importacao;
   try {
-    importacao = PrepararImportacaoCondicional(StrToIntDef(Argumento(argumentos, "venda_id"), 0),
-                                               Argumento(argumentos, "balcao") == "true", RemotoDaTela(&parar));
+    importacao = PrepararImportacaoCondicional(ArgumentoId(argumentos, "venda_id"),
+                                               ArgumentoFlag(argumentos, "balcao"), RemotoDaTela(&parar));
   } catch (const EAbortar&) {
     return;
   } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "jsonpack.h"
 #include "model.condicional.faturar.h"
 
 class TModeloLinhasJson;
@@ -30,7 +31,7 @@ class Tf_selecionaItensCondicional : public QDialog {
 
   // The whole import of the sale screen's Ctrl+I (arguments venda_id and
   // balcao): the checks, the prompt, this screen.
-  static void AbrirModal(const std::map<std::string, std::string>& argumentos);
+  static void AbrirModal(const TJsonObject& argumentos);
 
  protected:
   void showEvent(QShowEvent* e) override;

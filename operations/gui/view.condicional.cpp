@@ -175,7 +175,9 @@ void Tf_condicional::AdicionarProduto(const std::string& codigo, const std::stri
         Sessao->RetornoId.clear();
         Sessao->RetornoComplemento.clear();
       }
-      dialogos().AbrirModal(kTelaCondicionalGrade, {{"itens", c.Retorno}});
+      TJsonArray candidatos;
+      TJsonArray::TentarParse(c.Retorno, candidatos);
+      dialogos().AbrirModal(kTelaCondicionalGrade, TJsonObject().Put("itens", candidatos));
       std::string produto, variante;
       {
         std::lock_guard l(Sessao->Trava());
@@ -206,7 +208,7 @@ void Tf_condicional::BuscarProduto() {
     Sessao->RetornoId.clear();
     Sessao->RetornoComplemento.clear();
   }
-  dialogos().AbrirModal("Tf_produtosPesquisa", {{"TabelaPrecoId", DadosCondicional.Ler("tabela_preco_id").AsString()}});
+  dialogos().AbrirModal("Tf_produtosPesquisa", TJsonObject().Put("TabelaPrecoId", StrToIntDef(DadosCondicional.Ler("tabela_preco_id").AsString(), 0)));
   std::string produto, variante;
   {
     std::lock_guard l(Sessao->Trava());

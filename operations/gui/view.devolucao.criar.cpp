@@ -115,7 +115,7 @@ void Tf_devolucaoCriar::LocalizarPorProduto() {
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoId.clear();
   }
-  dialogos().AbrirModal("Tf_devolucaoLocalizaVenda", {{"produto", ui->ed_produtoID->text().toStdString()}});
+  dialogos().AbrirModal("Tf_devolucaoLocalizaVenda", TJsonObject().Put("produto", ui->ed_produtoID->text().toStdString()));
   std::string venda;
   {
     std::lock_guard l(Sessao->Trava());

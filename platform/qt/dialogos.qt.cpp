@@ -73,7 +73,7 @@ std::optional<std::string> TDialogosQt::PedirTexto(const std::string& titulo, co
   return r.toStdString();
 }
 
-bool TDialogosQt::AbrirModal(const std::string& nomeClasse, const std::map<std::string, std::string>& argumentos) {
+bool TDialogosQt::AbrirModal(const std::string& nomeClasse, const TJsonObject& argumentos) {
   TFabricaModal f;
   {
     std::lock_guard l(travaRegistro);

@@ -12,7 +12,7 @@
 
 class QWidget;
 
-using TFabricaModal = std::function<void(const std::map<std::string, std::string>&)>;
+using TFabricaModal = std::function<void(const TJsonObject&)>;
 
 class TDialogosQt : public Dialogos {
  public:
@@ -20,7 +20,7 @@ class TDialogosQt : public Dialogos {
   bool Perguntar(const std::string& texto, TTipoMensagem tipo, const std::string& titulo) override;
   std::optional<std::string> PedirTexto(const std::string& titulo, const std::string& rotulo,
                                         const std::string& inicial, bool oculto) override;
-  bool AbrirModal(const std::string& nomeClasse, const std::map<std::string, std::string>& argumentos) override;
+  bool AbrirModal(const std::string& nomeClasse, const TJsonObject& argumentos) override;
   bool TelaRegistrada(const std::string& nomeClasse) const override { return Registrado(nomeClasse); }
 
   // A screen the logic may open by name; it runs modally inside the call.

@@ -515,9 +515,9 @@ void Tform_venda::ac_filtroProdutosExecute() {
     Sessao->RetornoId.clear();
     Sessao->RetornoComplemento.clear();
   }
-  std::map<std::string, std::string> argumentos;
+  TJsonObject argumentos;
   int64_t tabela = venda_.CabecalhoVenda.Ler("tabela_id").AsInteger();
-  if (tabela > 0) argumentos["TabelaPrecoId"] = std::to_string(tabela);
+  if (tabela > 0) argumentos.Put("TabelaPrecoId", tabela);
   dialogos().AbrirModal("Tf_produtosPesquisa", argumentos);
   std::string escolhido = Trim(Sessao->Ler(Sessao->RetornoId));
   if (escolhido.empty()) return;

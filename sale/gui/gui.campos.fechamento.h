@@ -4,12 +4,12 @@
 #ifndef SALE_GUI_CAMPOS_FECHAMENTO_H
 #define SALE_GUI_CAMPOS_FECHAMENTO_H
 
-#include <charconv>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "dialogos.h"
+#include "jsonpack.h"
 #include "model.fechamento.calculo.h"
 #include "talmera_pdv.sessao.h"
 
@@ -33,29 +33,18 @@ struct TCamposFechamento {
 // The field's amount, 0 when it does not read as one.
 double LerValorCampo(QLineEdit* campo);
 
-// Opens a closing form modally on the sale its opener names (VendaId,
-// TotalSemPromocao and TotalPromocao, amounts with a decimal point);
-// TSessao.RetornoId reads "true" afterwards when the sale was concluded.
-// An amount with a decimal point, whatever the machine's locale (strtod
-// would stop at the point under a Portuguese one); 0 when unreadable.
-inline double LerValorPonto(const std::string& texto) {
-  double v = 0;
-  std::from_chars(texto.data(), texto.data() + texto.size(), v);
-  return v;
-}
-
+// Opens a closing form modally on the sale its opener names (VendaId, and
+// the amounts TotalSemPromocao and TotalPromocao); TSessao.RetornoId reads
+// "true" afterwards when the sale was concluded.
 template <class TFormFechamento>
-void AbrirFechamentoModal(const std::map<std::string, std::string>& argumentos) {
-  auto arg = [&](const char* nome) {
-    auto it = argumentos.find(nome);
-    return it == argumentos.end() ? std::string() : it->second;
-  };
+void AbrirFechamentoModal(const TJsonObject& argumentos) {
   {
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoId.clear();
   }
-  auto form = std::make_unique<TFormFechamento>(arg("VendaId"), LerValorPonto(arg("TotalSemPromocao")),
-                                                LerValorPonto(arg("TotalPromocao")));
+  auto form = std::make_unique<TFormFechamento>(ArgumentoIdTexto(argumentos, "VendaId"),
+                                                ArgumentoValor(argumentos, "TotalSemPromocao"),
+                                                ArgumentoValor(argumentos, "TotalPromocao"));
   form->exec();
   if (form->Concluida()) {
     std::lock_guard l(Sessao->Trava());

@@ -1,10 +1,10 @@
 #include "gui.registro.venda.h"
 
+#include "dialogos.h"
 #include "dialogos.qt.h"
 #include "f_venda.h"
 #include "formatacao.h"
 #include "formularios.qt.h"
-#include "gui.registro.h"
 #include "jsonpack.h"
 #include "model.selecao.grade.kit.h"
 #include "uFrmSelecaoGradeKit.h"
@@ -24,9 +24,9 @@
 
 // Each screen of sale/ that logic opens by name adds one line here.
 void RegistrarFormulariosVenda() {
-  // Argument janela: the window mode of the printer settings.
-  TDialogosQt::Registrar("Tform_venda", [](const std::map<std::string, std::string>& a) {
-    Tform_venda::Abrir(static_cast<int>(StrToIntDef(Argumento(a, "janela"), -1)));
+  // Argument janela: the window mode of the printer settings (-1 when absent).
+  TDialogosQt::Registrar("Tform_venda", [](const TJsonObject& a) {
+    Tform_venda::Abrir(static_cast<int>(ArgumentoId(a, "janela", -1)));
   });
   // Arguments VendaId, TotalSemPromocao, TotalPromocao; "true" in RetornoId when concluded.
   TDialogosQt::Registrar("Tf_fechamento", Tf_fechamento::AbrirModal);
@@ -36,36 +36,34 @@ void RegistrarFormulariosVenda() {
   TDialogosQt::Registrar("TfrmImportarPreVenda", TfrmImportarPreVenda::AbrirModal);
   // Argument TabelaPrecoId (0: the terminal's table); the pick goes back in
   // TSessao.RetornoId and, for a grade variant, RetornoComplemento.
-  TDialogosQt::Registrar("Tf_produtosPesquisa", [](const std::map<std::string, std::string>& a) {
-    AbrirFormModal<Tf_produtosPesquisa>(static_cast<int>(StrToIntDef(Argumento(a, "TabelaPrecoId"), 0)));
+  TDialogosQt::Registrar("Tf_produtosPesquisa", [](const TJsonObject& a) {
+    AbrirFormModal<Tf_produtosPesquisa>(static_cast<int>(ArgumentoId(a, "TabelaPrecoId")));
   });
   // The document type of a new counter sale (3 or 4) goes back in RetornoId.
   TDialogosQt::Registrar("Tf_tipoDocumento", Tf_tipoDocumento::AbrirModal);
-  // Argument itens: the JSON array of the variants to choose from.
-  TDialogosQt::Registrar("Tf_produtosPesquisaSelecao", [](const std::map<std::string, std::string>& a) {
-    TJsonArray itens;
-    TJsonArray::TentarParse(Argumento(a, "itens"), itens);
-    AbrirFormModal<Tf_produtosPesquisaSelecao>(itens);
+  // Argument itens: the array of the variants to choose from.
+  TDialogosQt::Registrar("Tf_produtosPesquisaSelecao", [](const TJsonObject& a) {
+    AbrirFormModal<Tf_produtosPesquisaSelecao>(ArgumentoArray(a, "itens"));
   });
   // The rows are KitEmSelecao(), edited in place; a confirmed kit leaves
   // kKitConfirmado in TSessao.RetornoId.
-  TDialogosQt::Registrar("TfrmSelecaoGradeKit", [](const std::map<std::string, std::string>&) {
+  TDialogosQt::Registrar("TfrmSelecaoGradeKit", [](const TJsonObject&) {
     AbrirFormModal<TfrmSelecaoGradeKit>(KitEmSelecao());
   });
   // Argument produto_id; the chosen variant goes back in
   // TSessao.RetornoComplemento.
-  TDialogosQt::Registrar("TfrmSelecaoGradeKitItens", [](const std::map<std::string, std::string>& a) {
-    AbrirFormModal<TfrmSelecaoGradeKitItens>(Argumento(a, "produto_id"));
+  TDialogosQt::Registrar("TfrmSelecaoGradeKitItens", [](const TJsonObject& a) {
+    AbrirFormModal<TfrmSelecaoGradeKitItens>(ArgumentoIdTexto(a, "produto_id"));
   });
   TDialogosQt::Registrar("TfrmConsultaPreco", TfrmConsultaPreco::AbrirModal);
   // The chosen table's id goes back in TSessao.RetornoId.
   TDialogosQt::Registrar("TfrmDefinirTabelaPreco",
-                         [](const std::map<std::string, std::string>&) { AbrirFormModal<TfrmDefinirTabelaPreco>(); });
+                         [](const TJsonObject&) { AbrirFormModal<TfrmDefinirTabelaPreco>(); });
   // Arguments ProdutoId and ClienteId.
   TDialogosQt::Registrar("Tf_historicoItem", Tf_historicoItem::AbrirModal);
   // Argument VendaId: the draft's hibrido_id.
   TDialogosQt::Registrar("Tf_vendaCusto", Tf_vendaCusto::AbrirModal);
-  // Argument dados: the server's reply as JSON text.
+  // Argument dados: the server's reply.
   TDialogosQt::Registrar("TfrmFiltroEstoqueFiliais", TfrmFiltroEstoqueFiliais::AbrirModal);
   // Argument produto_id.
   TDialogosQt::Registrar("Tf_produtoInfo", Tf_produtoInfo::AbrirModal);

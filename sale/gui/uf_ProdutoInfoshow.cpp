@@ -55,9 +55,8 @@ Tf_produtoInfo::~Tf_produtoInfo() {
   if (aguardandoCusto_) QApplication::restoreOverrideCursor();
 }
 
-void Tf_produtoInfo::AbrirModal(const std::map<std::string, std::string>& argumentos) {
-  auto it = argumentos.find("produto_id");
-  const std::string id = it == argumentos.end() ? "" : it->second;
+void Tf_produtoInfo::AbrirModal(const TJsonObject& argumentos) {
+  const std::string id = ArgumentoIdTexto(argumentos, "produto_id");
   AbrirFormModal<Tf_produtoInfo>(id, Sessao->CarregarInfoProduto(id));
 }
 

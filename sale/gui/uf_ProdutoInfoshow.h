@@ -7,10 +7,10 @@
 
 #include <QDialog>
 #include <atomic>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "jsonpack.h"
 #include "talmera_pdv.sessao.h"
 
 class TConsultaEstoqueFiliais;
@@ -31,7 +31,7 @@ class Tf_produtoInfo : public QDialog {
 
   // Argument produto_id: filled from TSessao.CarregarInfoProduto, shown
   // modally, freed.
-  static void AbrirModal(const std::map<std::string, std::string>& argumentos);
+  static void AbrirModal(const TJsonObject& argumentos);
 
   const TShowImage* Imagens() const { return imagens_.get(); }
   const TConsultaEstoqueFiliais* Estoque() const { return estoque_; }

@@ -88,12 +88,10 @@ Tf_historicoItem::~Tf_historicoItem() {
   if (aguardando_) QApplication::restoreOverrideCursor();
 }
 
-void Tf_historicoItem::AbrirModal(const std::map<std::string, std::string>& argumentos) {
+void Tf_historicoItem::AbrirModal(const TJsonObject& argumentos) {
   auto form = std::make_unique<Tf_historicoItem>();
-  auto it = argumentos.find("ProdutoId");
-  if (it != argumentos.end()) form->ProdutoId = it->second;
-  it = argumentos.find("ClienteId");
-  if (it != argumentos.end()) form->ClienteId = it->second;
+  if (argumentos.Ler("ProdutoId").IsInteger()) form->ProdutoId = ArgumentoIdTexto(argumentos, "ProdutoId");
+  if (argumentos.Ler("ClienteId").IsInteger()) form->ClienteId = ArgumentoIdTexto(argumentos, "ClienteId");
   CentralizarNaJanelaPrincipal(form.get());
   form->exec();
 }

@@ -10,9 +10,10 @@
 
 #include <QDialog>
 #include <atomic>
-#include <map>
 #include <memory>
 #include <string>
+
+#include "jsonpack.h"
 
 namespace Ui {
 class Tf_historicoItem;
@@ -32,7 +33,7 @@ class Tf_historicoItem : public QDialog {
 
   TModeloConsulta* Historico() const { return qHitorico_; }
   bool Aguardando() const { return aguardando_; }
-  static void AbrirModal(const std::map<std::string, std::string>& argumentos);
+  static void AbrirModal(const TJsonObject& argumentos);
 
  signals:
   // A reply (or a failure) was shown.

@@ -17,7 +17,7 @@ Tf_tipoDocumento::Tf_tipoDocumento(QWidget* parent) : QDialog(parent), ui(std::m
 
 Tf_tipoDocumento::~Tf_tipoDocumento() = default;
 
-void Tf_tipoDocumento::AbrirModal(const std::map<std::string, std::string>&) {
+void Tf_tipoDocumento::AbrirModal(const TJsonObject&) {
   {
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoId.clear();

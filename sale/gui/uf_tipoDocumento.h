@@ -8,9 +8,10 @@
 #define SALE_UF_TIPODOCUMENTO_H
 
 #include <QDialog>
-#include <map>
 #include <memory>
 #include <string>
+
+#include "jsonpack.h"
 
 class QListWidgetItem;
 
@@ -26,7 +27,7 @@ class Tf_tipoDocumento : public QDialog {
 
   int TipoDocumento = 0;
 
-  static void AbrirModal(const std::map<std::string, std::string>& argumentos);
+  static void AbrirModal(const TJsonObject& argumentos);
 
  protected:
   void showEvent(QShowEvent* e) override;

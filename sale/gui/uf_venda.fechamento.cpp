@@ -117,7 +117,7 @@ Tf_fechamento::Tf_fechamento(const std::string& vendaId, double totalSemPromocao
 
 Tf_fechamento::~Tf_fechamento() = default;
 
-void Tf_fechamento::AbrirModal(const std::map<std::string, std::string>& a) {
+void Tf_fechamento::AbrirModal(const TJsonObject& a) {
   AbrirFechamentoModal<Tf_fechamento>(a);
 }
 

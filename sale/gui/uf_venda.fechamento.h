@@ -11,10 +11,10 @@
 #define SALE_UF_VENDA_FECHAMENTO_H
 
 #include <QDialog>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "jsonpack.h"
 #include "model.fechamento.h"
 
 namespace Ui {
@@ -34,7 +34,7 @@ class Tf_fechamento : public QDialog {
   TFechamento& Fechamento() { return fechamento_; }
   TframePagamento* FramePagamento() { return framePagamento_; }
 
-  static void AbrirModal(const std::map<std::string, std::string>& argumentos);
+  static void AbrirModal(const TJsonObject& argumentos);
 
  protected:
   void showEvent(QShowEvent* e) override;

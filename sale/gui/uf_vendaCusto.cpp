@@ -23,10 +23,9 @@ Tf_vendaCusto::Tf_vendaCusto(QWidget* parent) : QDialog(parent), ui(std::make_un
 
 Tf_vendaCusto::~Tf_vendaCusto() = default;
 
-void Tf_vendaCusto::AbrirModal(const std::map<std::string, std::string>& argumentos) {
+void Tf_vendaCusto::AbrirModal(const TJsonObject& argumentos) {
   auto form = std::make_unique<Tf_vendaCusto>();
-  auto it = argumentos.find("VendaId");
-  if (it != argumentos.end()) form->VendaId = it->second;
+  if (argumentos.Ler("VendaId").IsInteger()) form->VendaId = ArgumentoIdTexto(argumentos, "VendaId");
   CentralizarNaJanelaPrincipal(form.get());
   form->exec();
 }

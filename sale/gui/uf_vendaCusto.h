@@ -8,9 +8,10 @@
 #define SALE_UF_VENDACUSTO_H
 
 #include <QDialog>
-#include <map>
 #include <memory>
 #include <string>
+
+#include "jsonpack.h"
 
 namespace Ui {
 class Tf_vendaCusto;
@@ -26,7 +27,7 @@ class Tf_vendaCusto : public QDialog {
   std::string VendaId;
 
   TModeloConsulta* Itens() const { return qItens_; }
-  static void AbrirModal(const std::map<std::string, std::string>& argumentos);
+  static void AbrirModal(const TJsonObject& argumentos);
 
  protected:
   void showEvent(QShowEvent* e) override;

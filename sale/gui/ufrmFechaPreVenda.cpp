@@ -66,7 +66,7 @@ TfrmFechaPreVenda::TfrmFechaPreVenda(const std::string& vendaId, double totalSem
 
 TfrmFechaPreVenda::~TfrmFechaPreVenda() = default;
 
-void TfrmFechaPreVenda::AbrirModal(const std::map<std::string, std::string>& a) {
+void TfrmFechaPreVenda::AbrirModal(const TJsonObject& a) {
   AbrirFechamentoModal<TfrmFechaPreVenda>(a);
 }
 

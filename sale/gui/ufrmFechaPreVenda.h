@@ -10,10 +10,10 @@
 #define SALE_UFRMFECHAPREVENDA_H
 
 #include <QDialog>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "jsonpack.h"
 #include "model.fechamento.prevenda.h"
 
 namespace Ui {
@@ -32,7 +32,7 @@ class TfrmFechaPreVenda : public QDialog {
   bool Concluida() const { return preVenda_.Concluida; }
   TFechaPreVenda& PreVenda() { return preVenda_; }
 
-  static void AbrirModal(const std::map<std::string, std::string>& argumentos);
+  static void AbrirModal(const TJsonObject& argumentos);
 
  protected:
   void showEvent(QShowEvent* e) override;

@@ -48,7 +48,7 @@ TfrmImportarPreVenda::TfrmImportarPreVenda(QWidget* parent)
 
 TfrmImportarPreVenda::~TfrmImportarPreVenda() = default;
 
-void TfrmImportarPreVenda::AbrirModal(const std::map<std::string, std::string>&) {
+void TfrmImportarPreVenda::AbrirModal(const TJsonObject&) {
   {
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoId.clear();

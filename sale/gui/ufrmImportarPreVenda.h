@@ -10,10 +10,10 @@
 #define SALE_UFRMIMPORTARPREVENDA_H
 
 #include <QDialog>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "jsonpack.h"
 #include "model.importar.prevenda.h"
 
 namespace Ui {
@@ -30,7 +30,7 @@ class TfrmImportarPreVenda : public QDialog {
   bool Confirmado() const { return importar_.Confirmado; }
   TImportarPreVenda& Importar() { return importar_; }
 
-  static void AbrirModal(const std::map<std::string, std::string>& argumentos);
+  static void AbrirModal(const TJsonObject& argumentos);
 
  protected:
   void showEvent(QShowEvent* e) override;

@@ -4,6 +4,7 @@
 #include <QShowEvent>
 #include <QTableView>
 
+#include "dialogos.h"
 #include "formularios.qt.h"
 #include "gui.grid.ordenacao.h"
 #include "gui.modelo.consulta.h"
@@ -47,11 +48,8 @@ TfrmFiltroEstoqueFiliais::TfrmFiltroEstoqueFiliais(TJsonObject dados, QWidget* p
 
 TfrmFiltroEstoqueFiliais::~TfrmFiltroEstoqueFiliais() = default;
 
-void TfrmFiltroEstoqueFiliais::AbrirModal(const std::map<std::string, std::string>& argumentos) {
-  TJsonObject dados;
-  auto it = argumentos.find("dados");
-  if (it != argumentos.end()) TJsonObject::TentarParse(it->second, dados);
-  AbrirFormModal<TfrmFiltroEstoqueFiliais>(dados);
+void TfrmFiltroEstoqueFiliais::AbrirModal(const TJsonObject& argumentos) {
+  AbrirFormModal<TfrmFiltroEstoqueFiliais>(ArgumentoObjeto(argumentos, "dados"));
 }
 
 void TfrmFiltroEstoqueFiliais::showEvent(QShowEvent* evento) {

@@ -6,7 +6,6 @@
 #define SALE_VIEW_FILTROS_ESTOQUE_FILIAIS_H
 
 #include <QDialog>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -27,7 +26,7 @@ class TfrmFiltroEstoqueFiliais : public QDialog {
   ~TfrmFiltroEstoqueFiliais() override;
 
   // Argument dados: the reply as JSON text.
-  static void AbrirModal(const std::map<std::string, std::string>& argumentos);
+  static void AbrirModal(const TJsonObject& argumentos);
 
   const TModeloConsulta* Resultado() const { return modelo_; }
 

@@ -17,7 +17,7 @@ TfrmConsultaPreco::TfrmConsultaPreco(QWidget* parent)
 
 TfrmConsultaPreco::~TfrmConsultaPreco() = default;
 
-void TfrmConsultaPreco::AbrirModal(const std::map<std::string, std::string>&) {
+void TfrmConsultaPreco::AbrirModal(const TJsonObject&) {
   TfrmConsultaPreco form;
   form.setWindowFlags(form.windowFlags() | Qt::WindowMaximizeButtonHint);
   form.exec();

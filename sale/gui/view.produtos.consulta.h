@@ -7,9 +7,10 @@
 
 #include <QDialog>
 #include <QString>
-#include <map>
 #include <memory>
 #include <string>
+
+#include "jsonpack.h"
 
 namespace Ui {
 class TfrmConsultaPreco;
@@ -22,7 +23,7 @@ class TfrmConsultaPreco : public QDialog {
   ~TfrmConsultaPreco() override;
 
   // Shown maximised and modal, then freed.
-  static void AbrirModal(const std::map<std::string, std::string>& argumentos);
+  static void AbrirModal(const TJsonObject& argumentos);
 
   QString Codigo() const { return codigo_; }
 

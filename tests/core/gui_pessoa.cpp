@@ -210,8 +210,8 @@ TEST_F(TelaPessoa, QuadroDePessoa) {
   EXPECT_EQ(codigo->selectedText(), "15");
 
   // An empty code opens the search in pick mode.
-  std::map<std::string, std::string> argumentos;
-  dialogos.AoAbrir("TfrmFiltroCliente", [&](const std::map<std::string, std::string>& a) {
+  TJsonObject argumentos;
+  dialogos.AoAbrir("TfrmFiltroCliente", [&](const TJsonObject& a) {
     argumentos = a;
     Sessao->RetornoId = "21";
   });
@@ -220,7 +220,7 @@ TEST_F(TelaPessoa, QuadroDePessoa) {
   EXPECT_TRUE(quadro.Localizar());
   EXPECT_EQ(codigo->text(), "21");
   EXPECT_EQ(nome->text(), "BEATRIZ VENDEDORA");
-  EXPECT_EQ(argumentos["ApenasColaboradores"], "true");
+  EXPECT_EQ(argumentos.Ler("ApenasColaboradores").Stringify(), "true");
 
   // A server id of any size; 0 for an offline key or anything else.
   const std::pair<const char*, int64_t> casos[] = {

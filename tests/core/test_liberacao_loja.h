@@ -185,7 +185,7 @@ class LiberacaoBase : public ::testing::Test {
 
   // What the operator does while the dialog is shown.
   void AoAbrir(std::function<void(TJanelaRoteiro&, TDialogoLiberacao&)> roteiro) {
-    dlg.AoAbrir("TfrmLiberacao", [this, roteiro](const std::map<std::string, std::string>&) {
+    dlg.AoAbrir("TfrmLiberacao", [this, roteiro](const TJsonObject&) {
       tLiberacao* l = LiberacaoEmExibicao();
       ASSERT_NE(l, nullptr);
       TJanelaRoteiro janela(l->Dialogo());

@@ -186,9 +186,9 @@ TEST(CodigoOffline, SoDezoitoDigitosSaoChaveOffline) {
 }
 
 TEST_F(Pessoa, LocalizarAbreAPesquisaQuandoOCodigoEstaVazio) {
-  std::map<std::string, std::string> recebidos;
+  TJsonObject recebidos;
   std::string escolha = "20";
-  dialogos.AoAbrir("TfrmFiltroCliente", [&](const std::map<std::string, std::string>& a) {
+  dialogos.AoAbrir("TfrmFiltroCliente", [&](const TJsonObject& a) {
     recebidos = a;
     Sessao->RetornoId = escolha;
   });
@@ -197,8 +197,8 @@ TEST_F(Pessoa, LocalizarAbreAPesquisaQuandoOCodigoEstaVazio) {
   EXPECT_TRUE(LocalizarPessoa(codigo, nome, true));
   EXPECT_EQ(codigo, "20");
   EXPECT_EQ(nome, "CARLOS VENDEDOR");
-  EXPECT_EQ(recebidos["ModoSelecao"], "true");
-  EXPECT_EQ(recebidos["ApenasColaboradores"], "true");
+  EXPECT_EQ(recebidos.Ler("ModoSelecao").Stringify(), "true");
+  EXPECT_EQ(recebidos.Ler("ApenasColaboradores").Stringify(), "true");
 
   // A customer registered here and not yet synchronised has no server id.
   escolha = "000007010320240900";

@@ -183,8 +183,8 @@ TEST_F(Cadastro, TelefoneDeDezDigitosAchaOCelularJaCadastrado) {
   // PEREIRA MARIA has 4533334444 stored; MARIA PEREIRA has 45999123456, the
   // mobile form of 4599123456.
   TJsonArray mostrados;
-  dialogos.AoAbrir("TfrmConfirmaCliente", [&](const std::map<std::string, std::string>& a) {
-    mostrados = TJsonArray::Parse(a.at("pessoas"));
+  dialogos.AoAbrir("TfrmConfirmaCliente", [&](const TJsonObject& a) {
+    mostrados = a.Ler("pessoas").AsArray();
   });
   TPessoa p = Exemplo();
   p.Fone = "(45) 9912-3456";
@@ -200,7 +200,7 @@ TEST_F(Cadastro, TelefoneDeDezDigitosAchaOCelularJaCadastrado) {
 
 TEST_F(Cadastro, DuplicadoConfirmadoGravaOTelefoneComoDigitado) {
   dialogos.AoAbrir("TfrmConfirmaCliente",
-                   [&](const std::map<std::string, std::string>&) { Sessao->RetornoConfirmacao = kRetornoConfirmado; });
+                   [&](const TJsonObject&) { Sessao->RetornoConfirmacao = kRetornoConfirmado; });
   TPessoa p = Exemplo();
   p.Fone = "(45) 3333-4444";
   ASSERT_TRUE(p.CadastroRapido());
@@ -213,9 +213,9 @@ TEST_F(Cadastro, DuplicadoConfirmadoGravaOTelefoneComoDigitado) {
 // then leaves with Esc: the search hands nothing back.
 TEST_F(Cadastro, CadastroConfirmadoDentroDaPesquisaNaoViraEscolha) {
   dialogos.AoAbrir("TfrmConfirmaCliente",
-                   [&](const std::map<std::string, std::string>&) { Sessao->RetornoConfirmacao = kRetornoConfirmado; });
+                   [&](const TJsonObject&) { Sessao->RetornoConfirmacao = kRetornoConfirmado; });
   bool cadastrou = false;
-  dialogos.AoAbrir("TfrmFiltroCliente", [&](const std::map<std::string, std::string>&) {
+  dialogos.AoAbrir("TfrmFiltroCliente", [&](const TJsonObject&) {
     TPessoa p = Exemplo();
     p.Fone = "(45) 3333-4444";
     cadastrou = p.CadastroRapido();

@@ -304,7 +304,7 @@ TEST_F(SessaoTeste, TabelaPrecoZeroAbreOEscolhedorACadaChamada) {
   banco.Executar("update zub_pdv set tabela_preco_id = 0");
   int aberturas = 0;
   std::string escolha = "5";
-  dlg.AoAbrir("TfrmDefinirTabelaPreco", [&](const std::map<std::string, std::string>&) {
+  dlg.AoAbrir("TfrmDefinirTabelaPreco", [&](const TJsonObject&) {
     ++aberturas;
     EXPECT_EQ(Sessao->RetornoId, "");  // emptied before the dialog
     Sessao->RetornoId = escolha;
@@ -346,11 +346,11 @@ TEST_F(SessaoTeste, InfoProduto) {
   // A typed id cannot change the statement.
   EXPECT_TRUE(Sessao->CarregarInfoProduto("50' or '1'='1").Precos.empty());
 
-  std::map<std::string, std::string> recebidos;
-  dlg.AoAbrir("Tf_produtoInfo", [&](const std::map<std::string, std::string>& a) { recebidos = a; });
-  Sessao->MostrarInfoProduto("50");
+  TJsonObject recebidos;
+  dlg.AoAbrir("Tf_produtoInfo", [&](const TJsonObject& a) { recebidos = a; });
+  Sessao->MostrarInfoProduto(50);
   EXPECT_EQ(dlg.ModaisAbertos(), std::vector<std::string>{"Tf_produtoInfo"});
-  EXPECT_EQ(recebidos["produto_id"], "50");
+  EXPECT_EQ(recebidos.Ler("produto_id").Stringify(), "50");
 }
 
 TEST(SessaoHorario, ServidorUTCParaLocal) {

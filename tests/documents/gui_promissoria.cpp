@@ -128,7 +128,7 @@ TEST_F(RelatoriosParcelas, AbertosPeloNomeComOsDadosEmJson) {
   EXPECT_TRUE(GanchosSessao().VisualizarCarne);
   for (const char* tela : {"TfrmPromissoriaReport", "TfrmCarneReport"}) {
     Limpar();
-    EXPECT_TRUE(TDialogosQt().AbrirModal(tela, {{"dados", Dados(2).Stringify()}})) << tela;
+    EXPECT_TRUE(TDialogosQt().AbrirModal(tela, TJsonObject().Put("dados", Dados(2)))) << tela;
     std::string texto = TextoPdf(UnicoPdf(tela));
     EXPECT_NE(texto.find("2/2"), std::string::npos) << tela << "\n" << texto;
   }

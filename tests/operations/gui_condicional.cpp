@@ -161,9 +161,9 @@ TEST_F(TelaCondicional, EdicaoPeloTeclado) {
   // Two candidates or more: the pick; abandoned, nothing is added.
   int escolhas = 0;
   std::string produto, grade;
-  dialogos.AoAbrir(kTelaCondicionalGrade, [&](const std::map<std::string, std::string>& a) {
+  dialogos.AoAbrir(kTelaCondicionalGrade, [&](const TJsonObject& a) {
     ++escolhas;
-    EXPECT_EQ(TJsonArray::Parse(a.at("itens")).Count(), 4);
+    EXPECT_EQ(a.Ler("itens").AsArray().Count(), 4);
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoId = produto;
     Sessao->RetornoComplemento = grade;
@@ -273,7 +273,7 @@ TEST_F(TelaCondicional, CriacaoPedeOperacaoECanal) {
       "alter table zub_pdv add column tabela_preco_id integer; update zub_pdv set tabela_preco_id = 1;"
       "alter table zub_pdv add column produtos_armazenamento_id integer;");
   std::string dados;
-  dialogos.AoAbrir(kTelaCondicional, [&](const std::map<std::string, std::string>& a) { dados = a.at("dados"); });
+  dialogos.AoAbrir(kTelaCondicional, [&](const TJsonObject& a) { dados = a.Ler("dados").Stringify(); });
   TfrmCondicionalCriar tela;
   Mostrar(&tela);
   Tecla(&tela, Qt::Key_F6);

@@ -67,7 +67,7 @@ class TelaCrediario : public TCaixaTeste {
     servidor->DefinirDia("2027-01-04");
     RegistrarTelas();  // the requests wait with the screen live, as in the program
     // The payment window as the program opens it.
-    dialogos.AoAbrir("Tf_liquidacao", [this](const std::map<std::string, std::string>&) {
+    dialogos.AoAbrir("Tf_liquidacao", [this](const TJsonObject&) {
       TLiquidacao* l = LiquidacaoEmExibicao();
       ASSERT_NE(l, nullptr);
       ++janelas;
@@ -114,7 +114,7 @@ class TelaCrediario : public TCaixaTeste {
 // takes the cash and posts the settlement; the screen closes.
 TEST_F(TelaCrediario, CodigoGradeBaixaEConcluir) {
   CaixaAberto("100");
-  dialogos.AoAbrir("TfrmLiberacao", [](const std::map<std::string, std::string>&) {
+  dialogos.AoAbrir("TfrmLiberacao", [](const TJsonObject&) {
     tLiberacao* l = LiberacaoEmExibicao();
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->Tipo, 9);

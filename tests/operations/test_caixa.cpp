@@ -86,10 +86,10 @@ TEST_F(Caixa, SaidaRecusadaSemCaixa) {
   EXPECT_THROW(Sessao->SangriaCaixa(), EAbortar);
   EXPECT_EQ(dialogos.Ultimo(), "Ja Existe um Caixa aberto para usuario:admin");
   banco->Executar("update financeiro_caixa set operador_id = 2");
-  std::map<std::string, std::string> argumentos;
-  dialogos.AoAbrir("Tf_saidaCaixa", [&](const std::map<std::string, std::string>& a) { argumentos = a; });
+  TJsonObject argumentos;
+  dialogos.AoAbrir("Tf_saidaCaixa", [&](const TJsonObject& a) { argumentos = a; });
   Sessao->SangriaCaixa();
-  EXPECT_EQ(argumentos, (std::map<std::string, std::string>{{"CaixaId", "44"}, {"Tipo", "sangria"}}));
+  EXPECT_EQ(argumentos.Stringify(), R"({"Tipo":"sangria","CaixaId":44})");
   EXPECT_EQ(servidor->Recebidas().size(), 0u);
 }
 

@@ -290,7 +290,7 @@ TEST_F(Condicional, CriacaoAbreAEdicao) {
   banco->Executar("alter table zub_pdv add column produtos_armazenamento_id integer; "
                   "update zub_pdv set produtos_armazenamento_id = 7");
   std::string dados;
-  dialogos.AoAbrir(kTelaCondicional, [&](const std::map<std::string, std::string>& a) { dados = a.at("dados"); });
+  dialogos.AoAbrir(kTelaCondicional, [&](const TJsonObject& a) { dados = a.Ler("dados").Stringify(); });
   TCondicional c;
   c.EmpresaId = 1;
   c.ClienteId = 2;

@@ -40,7 +40,7 @@ class CrediarioLiquidacao : public TCaixaTeste {
     banco->Executar(kTabelasCrediario);
     servidor->DefinirDia("2027-01-04");
     Relogio::Fixar(UTCParaInstante(EncodeDateTime({2027, 1, 4, 13, 30, 0, 0})));
-    dialogos.AoAbrir("TfrmLiberacao", [this](const std::map<std::string, std::string>&) {
+    dialogos.AoAbrir("TfrmLiberacao", [this](const TJsonObject&) {
       tLiberacao* l = LiberacaoEmExibicao();
       ASSERT_NE(l, nullptr);
       liberacoes.push_back({l->Tipo, l->Hash, l->Linhas});
@@ -48,7 +48,7 @@ class CrediarioLiquidacao : public TCaixaTeste {
       l->Liberado = true;
       l->GravarLog("1");  // the supervisor's grant
     });
-    dialogos.AoAbrir("Tf_liquidacao", [this](const std::map<std::string, std::string>&) {
+    dialogos.AoAbrir("Tf_liquidacao", [this](const TJsonObject&) {
       TLiquidacao* l = LiquidacaoEmExibicao();
       ASSERT_NE(l, nullptr);
       ++janelas;

@@ -54,12 +54,12 @@ TEST_F(DevolucaoSemOrigem, ProdutoConferidoAntesDeEntrar) {
 
 TEST_F(DevolucaoSemOrigem, VariasGradesPedemAEscolha) {
   // Closed without a choice: nothing changes.
-  dialogos.AoAbrir("Tf_produtosPesquisaSelecao", [](const std::map<std::string, std::string>&) {});
+  dialogos.AoAbrir("Tf_produtosPesquisaSelecao", [](const TJsonObject&) {});
   EXPECT_FALSE(d.BuscarProduto("100", ""));
   EXPECT_EQ(d.ProdutoAtual.I("produto_id"), 0);
   EXPECT_EQ(dialogos.ModaisAbertos(), std::vector<std::string>{"Tf_produtosPesquisaSelecao"});
   // A grade chosen: that variant.
-  dialogos.AoAbrir("Tf_produtosPesquisaSelecao", [](const std::map<std::string, std::string>&) {
+  dialogos.AoAbrir("Tf_produtosPesquisaSelecao", [](const TJsonObject&) {
     DevolverProdutoSelecao(100, 2);
   });
   ASSERT_TRUE(d.BuscarProduto("100", ""));

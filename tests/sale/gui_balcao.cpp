@@ -41,7 +41,7 @@ class BalcaoGui : public TelaVendaTeste {
         "insert into produtos_preco_venda (id, produto_id, tabela_id, valor, acima_de, valor_acima) "
         "values (50, 50, 1, 10, 0, 0)");
     Sessao->LimparCache();
-    dlg.AoAbrir("Tf_tipoDocumento", [this](const std::map<std::string, std::string>&) {
+    dlg.AoAbrir("Tf_tipoDocumento", [this](const TJsonObject&) {
       ++escolhasTipo;
       std::lock_guard l(Sessao->Trava());
       Sessao->RetornoId = "3";
@@ -164,8 +164,8 @@ TEST_F(BalcaoGui, CodigoRecusadoFicaNaColunaCodigoSemLinhaGravada) {
 }
 
 TEST_F(BalcaoGui, EnterNoCodigoVazioAbrePesquisaNaTabelaDaVenda) {
-  std::map<std::string, std::string> argumentos;
-  dlg.AoAbrir("Tf_produtosPesquisa", [&](const std::map<std::string, std::string>& a) {
+  TJsonObject argumentos;
+  dlg.AoAbrir("Tf_produtosPesquisa", [&](const TJsonObject& a) {
     argumentos = a;
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoId = "100";
@@ -175,7 +175,7 @@ TEST_F(BalcaoGui, EnterNoCodigoVazioAbrePesquisaNaTabelaDaVenda) {
   NovaVenda();
   Enter();  // no rows: a new one
   Enter();  // empty code: the search
-  EXPECT_EQ(argumentos["TabelaPrecoId"], "1");
+  EXPECT_EQ(argumentos.Ler("TabelaPrecoId").Stringify(), "1");
   ASSERT_EQ(Itens(), 1);
   EXPECT_EQ(Item("produto_id"), "100");
   EXPECT_EQ(Item("grade_id"), "3");
@@ -228,8 +228,8 @@ TEST_F(BalcaoGui, CliqueEmOutraLinhaConfirmaOQueFoiDigitado) {
 }
 
 TEST_F(BalcaoGui, F6ComValorDigitadoFechaComOValor) {
-  std::map<std::string, std::string> argumentos;
-  dlg.AoAbrir("Tf_fechamento", [&](const std::map<std::string, std::string>& a) { argumentos = a; });
+  TJsonObject argumentos;
+  dlg.AoAbrir("Tf_fechamento", [&](const TJsonObject& a) { argumentos = a; });
   Abrir();
   NovaVenda();
   Digitar("50");
@@ -240,8 +240,9 @@ TEST_F(BalcaoGui, F6ComValorDigitadoFechaComOValor) {
   Digitar("8");  // the final price, not confirmed
   QTest::keyClick(Grade(), Qt::Key_F6);
   EXPECT_EQ(Item("vl_produtos"), "24");
-  EXPECT_EQ(argumentos["TotalPromocao"].substr(0, 5), "24.00") << argumentos["TotalPromocao"];
-  EXPECT_EQ(argumentos["TotalSemPromocao"].substr(0, 4), "0.00") << argumentos["TotalSemPromocao"];
+  ASSERT_TRUE(argumentos.Ler("TotalPromocao").IsNumber()) << argumentos.Stringify();
+  EXPECT_DOUBLE_EQ(argumentos.Ler("TotalPromocao").AsNumber(), 24);
+  EXPECT_DOUBLE_EQ(argumentos.Ler("TotalSemPromocao").AsNumber(), 0);
 }
 
 TEST_F(BalcaoGui, EscSemLinhaEmEdicaoFechaComPergunta) {
@@ -294,7 +295,7 @@ TEST_F(BalcaoGui, TipoDocumentoPorTeclas) {
 
 TEST_F(BalcaoGui, TelaDeBalcaoComUmaVenda) {
   for (QSize tamanho : {QSize(1366, 768), QSize(1024, 768)}) {
-    dlg.AoAbrir("Tf_produtosPesquisaSelecao", [](const std::map<std::string, std::string>&) {
+    dlg.AoAbrir("Tf_produtosPesquisaSelecao", [](const TJsonObject&) {
       std::lock_guard l(Sessao->Trava());
       Sessao->RetornoId = "100";
       Sessao->RetornoComplemento = "1";

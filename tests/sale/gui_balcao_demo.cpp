@@ -41,7 +41,7 @@ class BalcaoDemoGui : public TSincTeste {
 
 TEST_F(BalcaoDemoGui, TerminalDeBalcaoVendeNaGrade) {
   ASSERT_EQ(Sessao->GetLayout(), "balcao");
-  dlg.AoAbrir("Tf_tipoDocumento", [](const std::map<std::string, std::string>&) {
+  dlg.AoAbrir("Tf_tipoDocumento", [](const TJsonObject&) {
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoId = "3";
   });

@@ -122,7 +122,7 @@ TEST_F(TelaEstoqueFiliais, RespostaSemResultadoAbreVazia) {
 TEST_F(TelaEstoqueFiliais, F1DaPesquisaDeProdutos) {
   std::vector<std::string> abertas;
   dialogos.AoAbrir(kTelaEstoqueFiliais,
-                   [&](const std::map<std::string, std::string>& a) { abertas.push_back(a.at("dados")); });
+                   [&](const TJsonObject& a) { abertas.push_back(a.Ler("dados").Stringify()); });
   Tf_produtosPesquisa form;
   Mostrar(form);
   QTableView* grid = Grid(&form);

@@ -208,7 +208,7 @@ TEST_F(GuiFechamento, AbertoPeloNomeDevolveConclusao) {
     TeclarNoFoco(Qt::Key_F6);
     if (f->isVisible()) f->done(QDialog::Rejected);
   });
-  Tf_fechamento::AbrirModal({{"VendaId", h}, {"TotalSemPromocao", "30.00"}, {"TotalPromocao", "0"}});
+  Tf_fechamento::AbrirModal(TJsonObject().Put("VendaId", static_cast<int64_t>(std::stoll(h))).Put("TotalSemPromocao", 30.0).Put("TotalPromocao", 0.0));
   EXPECT_EQ(Sessao->Ler(Sessao->RetornoId), "true");
   EXPECT_EQ(VendasNaFila(), 1);
 }

@@ -123,7 +123,7 @@ TEST_F(TelaHistoricoItem, FechaSemEsperarOServidor) {
 TEST_F(TelaHistoricoItem, CtrlF8DaTelaDeVendaAbreOHistorico) {
   RegistrarTelas();
   NovaVenda({25});
-  dlg.AoAbrir("Tf_historicoItem", [](const std::map<std::string, std::string>& a) {
+  dlg.AoAbrir("Tf_historicoItem", [](const TJsonObject& a) {
     TDialogosQt().AbrirModal("Tf_historicoItem", a);
   });
   int linhas = -1;

@@ -30,13 +30,13 @@ class TelaProdutoInfo : public ProdutoServidorTeste {
     ProdutoServidorTeste::SetUp();
     banco.Executar("alter table parametros_venda add exigir_liberacao_senha text;"
                    "update parametros_venda set exigir_liberacao_senha = 'true'");
-    dialogos.AoAbrir("TfrmLiberacao", [this](const std::map<std::string, std::string>&) {
+    dialogos.AoAbrir("TfrmLiberacao", [this](const TJsonObject&) {
       tLiberacao* l = LiberacaoEmExibicao();
       ASSERT_NE(l, nullptr);
       ++liberacoes;
       l->Liberado = conceder;
     });
-    dialogos.AoAbrir(kTelaEstoqueFiliais, [this](const std::map<std::string, std::string>&) { ++estoques; });
+    dialogos.AoAbrir(kTelaEstoqueFiliais, [this](const TJsonObject&) { ++estoques; });
   }
 
   // A picture of that colour in the product's folder (or the image root).
@@ -199,7 +199,7 @@ TEST_F(TelaProdutoInfo, AbertaPeloNome) {
     descricao = Texto(tela, "lblDescricao");
     QTest::keyClick(tela, Qt::Key_Escape);
   });
-  Sessao->MostrarInfoProduto("110");
+  Sessao->MostrarInfoProduto(110);
   InstalarDialogos(&dialogos);
   EXPECT_EQ(descricao, "BONE BRANCO");
 }

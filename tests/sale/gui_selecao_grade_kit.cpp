@@ -27,7 +27,7 @@ class TelaGradeKit : public LojaProdutosTeste {
     LojaProdutosTeste::SetUp();
     // The real variant dialog, answered with the keys the test lists.
     dialogos.AoAbrir("TfrmSelecaoGradeKitItens", [this](const auto& a) {
-      TfrmSelecaoGradeKitItens form(a.at("produto_id"));
+      TfrmSelecaoGradeKitItens form(a.Ler("produto_id").Stringify());
       std::vector<Qt::Key> teclas =
           variantesAbertas < static_cast<int>(teclasVariante.size()) ? teclasVariante[variantesAbertas] : std::vector<Qt::Key>{Qt::Key_Escape};
       ++variantesAbertas;

@@ -274,15 +274,15 @@ TEST_F(VendaGui, TelaDeCaixaComVariosItens) {
 TEST_F(VendaGui, F3PesquisaProdutoParaALinha) {
   Abrir();
   QTest::keyClick(tela.get(), Qt::Key_F5);
-  std::map<std::string, std::string> argumentos;
-  dlg.AoAbrir("Tf_produtosPesquisa", [&](const std::map<std::string, std::string>& a) {
+  TJsonObject argumentos;
+  dlg.AoAbrir("Tf_produtosPesquisa", [&](const TJsonObject& a) {
     argumentos = a;
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoId = "12";
   });
   Digitar("4*");
   QTest::keyClick(tela.get(), Qt::Key_F3);
-  EXPECT_EQ(argumentos["TabelaPrecoId"], "1");
+  EXPECT_EQ(argumentos.Ler("TabelaPrecoId").Stringify(), "1");
   ASSERT_EQ(tela->ModeloItens()->rowCount(), 1);
   EXPECT_EQ(tela->ModeloItens()->Itens()[0].ProdutoId, 12);
   EXPECT_EQ(tela->ModeloItens()->Itens()[0].Quantidade, 4) << "the quantity typed before F3 stays";
@@ -308,15 +308,15 @@ TEST_F(VendaGui, BotaoVendasDaJanelaPrincipalAbreATela) {
       }
   });
   // The main window opens screens by name; here through the program's own registry.
-  std::map<std::string, std::string> argumentos;
-  dlg.AoAbrir("Tform_venda", [&](const std::map<std::string, std::string>& a) {
+  TJsonObject argumentos;
+  dlg.AoAbrir("Tform_venda", [&](const TJsonObject& a) {
     argumentos = a;
     TDialogosQt().AbrirModal("Tform_venda", a);
   });
   Sessao->ConfigImpressora.Put("janela", 1);
   Achar<QAction>(&principal, "ac_venda")->trigger();
   EXPECT_TRUE(aberta);
-  EXPECT_EQ(argumentos["janela"], "1");
+  EXPECT_EQ(argumentos.Ler("janela").Stringify(), "1");
   DefinirTerminarAplicacao({});
 }
 

@@ -105,8 +105,8 @@ TEST_F(VendaAcoesGui, PortasFicamFechadasAteATelaExistir) {
   // The customer and salesperson picks open once their screens exist.
   EXPECT_FALSE(Acao("ac_alterarCliente")->isEnabled());
   EXPECT_FALSE(Achar<QPushButton>(tela.get(), "btCliente")->isEnabled());
-  dlg.AoAbrir("TfrmFiltroCliente", [](const std::map<std::string, std::string>&) {});
-  dlg.AoAbrir("TfrmVendedorListar", [](const std::map<std::string, std::string>&) {});
+  dlg.AoAbrir("TfrmFiltroCliente", [](const TJsonObject&) {});
+  dlg.AoAbrir("TfrmVendedorListar", [](const TJsonObject&) {});
   QTest::keyClick(tela.get(), Qt::Key_F5);
   EXPECT_TRUE(Acao("ac_alterarCliente")->isEnabled());
   EXPECT_TRUE(Achar<QPushButton>(tela.get(), "btCliente")->isEnabled());
@@ -209,27 +209,28 @@ TEST_F(VendaAcoesGui, F6EntregaAoFechamentoERefazAsAbas) {
   Abas()->setCurrentIndex(0);
   ASSERT_EQ(tela->GetVendaId(), venda);
 
-  std::map<std::string, std::string> argumentos;
-  dlg.AoAbrir("Tf_fechamento", [&](const std::map<std::string, std::string>& a) {
+  TJsonObject argumentos;
+  dlg.AoAbrir("Tf_fechamento", [&](const TJsonObject& a) {
     argumentos = a;
     // What concluding does to the tables: the sale leaves them.
-    loja.banco.Executar("delete from venda_itens where hibrido_venda_id = " + a.at("VendaId"));
-    loja.banco.Executar("delete from vendas where hibrido_id = " + a.at("VendaId"));
+    loja.banco.Executar("delete from venda_itens where hibrido_venda_id = " + a.Ler("VendaId").Stringify());
+    loja.banco.Executar("delete from vendas where hibrido_id = " + a.Ler("VendaId").Stringify());
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoId = "true";
   });
   QTest::keyClick(tela.get(), Qt::Key_F6);
-  EXPECT_EQ(argumentos["VendaId"], std::to_string(venda));
-  EXPECT_EQ(argumentos["TotalSemPromocao"].substr(0, 5), "15.00");
-  EXPECT_EQ(argumentos["DescontoPrazo"], "0");
+  EXPECT_EQ(argumentos.Ler("VendaId").Stringify(), std::to_string(venda));
+  ASSERT_TRUE(argumentos.Ler("TotalSemPromocao").IsNumber()) << argumentos.Stringify();
+  EXPECT_DOUBLE_EQ(argumentos.Ler("TotalSemPromocao").AsNumber(), 15);
+  EXPECT_DOUBLE_EQ(argumentos.Ler("DescontoPrazo").AsNumber(), 0);
   ASSERT_EQ(Abas()->count(), 1) << "the tabs are rebuilt without the closed sale";
   EXPECT_NE(tela->GetVendaId(), venda);
 
   // The empty one has nothing to charge.
-  argumentos.clear();
+  argumentos = TJsonObject();
   QTest::keyClick(tela.get(), Qt::Key_F6);
   EXPECT_EQ(dlg.Ultimo(), "Sem valor para finalizar venda");
-  EXPECT_TRUE(argumentos.empty());
+  EXPECT_EQ(argumentos.Count(), 0);
   EXPECT_EQ(Abas()->count(), 1);
 }
 
@@ -237,7 +238,7 @@ TEST_F(VendaAcoesGui, NovaVendaPedeOVendedorQuandoOTerminalExige) {
   loja.banco.Executar("update zub_pdv set requisitar_vendedor = 'true'");
   Sessao->LimparCache();
   int aberturas = 0;
-  dlg.AoAbrir("TfrmVendedorListar", [&](const std::map<std::string, std::string>&) {
+  dlg.AoAbrir("TfrmVendedorListar", [&](const TJsonObject&) {
     ++aberturas;
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoId = "8";

@@ -22,7 +22,7 @@
 
 namespace {
 
-using TArgumentos = std::map<std::string, std::string>;
+using TArgumentos = TJsonObject;
 
 class VendaPortasGui : public TelaVendaTeste {
  protected:
@@ -91,7 +91,7 @@ TEST_F(VendaPortasGui, ImportarCondicionalRecebeORascunho) {
   dlg.AoAbrir("Tf_selecionaItensCondicional", [this](const TArgumentos& a) {
     abertas["Tf_selecionaItensCondicional"].push_back(a);
     loja.banco.Executar("insert into venda_itens (hibrido_venda_id, produto_id, descricao, quantidade, valor_unitario, "
-                        "valor_final, vl_produtos, status, condicional_item_id) values (" + a.at("venda_id") +
+                        "valor_final, vl_produtos, status, condicional_item_id) values (" + a.Ler("venda_id").Stringify() +
                         ", 10, 'Item do condicional', 1, 5, 5, 5, 'rascunho', 32)");
   });
   ASSERT_EQ(tela->ModeloItens()->rowCount(), 0);
@@ -99,9 +99,9 @@ TEST_F(VendaPortasGui, ImportarCondicionalRecebeORascunho) {
   EXPECT_EQ(tela->ModeloItens()->rowCount(), 1);
   auto& a = abertas["Tf_selecionaItensCondicional"];
   ASSERT_EQ(a.size(), 2u);
-  EXPECT_EQ(a[0]["venda_id"], "0");
-  EXPECT_EQ(a[1]["venda_id"], std::to_string(tela->GetVendaId()));
-  EXPECT_EQ(a[1]["balcao"], "false");
+  EXPECT_EQ(a[0].Ler("venda_id").Stringify(), "0");
+  EXPECT_EQ(a[1].Ler("venda_id").Stringify(), std::to_string(tela->GetVendaId()));
+  EXPECT_EQ(a[1].Ler("balcao").Stringify(), "false");
 }
 
 // Ctrl+F8 gives the history the header's customer (seven digits whole; an
@@ -124,21 +124,21 @@ TEST_F(VendaPortasGui, HistoricoDoItemEInformacaoDoProduto) {
   Cliente("cliente_id = 1234567");
   Tecla(Qt::CTRL | Qt::Key_F8);
   ASSERT_EQ(abertas["Tf_historicoItem"].size(), 1u);
-  EXPECT_EQ(abertas["Tf_historicoItem"][0]["ClienteId"], "1234567");
-  EXPECT_EQ(abertas["Tf_historicoItem"][0]["ProdutoId"], "12") << "the last item is the current one";
+  EXPECT_EQ(abertas["Tf_historicoItem"][0].Ler("ClienteId").Stringify(), "1234567");
+  EXPECT_EQ(abertas["Tf_historicoItem"][0].Ler("ProdutoId").Stringify(), "12") << "the last item is the current one";
   Tecla(Qt::Key_F8);
-  EXPECT_EQ(abertas["Tf_historico"].at(0)["ClienteId"], "1234567");
+  EXPECT_EQ(abertas["Tf_historico"].at(0).Ler("ClienteId").Stringify(), "1234567");
 
   Cliente("cliente_id = null, cliente_codigooff = '260C0D0E0F10111213'");
   Tecla(Qt::CTRL | Qt::Key_F8);
   ASSERT_EQ(abertas["Tf_historicoItem"].size(), 2u);
-  EXPECT_EQ(abertas["Tf_historicoItem"][1]["ClienteId"], "1");
+  EXPECT_EQ(abertas["Tf_historicoItem"][1].Ler("ClienteId").Stringify(), "1");
 
   QTableView* grade = Achar<QTableView>(tela.get(), "dbGridItens");
   grade->setCurrentIndex(grade->model()->index(0, 0));
   Tecla(Qt::Key_F10);
   ASSERT_EQ(abertas["Tf_produtoInfo"].size(), 1u);
-  EXPECT_EQ(abertas["Tf_produtoInfo"][0]["produto_id"], "10");
+  EXPECT_EQ(abertas["Tf_produtoInfo"][0].Ler("produto_id").Stringify(), "10");
   EXPECT_TRUE(dlg.Textos().empty());
 }
 
@@ -161,7 +161,7 @@ TEST_F(VendaPortasGui, VerCustoSoComLiberacao) {
   Tecla(Qt::Key_F11);
   EXPECT_EQ(liberacao.Referente, venda);
   ASSERT_EQ(abertas["Tf_vendaCusto"].size(), 1u);
-  EXPECT_EQ(abertas["Tf_vendaCusto"][0]["VendaId"], venda);
+  EXPECT_EQ(abertas["Tf_vendaCusto"][0].Ler("VendaId").Stringify(), venda);
   EXPECT_EQ(loja.banco.Valor("select count(*) from log_hibrido where referente = '" + venda + "'"), "1");
 }
 
@@ -213,9 +213,9 @@ TEST_F(VendaPortasGui, AcoesDeCaixaPelasTeclas) {
   Tecla(Qt::CTRL | Qt::Key_S);
   Tecla(Qt::CTRL | Qt::Key_U);
   ASSERT_EQ(abertas["Tf_saidaCaixa"].size(), 2u);
-  EXPECT_EQ(abertas["Tf_saidaCaixa"][0]["Tipo"], "sangria");
-  EXPECT_EQ(abertas["Tf_saidaCaixa"][1]["Tipo"], "suprimento");
-  EXPECT_EQ(abertas["Tf_saidaCaixa"][1]["CaixaId"], "55");
+  EXPECT_EQ(abertas["Tf_saidaCaixa"][0].Ler("Tipo").Stringify(), "\"sangria\"");
+  EXPECT_EQ(abertas["Tf_saidaCaixa"][1].Ler("Tipo").Stringify(), "\"suprimento\"");
+  EXPECT_EQ(abertas["Tf_saidaCaixa"][1].Ler("CaixaId").Stringify(), "55");
 
   loja.banco.Executar("delete from vendas");
   tela->CarregarVendasAbertas(false);

@@ -160,8 +160,8 @@ TEST_F(Balcao, ProdutoRecusadoMantemCodigoENaoDeixaLinha) {
 }
 
 TEST_F(Balcao, CodigoVazioAbrePesquisaComATabelaEAGrade) {
-  std::map<std::string, std::string> argumentos;
-  dlg.AoAbrir("Tf_produtosPesquisa", [&](const std::map<std::string, std::string>& a) {
+  TJsonObject argumentos;
+  dlg.AoAbrir("Tf_produtosPesquisa", [&](const TJsonObject& a) {
     argumentos = a;
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoId = "100";
@@ -169,7 +169,7 @@ TEST_F(Balcao, CodigoVazioAbrePesquisaComATabelaEAGrade) {
   });
   balcao.NovoItemBalcao();
   balcao.gridBalcaoKeyDown(TTeclaBalcao::Enter);
-  EXPECT_EQ(argumentos["TabelaPrecoId"], "1");
+  EXPECT_EQ(argumentos.Ler("TabelaPrecoId").Stringify(), "1");
   ASSERT_EQ(Linhas().Count(), 1);
   EXPECT_EQ(Linhas().O(0).I("produto_id"), 100);
   EXPECT_EQ(Linhas().O(0).I("grade_id"), 2);
@@ -177,19 +177,19 @@ TEST_F(Balcao, CodigoVazioAbrePesquisaComATabelaEAGrade) {
 
   // The table chosen on the screen prices the row.
   tela.Tabela = 2;
-  dlg.AoAbrir("Tf_produtosPesquisa", [&](const std::map<std::string, std::string>& a) {
+  dlg.AoAbrir("Tf_produtosPesquisa", [&](const TJsonObject& a) {
     argumentos = a;
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoId = "10";
   });
   balcao.NovoItemBalcao();
   balcao.gridBalcaoKeyDown(TTeclaBalcao::Enter);
-  EXPECT_EQ(argumentos["TabelaPrecoId"], "2");
+  EXPECT_EQ(argumentos.Ler("TabelaPrecoId").Stringify(), "2");
   ASSERT_EQ(Linhas().Count(), 2);
   EXPECT_DOUBLE_EQ(Linhas().O(1).F("valor_unitario"), 18);
 
   // Nothing picked: the row stays on Codigo, nothing written.
-  dlg.AoAbrir("Tf_produtosPesquisa", [](const std::map<std::string, std::string>&) {});
+  dlg.AoAbrir("Tf_produtosPesquisa", [](const TJsonObject&) {});
   balcao.NovoItemBalcao();
   tela.Coluna = kBalcaoCodigo;
   balcao.gridBalcaoKeyDown(TTeclaBalcao::Enter);
@@ -318,7 +318,7 @@ TEST_F(Balcao, NovaVendaDeBalcaoPeloTipoDeDocumento) {
   };
   for (const Caso& c : {Caso{"3", true, 3}, Caso{"4", true, 4}, Caso{"", false, 0}}) {
     SCOPED_TRACE(c.escolha);
-    dlg.AoAbrir(kTelaTipoDocumento, [&](const std::map<std::string, std::string>&) {
+    dlg.AoAbrir(kTelaTipoDocumento, [&](const TJsonObject&) {
       std::lock_guard l(Sessao->Trava());
       Sessao->RetornoId = c.escolha;
     });

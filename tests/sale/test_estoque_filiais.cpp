@@ -13,9 +13,9 @@ class EstoqueFiliais : public ProdutoServidorTeste {
   // The reply the window was opened with (the last opening).
   void SetUp() override {
     ProdutoServidorTeste::SetUp();
-    dialogos.AoAbrir(kTelaEstoqueFiliais, [this](const std::map<std::string, std::string>& a) {
+    dialogos.AoAbrir(kTelaEstoqueFiliais, [this](const TJsonObject& a) {
       ++aberturas;
-      dados = TJsonObject::Parse(a.at("dados"));
+      dados = a.Ler("dados").AsObject();
     });
   }
   int aberturas = 0;

@@ -16,7 +16,7 @@ class Fechamento : public TVendaTeste {
     TVendaTeste::SetUp();
     Sessao->SetLogado(true);
     AbrirCaixa();
-    dlg.AoAbrir("TfrmLiberacao", [this](const std::map<std::string, std::string>&) {
+    dlg.AoAbrir("TfrmLiberacao", [this](const TJsonObject&) {
       tLiberacao* l = LiberacaoEmExibicao();
       ASSERT_NE(l, nullptr);
       liberacoes.push_back({l->Tipo, l->Linhas});

@@ -355,11 +355,11 @@ TEST_F(HistoricoServidor, CopiaEConversao) {
   auto rascunhos = [&] { return Valor("select count(*) from vendas where status = 'rascunho'"); };
   const std::string antes = rascunhos();
   // The chooser cancelled: nothing is imported.
-  roteiro.AoAbrir("Tf_tipoDocumento", [](const std::map<std::string, std::string>&) {});
+  roteiro.AoAbrir("Tf_tipoDocumento", [](const TJsonObject&) {});
   EXPECT_FALSE(CopiarHistorico(9201));
   EXPECT_EQ(rascunhos(), antes);
   // Type 4: a budget draft with the sale's items, not tied to the original.
-  roteiro.AoAbrir("Tf_tipoDocumento", [](const std::map<std::string, std::string>&) {
+  roteiro.AoAbrir("Tf_tipoDocumento", [](const TJsonObject&) {
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoId = "4";
   });

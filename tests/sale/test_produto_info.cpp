@@ -22,7 +22,7 @@ class ProdutoInfo : public ProdutoServidorTeste {
     // The release window, scripted: grants or refuses as the test says.
     banco.Executar("alter table parametros_venda add exigir_liberacao_senha text;"
                    "update parametros_venda set exigir_liberacao_senha = 'true'");
-    dialogos.AoAbrir("TfrmLiberacao", [this](const std::map<std::string, std::string>&) {
+    dialogos.AoAbrir("TfrmLiberacao", [this](const TJsonObject&) {
       tLiberacao* l = LiberacaoEmExibicao();
       ASSERT_NE(l, nullptr);
       tipos.push_back(l->Tipo);

@@ -208,7 +208,7 @@ TEST_F(PesquisaProdutos, EscolhaDevolvidaPelaSessao) {
   EXPECT_EQ(Sessao->RetornoComplemento, "0");  // the chooser always hands both back
 
   // The openers empty the fields, name the screen and read the choice.
-  std::map<std::string, std::string> recebidos;
+  TJsonObject recebidos;
   dialogos.AoAbrir("Tf_produtosPesquisa", [&](const auto& a) {
     recebidos = a;
     EXPECT_EQ(Sessao->RetornoId, "");
@@ -216,7 +216,7 @@ TEST_F(PesquisaProdutos, EscolhaDevolvidaPelaSessao) {
     DevolverProdutoPesquisa(100, 13);
   });
   TEscolhaProduto e = AbrirPesquisaProdutos(2);
-  EXPECT_EQ(recebidos.at("TabelaPrecoId"), "2");
+  EXPECT_EQ(recebidos.Ler("TabelaPrecoId").Stringify(), "2");
   EXPECT_TRUE(e.Escolheu());
   EXPECT_EQ(e.Id, "100");
   EXPECT_EQ(e.Complemento, "13");
@@ -226,7 +226,7 @@ TEST_F(PesquisaProdutos, EscolhaDevolvidaPelaSessao) {
 
   TJsonArray variantes = TJsonArray::Parse(R"([{"produto_id":109,"gradeamento_id":22}])");
   dialogos.AoAbrir("Tf_produtosPesquisaSelecao", [&](const auto& a) {
-    TJsonArray lidos = TJsonArray::Parse(a.at("itens"));
+    TJsonArray lidos = a.Ler("itens").AsArray();
     DevolverProdutoSelecao(lidos.O(0).I("produto_id"), lidos.O(0).I("gradeamento_id"));
   });
   e = EscolherVarianteProduto(variantes);

@@ -27,7 +27,7 @@ TJsonArray KitVeraoDuasUnidades() {
 // item text for each product, or nothing (Esc).
 void ResponderVariantes(TDialogosRoteiro& d, std::map<std::string, std::string> grade1PorProduto) {
   d.AoAbrir("TfrmSelecaoGradeKitItens", [grade1PorProduto](const auto& a) {
-    const std::string& produto = a.at("produto_id");
+    const std::string produto = a.Ler("produto_id").Stringify();
     auto it = grade1PorProduto.find(produto);
     if (it == grade1PorProduto.end()) return;
     TJsonArray variantes = CarregarVariantes(produto);

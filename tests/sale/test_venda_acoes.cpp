@@ -259,24 +259,25 @@ class VendaAcoesFechamento : public VendaAcoes {
     return FecharVenda(tela, totais, itens);
   }
   void AoFechar(const char* tela, bool concluir) {
-    dlg.AoAbrir(tela, [this, concluir](const std::map<std::string, std::string>& a) {
+    dlg.AoAbrir(tela, [this, concluir](const TJsonObject& a) {
       argumentos = a;
       if (!concluir) return;
       std::lock_guard l(Sessao->Trava());
       Sessao->RetornoId = "true";
     });
   }
-  std::map<std::string, std::string> argumentos;
+  TJsonObject argumentos;
 };
 
 TEST_F(VendaAcoesFechamento, EntregaAoFechamentoComOsTotais) {
   int64_t venda = Vender({"10", "3*12"});
   AoFechar(kTelaFechamentoVenda, true);
   EXPECT_TRUE(Fechar(venda));
-  EXPECT_EQ(argumentos["VendaId"], Id(venda));
-  EXPECT_DOUBLE_EQ(std::stod(argumentos["TotalSemPromocao"]), 35);
-  EXPECT_DOUBLE_EQ(std::stod(argumentos["TotalPromocao"]), 0);
-  EXPECT_EQ(argumentos["DescontoPrazo"], "0");
+  EXPECT_EQ(argumentos.Ler("VendaId").Stringify(), Id(venda));
+  ASSERT_TRUE(argumentos.Ler("TotalSemPromocao").IsNumber()) << argumentos.Stringify();
+  EXPECT_DOUBLE_EQ(argumentos.Ler("TotalSemPromocao").AsNumber(), 35);
+  EXPECT_DOUBLE_EQ(argumentos.Ler("TotalPromocao").AsNumber(), 0);
+  EXPECT_DOUBLE_EQ(argumentos.Ler("DescontoPrazo").AsNumber(), 0);
 
   AoFechar(kTelaFechamentoVenda, false);
   EXPECT_FALSE(Fechar(venda)) << "left without concluding";
@@ -313,7 +314,7 @@ TEST_F(VendaAcoesFechamento, TerminalDePreVendaEntregaAoFechamentoDaPreVenda) {
   ASSERT_GT(venda, 0);
   AoFechar(kTelaFechamentoPreVenda, true);
   EXPECT_TRUE(Fechar(venda));
-  EXPECT_EQ(argumentos["VendaId"], Id(venda));
+  EXPECT_EQ(argumentos.Ler("VendaId").Stringify(), Id(venda));
 
   Terminal("modelo_pre_venda = 'padrao', active_checkout = 'false', permitir_vendas = 'false'");
   loja.banco.Executar("update venda_itens set valor_final = -5, valor_unitario = -5, vl_produtos = -5");
@@ -332,7 +333,7 @@ TEST_F(VendaAcoesFechamento, DivergenciaDePreVendaPedeLiberacao) {
   liberacao.Conceder = false;
   EXPECT_FALSE(Fechar(venda));
   EXPECT_EQ(liberacao.Tipos, std::vector<int>{10});
-  EXPECT_TRUE(argumentos.empty()) << "refused: the closing never opens";
+  EXPECT_EQ(argumentos.Count(), 0) << "refused: the closing never opens";
   EXPECT_NE(std::find(liberacao.Linhas.begin(), liberacao.Linhas.end(), "Esperado: 3,00"), liberacao.Linhas.end());
   EXPECT_NE(std::find(liberacao.Linhas.begin(), liberacao.Linhas.end(), "Registrado: 1,00"), liberacao.Linhas.end());
 
@@ -349,7 +350,7 @@ TEST_F(VendaAcoesFechamento, BalcaoRecalculaAsLinhasAntesDoFechamento) {
   // A final price typed below the list price, not yet worked into the row.
   loja.banco.Executar("update venda_itens set valor_final = 15 where hibrido_venda_id = " + Id(venda));
   std::string descontoNaEntrega;
-  dlg.AoAbrir(kTelaFechamentoVenda, [&](const std::map<std::string, std::string>& a) {
+  dlg.AoAbrir(kTelaFechamentoVenda, [&](const TJsonObject& a) {
     argumentos = a;
     descontoNaEntrega = Valor("select vl_desconto from venda_itens where hibrido_venda_id = " + Id(venda));
   });
@@ -362,8 +363,8 @@ TEST_F(VendaAcoesFechamento, BalcaoRecalculaAsLinhasAntesDoFechamento) {
   EXPECT_EQ(Item("vl_produtos", venda), 15);
   EXPECT_NE(descontoNaEntrega, "0") << "recalculated before the wizard opens";
   // The totals handed over are the recalculated ones: a discounted row.
-  EXPECT_DOUBLE_EQ(std::strtod(argumentos["TotalSemPromocao"].c_str(), nullptr), 0);
-  EXPECT_DOUBLE_EQ(std::strtod(argumentos["TotalPromocao"].c_str(), nullptr), 15);
+  EXPECT_DOUBLE_EQ(argumentos.Ler("TotalSemPromocao").AsNumber(), 0);
+  EXPECT_DOUBLE_EQ(argumentos.Ler("TotalPromocao").AsNumber(), 15);
 }
 
 // ------------------------------------------------------------ the header
@@ -371,8 +372,8 @@ TEST_F(VendaAcoesFechamento, BalcaoRecalculaAsLinhasAntesDoFechamento) {
 TEST_F(VendaAcoes, ClienteEscolhido) {
   int64_t venda = Vender({"10"});
   std::string escolha;
-  dlg.AoAbrir("TfrmFiltroCliente", [&](const std::map<std::string, std::string>& a) {
-    EXPECT_EQ(a.at("ModoSelecao"), "true");
+  dlg.AoAbrir("TfrmFiltroCliente", [&](const TJsonObject& a) {
+    EXPECT_EQ(a.Ler("ModoSelecao").Stringify(), "true");
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoId = escolha;
   });
@@ -405,7 +406,7 @@ TEST_F(VendaAcoes, ClienteEscolhido) {
 
 TEST_F(VendaAcoes, VendedorCpfEObservacao) {
   int64_t venda = Vender({"10"});
-  dlg.AoAbrir("TfrmVendedorListar", [](const std::map<std::string, std::string>&) {
+  dlg.AoAbrir("TfrmVendedorListar", [](const TJsonObject&) {
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoId = "8";
   });

@@ -32,7 +32,7 @@ class VendaItem : public ::testing::Test {
   }
   // The chooser picks the variant of that grade (or nothing for 0).
   void EscolherGrade(int grade) {
-    dlg.AoAbrir(kTelaSelecaoProduto, [this, grade](const std::map<std::string, std::string>& a) {
+    dlg.AoAbrir(kTelaSelecaoProduto, [this, grade](const TJsonObject& a) {
       argumentosSelecao = a;
       if (grade == 0) return;
       std::lock_guard l(Sessao->Trava());
@@ -44,7 +44,7 @@ class VendaItem : public ::testing::Test {
   VendaLoja loja;
   TDialogosRoteiro dlg;
   int64_t venda = 0;
-  std::map<std::string, std::string> argumentosSelecao;
+  TJsonObject argumentosSelecao;
 };
 
 TEST_F(VendaItem, ProdutoSQLProcuraCodigoCurtoTambemPeloId) {
@@ -142,8 +142,8 @@ TEST_F(VendaItem, ProdutoComumGravaLinhaDaVenda) {
 TEST_F(VendaItem, GtinDeTresVariantesAbreEscolha) {
   EscolherGrade(2);
   ASSERT_TRUE(Adicionar("7891000001004"));
-  EXPECT_EQ(argumentosSelecao["status"], "Registro(s) Encontrado(s): 3");
-  TJsonArray listadas = TJsonArray::Parse(argumentosSelecao["itens"]);
+  EXPECT_EQ(argumentosSelecao.Ler("status").Stringify(), "\"Registro(s) Encontrado(s): 3\"");
+  TJsonArray listadas = TJsonArray::Parse(argumentosSelecao.Ler("itens").Stringify());
   ASSERT_EQ(listadas.Count(), 3);
   EXPECT_EQ(listadas.O(0).S("n_grade_1"), "P");
   EXPECT_EQ(listadas.O(0).F("valor"), 50);
@@ -218,7 +218,7 @@ TEST_F(VendaItem, KitSemGradeGravaComponentesPorUnidade) {
 TEST_F(VendaItem, KitComGradeEscolheVariantes) {
   std::string itensMostrados;
   bool confirmar = false;
-  dlg.AoAbrir("TfrmSelecaoGradeKit", [&](const std::map<std::string, std::string>&) {
+  dlg.AoAbrir("TfrmSelecaoGradeKit", [&](const TJsonObject&) {
     TJsonArray linhas = KitEmSelecao();
     itensMostrados = linhas.Stringify();
     if (!confirmar) return;

@@ -98,12 +98,12 @@ class VendaPortas : public ::testing::Test {
   }
   // The arguments of each screen opened, by name.
   void Gravar(const std::string& tela) {
-    dlg.AoAbrir(tela, [this, tela](const std::map<std::string, std::string>& a) { abertas[tela] = a; });
+    dlg.AoAbrir(tela, [this, tela](const TJsonObject& a) { abertas[tela] = a; });
   }
 
   VendaLoja loja;
   TDialogosRoteiro dlg;
-  std::map<std::string, std::map<std::string, std::string>> abertas;
+  std::map<std::string, TJsonObject> abertas;
 };
 
 // The till action runs the session's routine: the opening prompt writes the
@@ -124,10 +124,10 @@ TEST_F(VendaPortas, AcoesDeCaixaChamamAsRotinasDaSessao) {
   EXPECT_EQ(dlg.Ultimo(), "Existe vendas em andamento feche-as primeiro");
 
   EXPECT_FALSE(ExecutarAcaoCaixa(TAcaoCaixa::Sangria, contexto(true, true)));
-  EXPECT_EQ(abertas["Tf_saidaCaixa"]["Tipo"], "sangria");
-  EXPECT_EQ(abertas["Tf_saidaCaixa"]["CaixaId"], "55");
+  EXPECT_EQ(abertas["Tf_saidaCaixa"].Ler("Tipo").Stringify(), "\"sangria\"");
+  EXPECT_EQ(abertas["Tf_saidaCaixa"].Ler("CaixaId").Stringify(), "55");
   EXPECT_FALSE(ExecutarAcaoCaixa(TAcaoCaixa::Suprimento, contexto(true, true)));
-  EXPECT_EQ(abertas["Tf_saidaCaixa"]["Tipo"], "suprimento");
+  EXPECT_EQ(abertas["Tf_saidaCaixa"].Ler("Tipo").Stringify(), "\"suprimento\"");
 
   loja.banco.Executar("update financeiro_caixa set status = 'F'");
   dlg.ResponderTexto("150,00");
@@ -159,22 +159,22 @@ TEST_F(VendaPortas, HistoricosRecebemOClienteDoCabecalho) {
   struct Caso {
     const char* nome;
     int64_t venda;
-    const char* cliente;
+    int64_t cliente;
   } casos[] = {
-      {"sete digitos", NovaVenda("1234567"), "1234567"},
-      {"cliente comum", NovaVenda("2"), "2"},
-      {"cadastrado offline", NovaVenda("null", "'260C0D0E0F10111213'"), "1"},
-      {"sem venda", 0, "1"},
+      {"sete digitos", NovaVenda("1234567"), 1234567},
+      {"cliente comum", NovaVenda("2"), 2},
+      {"cadastrado offline", NovaVenda("null", "'260C0D0E0F10111213'"), 1},
+      {"sem venda", 0, 1},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     TJsonObject cabecalho = c.venda ? Cabecalho(c.venda) : TJsonObject();
     EXPECT_EQ(ClienteHistorico(cabecalho), c.cliente);
     AbrirHistorico(cabecalho);
-    EXPECT_EQ(abertas["Tf_historico"]["ClienteId"], c.cliente);
+    EXPECT_EQ(abertas["Tf_historico"].Ler("ClienteId").Stringify(), std::to_string(c.cliente));
     AbrirHistoricoItem(cabecalho, 20);
-    EXPECT_EQ(abertas["Tf_historicoItem"]["ClienteId"], c.cliente);
-    EXPECT_EQ(abertas["Tf_historicoItem"]["ProdutoId"], "20");
+    EXPECT_EQ(abertas["Tf_historicoItem"].Ler("ClienteId").Stringify(), std::to_string(c.cliente));
+    EXPECT_EQ(abertas["Tf_historicoItem"].Ler("ProdutoId").Stringify(), "20");
   }
 }
 
@@ -185,7 +185,7 @@ TEST_F(VendaPortas, PortasAbremSuasTelas) {
   AbrirInfoProduto(0);
   EXPECT_TRUE(abertas.empty()) << "no item, no product screen";
   AbrirInfoProduto(11);
-  EXPECT_EQ(abertas["Tf_produtoInfo"]["produto_id"], "11");
+  EXPECT_EQ(abertas["Tf_produtoInfo"].Ler("produto_id").Stringify(), "11");
   AbrirConsultaPreco();
   AbrirCondicional();
   AbrirDevolucao();
@@ -206,7 +206,7 @@ TEST_F(VendaPortas, PortasAbremSuasTelas) {
 
 TEST_F(VendaPortas, ImportarPreVendaConfirmadoSoComOImportado) {
   bool importar = false;
-  dlg.AoAbrir("TfrmImportarPreVenda", [&](const std::map<std::string, std::string>&) {
+  dlg.AoAbrir("TfrmImportarPreVenda", [&](const TJsonObject&) {
     std::lock_guard l(Sessao->Trava());
     if (importar) Sessao->RetornoId = "true";
   });
@@ -237,7 +237,7 @@ TEST_F(VendaPortas, VerCustoPedeLiberacaoOito) {
   EXPECT_EQ(liberacao.Referente, std::to_string(venda));
   ASSERT_FALSE(liberacao.Linhas.empty());
   EXPECT_EQ(liberacao.Linhas.back(), "Tipo: Analise Custos de Produto ");
-  EXPECT_EQ(abertas["Tf_vendaCusto"]["VendaId"], std::to_string(venda));
+  EXPECT_EQ(abertas["Tf_vendaCusto"].Ler("VendaId").Stringify(), std::to_string(venda));
   EXPECT_EQ(loja.banco.Valor("select referente from log_hibrido"), std::to_string(venda));
   EXPECT_NE(loja.banco.Valor("select text from log_hibrido").find("Analise Custos de Produto"), std::string::npos);
 

@@ -126,7 +126,7 @@ TEST_F(VendaTela, PrimeiroItemPerguntaCpfEVendedorUmaVezAntes) {
     return std::count(t.begin(), t.end(), std::string("CPF Na Nota"));
   };
   std::vector<std::string> ordem;
-  dlg.AoAbrir("TfrmVendedorListar", [&](const std::map<std::string, std::string>&) {
+  dlg.AoAbrir("TfrmVendedorListar", [&](const TJsonObject&) {
     ordem.push_back("vendedor");
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoId = "8";

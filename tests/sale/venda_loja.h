@@ -125,7 +125,7 @@ inline void CriarTabelasDefinicoes() {
 class TLiberacaoRoteiro {
  public:
   explicit TLiberacaoRoteiro(TDialogosRoteiro& dlg) {
-    dlg.AoAbrir("TfrmLiberacao", [this](const std::map<std::string, std::string>&) {
+    dlg.AoAbrir("TfrmLiberacao", [this](const TJsonObject&) {
       tLiberacao* l = LiberacaoEmExibicao();
       ++Aberturas;
       if (!l) return;

@@ -38,8 +38,8 @@ bool TDialogosRoteiro::TelaRegistrada(const std::string& nomeClasse) const {
   return tratadores_.count(nomeClasse) > 0;
 }
 
-bool TDialogosRoteiro::AbrirModal(const std::string& nomeClasse, const std::map<std::string, std::string>& argumentos) {
-  std::function<void(const std::map<std::string, std::string>&)> f;
+bool TDialogosRoteiro::AbrirModal(const std::string& nomeClasse, const TJsonObject& argumentos) {
+  std::function<void(const TJsonObject&)> f;
   {
     std::lock_guard l(m_);
     modais_.push_back(nomeClasse);
@@ -62,7 +62,7 @@ void TDialogosRoteiro::ResponderTexto(std::optional<std::string> resposta) {
 }
 
 void TDialogosRoteiro::AoAbrir(const std::string& nomeClasse,
-                               std::function<void(const std::map<std::string, std::string>&)> tratador) {
+                               std::function<void(const TJsonObject&)> tratador) {
   std::lock_guard l(m_);
   tratadores_[nomeClasse] = std::move(tratador);
 }

@@ -30,7 +30,7 @@ class TDialogosRoteiro : public Dialogos {
   bool Perguntar(const std::string& texto, TTipoMensagem tipo, const std::string& titulo) override;
   std::optional<std::string> PedirTexto(const std::string& titulo, const std::string& rotulo,
                                         const std::string& inicial, bool oculto) override;
-  bool AbrirModal(const std::string& nomeClasse, const std::map<std::string, std::string>& argumentos) override;
+  bool AbrirModal(const std::string& nomeClasse, const TJsonObject& argumentos) override;
   // A name given to AoAbrir.
   bool TelaRegistrada(const std::string& nomeClasse) const override;
 
@@ -39,7 +39,7 @@ class TDialogosRoteiro : public Dialogos {
   void Responder(std::initializer_list<bool> respostas);
   void ResponderTexto(std::optional<std::string> resposta);
   void AoAbrir(const std::string& nomeClasse,
-               std::function<void(const std::map<std::string, std::string>&)> tratador);
+               std::function<void(const TJsonObject&)> tratador);
 
   std::vector<Registro> Registros() const;
   std::vector<std::string> Textos() const;  // every text shown or asked, in order
@@ -54,7 +54,7 @@ class TDialogosRoteiro : public Dialogos {
   std::vector<Registro> registros_;
   std::deque<bool> respostas_;
   std::deque<std::optional<std::string>> textos_;
-  std::map<std::string, std::function<void(const std::map<std::string, std::string>&)>> tratadores_;
+  std::map<std::string, std::function<void(const TJsonObject&)>> tratadores_;
   std::vector<std::string> modais_;
   int semResposta_ = 0;
 };
