@@ -17,16 +17,6 @@
 
 namespace {
 
-std::vector<TOpcaoLista> Opcoes(const std::string& sql) {
-  std::vector<TOpcaoLista> r;
-  TConexao c;
-  c.Query.SQL.Add(sql);
-  c.Query.Open();
-  for (; !c.Query.Eof(); c.Query.Next())
-    r.push_back({static_cast<int>(c.Query.FieldByName("id").AsInteger()), Trim(c.Query.FieldByName("descricao").AsString())});
-  return r;
-}
-
 TJsonArray Linhas(const std::string& sql, const std::string& valor) {
   TConexao c;
   c.Query.SQL.Add(sql);
@@ -103,12 +93,12 @@ void TFechamento::Carregar() {
 }
 
 void TFechamento::CarregarCanais() {
-  Canais = Opcoes("select * from canais_vendas  where ativo = 'true'");
+  Canais = CarregarOpcoes("select * from canais_vendas  where ativo = 'true'");
   CanalId = 1;
 }
 
 void TFechamento::CarregarModalidades() {
-  Modalidades = Opcoes("select * from estrategia  where ativo = 'true'");
+  Modalidades = CarregarOpcoes("select * from estrategia  where ativo = 'true'");
   ModalidadeId = 1;
 }
 
@@ -166,10 +156,10 @@ void TFechamento::CarregarBoletos() {
   BoletoId = 0;
   BoletoHabilitado = p && p->Boleto;
   if (!BoletoHabilitado) return;
-  Boletos = Opcoes(std::string("select b.banco || '(' || bc.nome_correntista ||')'  as descricao,  bc.id ") +
-                   "from boletos_configuracao bc  inner join banco b  on b.id = bc.banco_id " +
-                   (p->BoletoDigital ? "where bc.digital = 'true' " : "where bc.digital = 'false' ") +
-                   "and bc.empresa_id = " + QuotedStr(std::to_string(Sessao->GetEmpresaId())));
+  Boletos = CarregarOpcoes(std::string("select b.banco || '(' || bc.nome_correntista ||')'  as descricao,  bc.id ") +
+                           "from boletos_configuracao bc  inner join banco b  on b.id = bc.banco_id " +
+                           (p->BoletoDigital ? "where bc.digital = 'true' " : "where bc.digital = 'false' ") +
+                           "and bc.empresa_id = " + QuotedStr(std::to_string(Sessao->GetEmpresaId())));
   if (!Boletos.empty()) {
     BoletoId = Boletos.front().Id;
   } else {

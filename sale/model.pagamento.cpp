@@ -18,17 +18,6 @@ const char* const kCampos[] = {"valor",          "display",          "moeda_id",
                                "cheque_agencia_digito", "cheque_conta_digito", "chequeBanco", "cheque_vencimento",
                                "cartao_nsu",     "cartao_parcela"};
 
-std::vector<TOpcaoLista> Lista(const std::string& sql) {
-  std::vector<TOpcaoLista> r;
-  TConexao c;
-  c.Query.SQL.Add(sql);
-  c.Query.Open();
-  for (; !c.Query.Eof(); c.Query.Next())
-    r.push_back({static_cast<int>(c.Query.FieldByName("id").AsInteger()), Trim(c.Query.FieldByName("descricao").AsString())});
-  c.Query.Close();
-  return r;
-}
-
 bool SomenteDigitos(const std::string& s) {
   if (s.empty()) return false;
   for (char ch : s)
@@ -37,6 +26,18 @@ bool SomenteDigitos(const std::string& s) {
 }
 
 }  // namespace
+
+std::vector<TOpcaoLista> CarregarOpcoes(const std::string& sql) {
+  std::vector<TOpcaoLista> r;
+  TConexao c;
+  c.Query.SQL.Add(sql);
+  c.Query.Open();
+  for (; !c.Query.Eof(); c.Query.Next()) {
+    int id = static_cast<int>(c.Query.FieldByName("id").AsInteger());
+    r.push_back({id, Trim(c.Query.FieldByName("descricao").AsString())});
+  }
+  return r;
+}
 
 void TModeloPagamento::Iniciar(int maxParcelas, int clienteId, double valor) {
   ClienteId_ = clienteId;
@@ -52,11 +53,11 @@ void TModeloPagamento::CarregarListas() {
   Creditos.clear();
   Debitos.clear();
   if (ExisteTabelaLocal("moeda"))
-    Moedas = Lista("select * from moeda where ativo = " + QuotedStr("true") + " order by descricao ");
+    Moedas = CarregarOpcoes("select * from moeda where ativo = " + QuotedStr("true") + " order by descricao ");
   if (ExisteTabelaLocal("bandeira_cartao")) {
-    Creditos = Lista("select * from bandeira_cartao where ativo = " + QuotedStr("true") +
+    Creditos = CarregarOpcoes("select * from bandeira_cartao where ativo = " + QuotedStr("true") +
                      " and prazo_credito > 0  order by descricao ");
-    Debitos = Lista("select * from bandeira_cartao where ativo = " + QuotedStr("true") +
+    Debitos = CarregarOpcoes("select * from bandeira_cartao where ativo = " + QuotedStr("true") +
                     " and prazo_debito > 0  order by descricao ");
   }
   MoedaPadraoId = Sessao ? Sessao->GetMoedaPadraoId() : 0;

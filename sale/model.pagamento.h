@@ -20,6 +20,8 @@ struct TOpcaoLista {
   int Id = 0;
   std::string Descricao;
 };
+// The id and description (trimmed) of each row the query gives, in its order.
+std::vector<TOpcaoLista> CarregarOpcoes(const std::string& sql);
 
 // Dados de um cheque como o operador os digitou.
 struct TDadosCheque {
