@@ -1018,11 +1018,11 @@ void Renumerar(TJsonObject venda, int serie, int modelo) {
   venda.Put("data_emissao", AgoraISO8601UTC());
 }
 
-// The copy as the server gets it: never the certificate's password.
+// The copy as the server gets it. The certificate (its file, address and
+// password) was there only to sign the document: none of it is queued.
 void EnfileirarCopiaFiscal(TJsonObject venda) {
   TJsonObject fila = venda.Clonar();
-  TJsonValor certificado = fila.Ler("certificado");
-  if (certificado.IsObject()) certificado.AsObject().Delete("senha");
+  fila.Delete("certificado");
   TConexao c;
   GravarFilaSincronizacao(c, "venda", fila);
 }

@@ -146,7 +146,7 @@ bool ImportarVenda(TJsonObject venda, int modelo, bool importar, bool preVenda);
 // financeiroLiquidacao, caixaBalcao, serie_fiscal; pagamento and
 // desdobramento stay). Then the document is configured, built, signed and
 // sent (documents/controller.nfe.h), the copy queued once as {"venda": ...}
-// without the certificate's password, and for an NFC-e authorised or in
+// without the certificate object (it only signs), and for an NFC-e authorised or in
 // contingency the receipt is printed (asked first without direct printing)
 // through the session's ImprimirNFCe, when one is registered. venda is
 // changed in place. Returns the copy's final status ("autorizada",
