@@ -289,11 +289,13 @@ void TabelaParcelas(TLinhasCupom& l, TJsonArray parcelas) {
   for (int i = 0; i < parcelas.Count(); ++i) {
     TJsonValor v = parcelas.Item(i);
     TJsonObject p = v.IsObject() ? v.AsObject() : TJsonObject();
-    l.Add("</fn><ad>" +
-          Colunas({{TextoDe(p, "documento"), 10}, {" ", 1, false}, {ComZeros(InteiroDe(p, "parcela"), 3), 3},
-                   {" ", 1, false}, {ComoVencimento(TextoDe(p, "vencimento")), 10}, {" ", 1, false},
-                   {ComoDinheiro(NumeroDe(p, "valor")), cols - 26}}) +
-          "</ad>");
+    // On a narrow printer the amount goes to a line of its own rather
+    // than past the paper's edge.
+    LinhaColunas(l, "</fn><ad>",
+                 {{TextoDe(p, "documento"), 10}, {" ", 1, false}, {ComZeros(InteiroDe(p, "parcela"), 3), 3},
+                  {" ", 1, false}, {ComoVencimento(TextoDe(p, "vencimento")), 10}, {" ", 1, false},
+                  {ComoDinheiro(NumeroDe(p, "valor")), cols - 26}},
+                 "</ad>");
   }
 }
 

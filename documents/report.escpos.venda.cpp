@@ -69,7 +69,7 @@ void Itens(TLinhasCupom& l, TJsonObject venda, int cols) {
 void Totais(TLinhasCupom& l, TJsonObject venda, int cols) {
   static const char* const kTotais[][2] = {
       {"Total Produtos:", "total_produtos"}, {"Total Desconto:", "total_desconto"},
-      {"Total Outros:", "total_outros_acrescimo"}, {"Total Frete:", "total_frete"},
+      {"Total Outros:", "total_outras_despesas"}, {"Total Frete:", "total_frete"},
       {"Total ICMS ST:", "total_icms_st"}, {"Total IPI:", "total_ipi"}, {"Total Venda:", "total_nota"}};
   for (const auto& t : kTotais)
     l.Add("<ad>" + Colunas({{t[0], 25, false}, {ComoDinheiro(NumeroDe(venda, t[1])), cols - 25}}) + "</ad>");

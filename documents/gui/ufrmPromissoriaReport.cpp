@@ -31,9 +31,15 @@ double Campo(TCanvasBanda& c, double x, double y, double largura, const char* ro
   QString r = QString::fromUtf8(rotulo);
   double larguraRotulo = c.LarguraTexto(r) + 1.5;
   c.Texto(x, y, larguraRotulo, kLinha, r);
-  c.Fonte(TRelatorioBandas::FonteArial(9, true));
+  // A one-line value too long for its room (a store's long legal name as the
+  // payee) is set smaller rather than cut: a note must name it whole.
+  const double sobra = largura - larguraRotulo;
+  int pontos = 9;
+  c.Fonte(TRelatorioBandas::FonteArial(pontos, true));
+  while (linhas == 1 && pontos > 5 && c.LarguraTexto(Q(valor)) > sobra)
+    c.Fonte(TRelatorioBandas::FonteArial(--pontos, true));
   int alinhamento = linhas > 1 ? Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap : Qt::AlignLeft | Qt::AlignVCenter;
-  c.Texto(x + larguraRotulo, y + (linhas > 1 ? 0.8 : 0), largura - larguraRotulo, kLinha * linhas, Q(valor),
+  c.Texto(x + larguraRotulo, y + (linhas > 1 ? 0.8 : 0), sobra, kLinha * linhas, Q(valor),
           alinhamento);
   return y + kLinha * linhas;
 }

@@ -64,7 +64,7 @@ class TSincTeste : public ::testing::Test {
  protected:
   void SetUp() override {
     servidor = IniciarServidorLocal(comSefaz);
-    terminal = servidor->Terminais().at(0);
+    terminal = servidor->Terminais().at(indiceTerminal);
     banco = std::make_unique<TBancoTeste>();
     EscreverConf();
     ModoTeste = true;
@@ -150,6 +150,7 @@ class TSincTeste : public ::testing::Test {
   std::string Log(const std::string& nome = "log") { return banco->Pasta().Ler(nome + ".txt"); }
 
   bool comSefaz = false;  // set before SetUp: the stand-in tax authority too
+  size_t indiceTerminal = 0;  // set before SetUp: which of the demo's terminals this one is
   std::unique_ptr<devserver::TServidor> servidor;
   devserver::TTerminal terminal;
   std::unique_ptr<TBancoTeste> banco;

@@ -135,3 +135,19 @@ TEST_F(RelatoriosParcelas, AbertosPeloNomeComOsDadosEmJson) {
 }
 
 }  // namespace
+
+namespace {
+
+// A store's long legal name as the payee is printed whole, not cut at the
+// note's edge.
+TEST_F(RelatoriosParcelas, CredorDeNomeLongoSaiInteiro) {
+  TJsonObject d = Dados(1);
+  const char* nome = "Loja Demonstração Comércio de Roupas e Alimentos Ltda";
+  d.O("empresa").Put("empresa", nome);
+  ASSERT_TRUE(TfrmPromissoriaReport().Visualizar(d));
+  std::string texto = TextoPdf(UnicoPdf("credor_longo"));
+  EXPECT_EQ(Ocorrencias(texto, nome), 1) << texto;
+  EXPECT_EQ(Ocorrencias(texto, "trinta e três reais e trinta e três centavos"), 1);
+}
+
+}  // namespace

@@ -169,3 +169,32 @@ TEST_F(CupomVenda, ImpressosEmTresLarguras) {
     EXPECT_EQ(TamanhoUtf8(parcela), static_cast<size_t>(cols)) << parcela;
   }
 }
+
+// The closing's own instalment numbers ("002-000001") fill their column: on
+// a narrow printer the amount goes whole to a line of its own instead of
+// past the paper's edge; the term's surcharge is the "Total Outros:" line,
+// so the totals add up to the sale's.
+TEST_F(CupomVenda, ParcelasDoFechamentoCabemNaLinhaEAcrescimoNosTotais) {
+  TJsonObject venda = VendaFechada();
+  venda.Put("total_produtos", 54.87).Put("total_desconto", 0).Put("total_outras_despesas", 1.37);
+  venda.Put("total_nota", 56.24);
+  venda.Put("desdobramento", TJsonArray::Parse(R"([
+      {"documento": "002-000001", "parcela": 1, "vencimento": "2024-04-05", "valor": 18.74},
+      {"documento": "002-000001", "parcela": 2, "vencimento": "2024-05-05", "valor": 1118.75}])"));
+  for (int cols : {48, 32}) {
+    SCOPED_TRACE(cols);
+    DefinirColunas(cols);
+    std::string dav;
+    MontarCupomDav(venda, dav);
+    std::vector<std::string> t = Imprimir(dav, "venda", cols);
+    VerificarTranscricao(t, cols, {"Term: 007 CAIXA 2", "CAMISA POLO"});
+    EXPECT_TRUE(TerminaCom(SemMarcas(LinhaCom(t, "Total Outros:")), "R$ 1,37"));
+    EXPECT_TRUE(TerminaCom(SemMarcas(LinhaCom(t, "Total Venda:")), "R$ 56,24"));
+    for (const char* valor : {"R$ 18,74", "R$ 1.118,75"}) {
+      std::string linha = SemMarcas(LinhaCom(t, valor));
+      EXPECT_TRUE(TerminaCom(linha, valor)) << linha;
+      EXPECT_EQ(linha.find("002-000001") == std::string::npos, cols == 32) << linha;
+    }
+    EXPECT_NE(LinhaCom(t, "002-000001 002 05/05/2024"), "");
+  }
+}

@@ -209,3 +209,29 @@ TEST_F(ImpressoesFechamento, ImpressoraMortaNaoImpedeANfce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The document cannot be built (no CSC): its message is shown, no receipt
+// nor DAV prints, and the exchange voucher, the credit voucher, the notes
+// and the booklet still follow in their order.
+TEST_F(ImpressoesFechamento, EmissaoQueFalhaMostraEOsDemaisSaem) {
+  Configurar(true, 0, "cupom", true);
+  TJsonObject fechada = ComContraVale(ComParcelas(VendaFechadaCartao()));
+  ASSERT_EQ(fechada.I("modelo_conversao_id"), 2);
+  banco->Executar("update parametros_fiscal set nfc_token = ''");
+  Sessao->LimparCache();
+  int naFila = VendasNaFila();
+  std::remove(Porta().c_str());
+  dlg.Limpar();
+  dlg.Responder({false, false, false});
+  ImprimirAposFechamento(fechada, true);
+  EXPECT_EQ(Impressos(), (std::vector<std::string>{"troca", "contra-vale", "promissoria", "carne pdf"}));
+  EXPECT_EQ(dlg.Textos(), (std::vector<std::string>{"token NFC não informado", "Reemprimir Comprovante Troca?",
+                                                    "Reemprimir Contra - Vale?", "Reemprimir Promissoria?"}));
+  EXPECT_EQ(VendasNaFila(), naFila + 1) << "the fiscal copy is queued all the same";
+  EXPECT_EQ(CopiaNaFila().S("status"), "salva");
+  EXPECT_EQ(DocumentosNaAutoridade(), 0);
+}
+
+}  // namespace
