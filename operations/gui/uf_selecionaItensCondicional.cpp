@@ -85,10 +85,15 @@ void Tf_selecionaItensCondicional::MarcarTodos(bool marcar) {
 }
 
 void Tf_selecionaItensCondicional::Confirmar() {
-  // Off at once: a second F6 during the insertion does nothing.
+  // Off at once: a second F6 during the wait or the insertion does nothing.
   if (!ui->ac_confirma->isEnabled()) return;
   ui->ac_confirma->setEnabled(false);
   ui->btConfirma->setEnabled(false);
+  // A tick the operator has just clicked settles before the rows are read.
+  QTimer::singleShot(100, this, &Tf_selecionaItensCondicional::Inserir);
+}
+
+void Tf_selecionaItensCondicional::Inserir() {
   bool fechar = false;
   try {
     Importado = FaturarItensCondicional(importacao_, itens_->Linhas());
@@ -101,6 +106,12 @@ void Tf_selecionaItensCondicional::Confirmar() {
   ui->btConfirma->setEnabled(true);
   if (itens_->rowCount() > 0) ui->DBGrid1->setCurrentIndex(itens_->index(0, 0));
   if (fechar) accept();
+}
+
+void Tf_selecionaItensCondicional::reject() {
+  // Once confirmed, the screen closes when the items are in.
+  if (!ui->ac_confirma->isEnabled()) return;
+  QDialog::reject();
 }
 
 void Tf_selecionaItensCondicional::AbrirModal(const TJsonObject& argumentos) {

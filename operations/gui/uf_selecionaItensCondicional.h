@@ -35,10 +35,12 @@ class Tf_selecionaItensCondicional : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void reject() override;
 
  private:
   void MarcarTodos(bool marcar);
   void Confirmar();
+  void Inserir();
 
   std::unique_ptr<Ui::Tf_selecionaItensCondicional> ui;
   TImportacaoCondicional importacao_;
