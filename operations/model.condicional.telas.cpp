@@ -26,6 +26,26 @@ TDatasConclusao DatasConclusao(const std::string& status, const std::string& ini
   return d;
 }
 
+TListaCondicionais MontarListaCondicionais(const TJsonArray& linhas, TDateTime agora) {
+  TListaCondicionais r;
+  const std::string mascara = Sessao->GetMascaraTotalizador(true);
+  uint32_t fundo = 0xFFFFFF;
+  for (int i = 0; i < linhas.Count(); ++i) {
+    TJsonObject l = linhas.O(i);
+    fundo = fundo == 0xFFFFFF ? 0xE6E6E6 : 0xFFFFFF;
+    Currency pendente = ParaCurrency(l.Ler("total_pendente").AsNumber());
+    r.TotalPendente += pendente;
+    r.Linhas.push_back({DataServidorLocal(l.Ler("data_emissao").AsString()).substr(0, 10), l.Ler("id").AsString(),
+                        l.Ler("cli_nome").AsString(), l.Ler("vend_nome").AsString(),
+                        l.Ler("nomeresumido").AsString(), l.Ler("status").AsString(),
+                        FormatFloat(mascara, CurrencyParaDouble(pendente)), fundo});
+  }
+  r.Total = FormatFloat(mascara, CurrencyParaDouble(r.TotalPendente));
+  r.Usuario = "usuario : " + Sessao->Ler(Sessao->NomeUsuario) + " " + FormatDateTime("dd/mm/yyyy hh:nn", agora);
+  r.Credito = Trim(LerConfIni("geral", "rodape_fornecedor"));
+  return r;
+}
+
 std::string CodigoENome(int64_t id, const std::string& nome) {
   return FormatFloat("000000", static_cast<double>(id)) + " " + nome;
 }

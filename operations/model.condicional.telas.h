@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "formatacao.h"
 #include "jsonpack.h"
@@ -27,6 +28,24 @@ struct TDatasConclusao {
 };
 TDatasConclusao DatasConclusao(const std::string& status, const std::string& inicial, const std::string& final,
                                TDateTime hoje);
+
+// The list report of the rows the list shows, in their order: one line per
+// row (issue date, number, customer, salesperson, store, status, pending
+// value with the totals mask), every other line on grey starting with the
+// first, the pending total summed as fixed point, and the footer's line of
+// the operator and the time of printing.
+struct TLinhaListaCondicional {
+  std::string Emissao, Documento, Cliente, Vendedor, Unidade, Status, Valor;
+  uint32_t Fundo = 0xFFFFFF;
+};
+struct TListaCondicionais {
+  std::vector<TLinhaListaCondicional> Linhas;
+  Currency TotalPendente = 0;
+  std::string Total;
+  std::string Usuario;  // "usuario : <full name> dd/mm/yyyy hh:mm"
+  std::string Credito;  // the vendor's line of the receipts' foot
+};
+TListaCondicionais MontarListaCondicionais(const TJsonArray& linhas, TDateTime agora);
 
 // "000123 name", as the editing screen's header shows a person or a store.
 std::string CodigoENome(int64_t id, const std::string& nome);

@@ -1,5 +1,6 @@
 #include "gui.bandas.h"
 
+#include <QColor>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -51,6 +52,10 @@ void TCanvasBanda::Retangulo(double x, double y, double largura, double altura, 
   painter_.setBrush(Qt::NoBrush);
   painter_.drawRect(Px(x, y, largura, altura));
   painter_.setPen(QPen(Qt::black));
+}
+
+void TCanvasBanda::Preencher(double x, double y, double largura, double altura, uint32_t cor) {
+  painter_.fillRect(Px(x, y, largura, altura), QColor::fromRgb(cor));
 }
 
 void TCanvasBanda::Imagem(double x, double y, double largura, double altura, const QImage& imagem) {

@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ class TCanvasBanda {
              int alinhamento = 0x0001 | 0x0080 /* left, vertically centred */);
   void Linha(double x1, double y1, double x2, double y2, double espessuraMm = 0.2, bool tracejada = false);
   void Retangulo(double x, double y, double largura, double altura, double espessuraMm = 0.2);
+  // The box filled with the colour (0xRRGGBB), under what is drawn next.
+  void Preencher(double x, double y, double largura, double altura, uint32_t cor);
   // The image stretched into the box (nothing for a null image).
   void Imagem(double x, double y, double largura, double altura, const QImage& imagem);
   // Text turned a quarter to the left, read upwards, centred in the box.

@@ -25,6 +25,7 @@
 #include "talmera_pdv.sessao.h"
 #include "ui_view.condicional.filtrar.h"
 #include "view.condicional.criar.h"
+#include "view.condicional.lista.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ Tfrm_CondicionalFIltrar::Tfrm_CondicionalFIltrar(QWidget* parent)
   for (QToolButton* b : {ui->b_localizar1, ui->b_localizar2, ui->b_localizar3}) BarraBotoes()->addWidget(b);
   ui->pnlBotoesExtras->hide();
   addActions(Acoes());
-  addActions({ui->acRelatorio, ui->acFechar});
+  addAction(ui->acFechar);
 
   ui->Frame2_1->Combo()->addItems({"Pendente", "Cancelado", "Faturado", "Andamento"});
   ui->Frame2_1->Combo()->setCurrentIndex(0);
@@ -135,8 +136,7 @@ Tfrm_CondicionalFIltrar::Tfrm_CondicionalFIltrar(QWidget* parent)
   connect(ui->acImprimir, &QAction::triggered, this, &Tfrm_CondicionalFIltrar::acImprimirExecute);
   connect(ui->acDevolver, &QAction::triggered, this, &Tfrm_CondicionalFIltrar::acDevolverExecute);
   connect(ui->acFechar, &QAction::triggered, this, &QDialog::reject);
-  // The list report waits for the page-report engine.
-  ui->acRelatorio->setEnabled(false);
+  connect(ui->acRelatorio, &QAction::triggered, this, &Tfrm_CondicionalFIltrar::acRelatorioExecute);
   connect(ui->Frame2_1, &TFrame2::statusMudou, this, &Tfrm_CondicionalFIltrar::StatusMudou);
   connect(ui->cbTipoOperacao, &QComboBox::currentIndexChanged, this, &Tfrm_CondicionalFIltrar::ac_buscarExecute);
   connect(ui->cbRegistro, &QComboBox::currentIndexChanged, this, &Tfrm_CondicionalFIltrar::ac_buscarExecute);
@@ -146,6 +146,9 @@ Tfrm_CondicionalFIltrar::Tfrm_CondicionalFIltrar(QWidget* parent)
   const std::pair<QPushButton*, QAction*> botoes[] = {
       {BotaoNovo(), ui->acNovo}, {BotaoEditar(), ui->acEditar}, {BotaoInativar(), ui->acInativar}, {BotaoLocalizar(), ui->acBuscar}};
   for (const auto& [botao, acao] : botoes) {
+    // The button tells its key, as "Novo (F5)" does.
+    if (!acao->shortcut().isEmpty())
+      botao->setText(acao->text() + " (" + acao->shortcut().toString(QKeySequence::NativeText) + ")");
     connect(botao, &QPushButton::clicked, acao, &QAction::trigger);
     connect(acao, &QAction::changed, botao, [botao = botao, acao = acao] { botao->setEnabled(acao->isEnabled()); });
   }
@@ -156,7 +159,7 @@ Tfrm_CondicionalFIltrar::Tfrm_CondicionalFIltrar(QWidget* parent)
 Tfrm_CondicionalFIltrar::~Tfrm_CondicionalFIltrar() = default;
 
 QList<QAction*> Tfrm_CondicionalFIltrar::Acoes() const {
-  return {ui->acBuscar, ui->acNovo, ui->acEditar, ui->acInativar, ui->acImprimir, ui->acDevolver};
+  return {ui->acBuscar, ui->acNovo, ui->acEditar, ui->acInativar, ui->acImprimir, ui->acDevolver, ui->acRelatorio};
 }
 
 void Tfrm_CondicionalFIltrar::showEvent(QShowEvent* e) {
@@ -310,4 +313,16 @@ void Tfrm_CondicionalFIltrar::acDevolverExecute() {
   }
   ac_buscarExecute();
   ui->edt_nome->setFocus();
+}
+
+TJsonArray Tfrm_CondicionalFIltrar::LinhasNaOrdem() const {
+  TJsonArray r;
+  for (int i = 0; i < proxy_->rowCount(); ++i) r.Add(linhas_.O(proxy_->mapToSource(proxy_->index(i, 0)).row()));
+  return r;
+}
+
+void Tfrm_CondicionalFIltrar::acRelatorioExecute() {
+  if (ocupado_) return;
+  TRequisicaoEmCurso emCurso(ocupado_, {}, Acoes());
+  TfrmCondicionalLista().Visualizar(LinhasNaOrdem());
 }

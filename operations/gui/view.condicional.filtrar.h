@@ -29,6 +29,8 @@ class Tfrm_CondicionalFIltrar : public TForm1 {
 
   TTimerDigitacao* Timer() const { return timer_; }
   TJsonArray Linhas() const { return linhas_; }
+  // The rows in the order the grid shows them (its sort), as the report prints them.
+  TJsonArray LinhasNaOrdem() const;
   bool Ocupado() const { return ocupado_; }
 
   // Runs the search (acBuscar, the timer, the filters' changes).
@@ -49,6 +51,7 @@ class Tfrm_CondicionalFIltrar : public TForm1 {
   void acInativarExecute();
   void acImprimirExecute();
   void acDevolverExecute();
+  void acRelatorioExecute();
   int IdSelecionado() const;
   void CarregarGrade();
   QList<QAction*> Acoes() const;

@@ -6,12 +6,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
+#include <QToolButton>
 #include <QtTest/QTest>
+#include <filesystem>
 
 #include "../sale/venda_fixture.h"
 #include "caixa_fixture.h"
@@ -20,6 +24,7 @@
 #include "frame.status.h"
 #include "gui.segundoplano.h"
 #include "gui_base.h"
+#include "pdf_leitura.h"
 #include "frame.cliente.localiza.h"
 #include "uf_selecionaItensCondicional.h"
 #include "view.condicional.criar.h"
@@ -133,6 +138,114 @@ TEST_F(TelaCondicional, SoAndamentoMinusculoEmVermelho) {
   EXPECT_FALSE(grade->model()->index(0, status).data(Qt::ForegroundRole).isValid());
   EXPECT_FALSE(grade->model()->index(1, status).data(Qt::ForegroundRole).isValid());
   EXPECT_TRUE(grade->model()->index(2, status).data(Qt::ForegroundRole).isValid());
+}
+
+// "Relatorio" prints the rows as the grid shows them, sorted by the
+// operator: headers, one line per conditional with its pending value, the
+// total, the operator and the page at the foot; off while a search runs.
+TEST_F(TelaCondicional, RelatorioDaListaNaOrdemDaGrade) {
+  if (!FerramentasPdfInstaladas()) GTEST_SKIP() << "poppler-utils (pdftotext) não instalado";
+  GravarConfIni("default_print", "pasta_pdf", "pdf");
+  Tfrm_CondicionalFIltrar tela;
+  Mostrar(&tela);
+  ASSERT_TRUE(ProcessarAte([&] { return servidor->Contar("condicional/listar") == 1 && !tela.Ocupado(); }, 5s));
+  auto* grade = Achar<QTableView>(&tela, "DBGrid1");
+  auto* relatorio = Achar<QToolButton>(&tela, "b_localizar3");
+  ASSERT_EQ(grade->model()->rowCount(), 2);
+  Demorar("condicional/listar", 400);
+  bool desligadoNaBusca = false;
+  QTimer::singleShot(200, &tela, [&] { desligadoNaBusca = tela.Ocupado() && !relatorio->isEnabled(); });
+  Tecla(grade, Qt::Key_F4);
+  ASSERT_TRUE(ProcessarAte([&] { return servidor->Contar("condicional/listar") == 2 && !tela.Ocupado(); }, 5s));
+  EXPECT_TRUE(desligadoNaBusca);
+  ASSERT_TRUE(relatorio->isEnabled());
+  // The server lists 348 first; a click on the title sorts by number.
+  QHeaderView* titulos = grade->horizontalHeader();
+  int documento = Coluna(grade, "Documento");
+  QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {},
+                    QPoint(titulos->sectionViewportPosition(documento) + 10, titulos->height() / 2));
+  ASSERT_EQ(Celula(grade, 0, documento), "345");
+  QTest::mouseClick(relatorio, Qt::LeftButton);
+
+  auto pdfs = PdfsDaPasta(banco->Pasta().Arquivo("pdf"));
+  ASSERT_EQ(pdfs.size(), 1u);
+  if (const char* guardar = std::getenv("PDV_IMAGENS_GUI"))
+    std::filesystem::copy_file(pdfs[0], std::string(guardar) + "/condicional_relatorio.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+  std::string texto = TextoPdf(pdfs[0]);
+  EXPECT_EQ(Ocorrencias(texto, "Lista de Condicionais"), 1) << texto;
+  auto linha = [&](const std::string& contem) {
+    size_t p = texto.find(contem);
+    if (p == std::string::npos) return std::string();
+    size_t inicio = texto.rfind('\n', p);
+    inicio = inicio == std::string::npos ? 0 : inicio + 1;
+    return texto.substr(inicio, texto.find('\n', p) - inicio);
+  };
+  auto emOrdem = [](const std::string& l, std::vector<std::string> partes) {
+    size_t p = 0;
+    for (const std::string& parte : partes) {
+      p = l.find(parte, p);
+      if (p == std::string::npos) return false;
+      p += parte.size();
+    }
+    return true;
+  };
+  EXPECT_TRUE(emOrdem(linha("Emissão"), {"Emissão", "Doc.", "Cliente", "Vendedor", "Unidade", "Status", "Valor"}))
+      << texto;
+  const std::string mascara = Sessao->GetMascaraTotalizador(true);
+  const struct {
+    const char* doc;
+    const char* cliente;
+    const char* status;
+    double pendente;
+  } esperadas[] = {{"345", "João da Silva", "pendente", 107.7}, {"348", "Comercial Exemplo Ltda", "andamento", 39.9}};
+  size_t anterior = 0;
+  for (int i = 0; i < 2; ++i) {
+    std::string l = linha(esperadas[i].cliente);
+    std::string emissao = Celula(grade, i, Coluna(grade, "Emissão")).left(10).toStdString();
+    EXPECT_TRUE(emOrdem(l, {emissao, esperadas[i].doc, esperadas[i].cliente, "Ana Souza", "Matriz Centro",
+                            esperadas[i].status, FormatFloat(mascara, esperadas[i].pendente)}))
+        << l;
+    EXPECT_GT(texto.find(esperadas[i].cliente), anterior) << "in the grid's order";
+    anterior = texto.find(esperadas[i].cliente);
+  }
+  EXPECT_TRUE(emOrdem(linha("Total Pendente :"), {"Total Pendente :", FormatFloat(mascara, 147.6)})) << texto;
+  EXPECT_NE(texto.find("usuario : Maria Operadora " + FormatDateTime("dd/mm/yyyy", Date())), std::string::npos);
+  EXPECT_NE(texto.find("www.talmera.com.br"), std::string::npos);
+  EXPECT_NE(texto.find("Pagina 1/1"), std::string::npos);
+}
+
+// A list longer than a page: the column heads and the foot on every page,
+// the page of the pages, the total once at the end.
+TEST_F(TelaCondicional, RelatorioDaListaEmVariasPaginas) {
+  if (!FerramentasPdfInstaladas()) GTEST_SKIP() << "poppler-utils (pdftotext) não instalado";
+  GravarConfIni("default_print", "pasta_pdf", "pdf");
+  json linhas = json::array();
+  for (int i = 1; i <= 60; ++i)
+    linhas.push_back({{"id", 1000 + i}, {"status", "pendente"}, {"cli_nome", "Cliente " + std::to_string(i)},
+                      {"total_pendente", 10}});
+  devserver::TFalha f;
+  f.rota = "condicional/listar";
+  f.status = 200;
+  f.corpo = json({{"resultado", linhas}}).dump();
+  servidor->DefinirFalha(f);
+  Tfrm_CondicionalFIltrar tela;
+  Mostrar(&tela);
+  ASSERT_TRUE(ProcessarAte([&] { return servidor->Contar("condicional/listar") == 1 && !tela.Ocupado(); }, 5s));
+  QTest::mouseClick(Achar<QToolButton>(&tela, "b_localizar3"), Qt::LeftButton);
+  auto pdfs = PdfsDaPasta(banco->Pasta().Arquivo("pdf"));
+  ASSERT_EQ(pdfs.size(), 1u);
+  ASSERT_EQ(PaginasPdf(pdfs[0]), 2);
+  std::string texto = TextoPdf(pdfs[0]);
+  std::string segunda = texto.substr(texto.find('\f'));
+  EXPECT_NE(texto.find("Pagina 1/2"), std::string::npos);
+  EXPECT_NE(segunda.find("Pagina 2/2"), std::string::npos);
+  EXPECT_EQ(Ocorrencias(texto, "Vendedor"), 2);
+  EXPECT_EQ(Ocorrencias(texto, "usuario : Maria Operadora"), 2);
+  EXPECT_EQ(Ocorrencias(texto, "Total Pendente :"), 1);
+  EXPECT_NE(segunda.find(FormatFloat(Sessao->GetMascaraTotalizador(true), 600)), std::string::npos);
+  EXPECT_NE(segunda.find("Cliente 60"), std::string::npos);
+  EXPECT_EQ(Ocorrencias(texto, "Lista de Condicionais"), 1);
 }
 
 // Codes typed into the editing screen: one match is added and selected
@@ -319,7 +432,8 @@ class TelaFaturar : public TVendaTeste {
 }  // namespace
 
 // Every item ticked at first; unticking one takes its quantity off the
-// counters; F6 pressed twice inserts the ticked ones once and closes.
+// counters; F6 inserts the ticked ones once after its wait and closes,
+// whatever is pressed meanwhile.
 TEST_F(TelaFaturar, SelecaoMarcaEConfirmaUmaVez) {
   int64_t venda = std::stoll(NovaVenda({}, 1));
   dlg.ResponderTexto(std::string("345"));
@@ -336,8 +450,14 @@ TEST_F(TelaFaturar, SelecaoMarcaEConfirmaUmaVez) {
   EXPECT_EQ(Texto(&tela, "lblSelecionado").toStdString(), "Selecionado: " + FormatFloat(q, 2));
   EXPECT_EQ(Texto(&tela, "lblTotal").toStdString(), "Total Itens: " + FormatFloat(q, 1));
   GuardarImagem(&tela, "condicional_faturar");
+  const std::string itensDaVenda = "select count(*) from venda_itens where hibrido_venda_id = " + std::to_string(venda);
   Tecla(grade, Qt::Key_F6);
+  // The items go in after a short wait, during which F6 and Esc do nothing.
+  EXPECT_FALSE(Achar<QPushButton>(&tela, "btConfirma")->isEnabled());
+  EXPECT_EQ(Valor(itensDaVenda), "0");
+  Tecla(grade, Qt::Key_Escape);
   Tecla(grade, Qt::Key_F6);
+  EXPECT_TRUE(tela.isVisible());
   ASSERT_TRUE(ProcessarAte([&] { return !tela.isVisible(); }, 5s));
   EXPECT_TRUE(tela.Importado);
   EXPECT_EQ(Valor("select group_concat(condicional_item_id) from venda_itens where hibrido_venda_id = " +

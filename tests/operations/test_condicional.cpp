@@ -9,6 +9,8 @@
 #include "dialogos.h"
 #include "escpos_decodificador.h"
 #include "formatacao.h"
+#include "model.condicional.telas.h"
+#include "relogio.h"
 
 using devserver::json;
 
@@ -313,4 +315,34 @@ TEST_F(Condicional, CriacaoAbreAEdicao) {
   EXPECT_FALSE(c.Criar());
   EXPECT_EQ(dados, "");
   EXPECT_EQ(dialogos.Ultimo(), "Canal de vendas não informado");
+}
+
+// The list report's lines in the list's order, every other one on grey from
+// the first; the total sums each value as fixed point to four decimals, so
+// values under a ten-thousandth count nothing however many there are.
+TEST_F(Condicional, LinhasETotalDoRelatorioDaLista) {
+  TJsonArray linhas = TJsonArray::Parse(R"([
+    {"id": 348, "data_emissao": "2024-03-05T15:00:00.000Z", "cli_nome": "Ana", "vend_nome": "Rui",
+     "nomeresumido": "Matriz Centro", "status": "andamento", "total_pendente": 12.3456},
+    {"id": 7, "data_emissao": null, "cli_nome": "Bia", "status": "pendente", "total_pendente": 0.00004},
+    {"id": 9, "total_pendente": 0.00004}, {"id": 10, "total_pendente": 0.00004},
+    {"id": 11, "total_pendente": 0.1}, {"id": 12, "total_pendente": 0.1}, {"id": 13, "total_pendente": 0.1}])");
+  const std::string mascara = Sessao->GetMascaraTotalizador(true);
+  TListaCondicionais r = MontarListaCondicionais(linhas, EncodeDate(2024, 3, 6) + EncodeTime(9, 5, 0));
+  ASSERT_EQ(r.Linhas.size(), 7u);
+  const TLinhaListaCondicional& a = r.Linhas[0];
+  EXPECT_EQ(std::vector<std::string>({a.Emissao, a.Documento, a.Cliente, a.Vendedor, a.Unidade, a.Status, a.Valor}),
+            std::vector<std::string>({"05/03/2024", "348", "Ana", "Rui", "Matriz Centro", "andamento",
+                                      FormatFloat(mascara, 12.3456)}));
+  EXPECT_EQ(r.Linhas[1].Emissao, "");
+  EXPECT_EQ(r.Linhas[1].Documento, "7");
+  for (size_t i = 0; i < r.Linhas.size(); ++i) EXPECT_EQ(r.Linhas[i].Fundo, i % 2 == 0 ? 0xE6E6E6u : 0xFFFFFFu) << i;
+  EXPECT_EQ(r.TotalPendente, 123456 + 3 * 1000);
+  EXPECT_EQ(r.Total, FormatFloat(mascara, 12.6456));
+  EXPECT_EQ(r.Usuario, "usuario : Maria Operadora 06/03/2024 09:05");
+  EXPECT_EQ(r.Credito, "www.talmera.com.br");
+
+  TListaCondicionais vazia = MontarListaCondicionais(TJsonArray(), Now());
+  EXPECT_TRUE(vazia.Linhas.empty());
+  EXPECT_EQ(vazia.Total, FormatFloat(mascara, 0));
 }
