@@ -1,6 +1,8 @@
 #include "gui.campos.fechamento.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTableWidget>
 
 #include "funcoes.h"
 #include "sessao.mascaras.h"
@@ -25,6 +27,16 @@ void TCamposFechamento::Mostrar(const TCalculoFechamento& c, const TPrazoFechame
   aliqAcrescimo->setEnabled(!acrescimoDoPrazo);
 }
 
+void TCamposFechamento::Aplicar(TCalculoFechamento& c) const {
+  auto mudou = [](QLineEdit* e, double atual) { return ParaCurrency(LerValorCampo(e)) != ParaCurrency(atual); };
+  c.Entrega = LerValorCampo(entrega);
+  c.CampoEntrada = LerValorCampo(valorEntrada);
+  if (mudou(aliqDesconto, c.AliqDesconto)) c.DigitarAliquotaDesconto(LerValorCampo(aliqDesconto));
+  if (mudou(valorDesconto, c.ValorDesconto)) c.DigitarDesconto(LerValorCampo(valorDesconto));
+  if (mudou(aliqAcrescimo, c.AliqAcrescimo)) c.DigitarAliquotaAcrescimo(LerValorCampo(aliqAcrescimo));
+  if (mudou(acrescimo, c.Acrescimo)) c.DigitarAcrescimo(LerValorCampo(acrescimo));
+}
+
 void TCamposFechamento::Focar(TCampoFechamento campo) const {
   QLineEdit* e = nullptr;
   switch (campo) {
@@ -46,4 +58,21 @@ double LerValorCampo(QLineEdit* campo) {
   } catch (const EConversao&) {
     return 0;
   }
+}
+
+void PrepararGradePrazos(QTableWidget* grade, std::function<void(int linha)> aoEscolher) {
+  grade->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  grade->verticalHeader()->hide();
+  QObject::connect(grade, &QTableWidget::currentCellChanged, grade,
+                   [aoEscolher = std::move(aoEscolher)](int linha) { aoEscolher(linha); });
+}
+
+void MostrarGradePrazos(QTableWidget* grade, const std::vector<TPrazoFechamento>& prazos, int atual) {
+  grade->setRowCount(static_cast<int>(prazos.size()));
+  for (size_t i = 0; i < prazos.size(); ++i) {
+    auto* item = grade->item(static_cast<int>(i), 0);
+    if (!item) grade->setItem(static_cast<int>(i), 0, item = new QTableWidgetItem);
+    item->setText(Q(prazos[i].Descricao));
+  }
+  if (atual >= 0 && grade->currentRow() != atual) grade->setCurrentCell(atual, 0);
 }

@@ -78,18 +78,16 @@ Tf_fechamento::Tf_fechamento(const std::string& vendaId, double totalSemPromocao
   enter->Ignorar(framePagamento_);
   enter->Ignorar(ui->gridCrediario);
 
-  ui->gridPrazo->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-  ui->gridPrazo->verticalHeader()->hide();
+  PrepararGradePrazos(ui->gridPrazo, [this](int linha) {
+    if (mostrando_ || linha < 0) return;
+    Focar(fechamento_.SelecionarPrazo(linha));
+    Mostrar();
+  });
   ui->gridPrazo->installEventFilter(this);
   ui->gridCrediario->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   ui->gridCrediario->verticalHeader()->hide();
   ui->cbModalidade->setEnabled(false);
 
-  connect(ui->gridPrazo, &QTableWidget::currentCellChanged, this, [this](int linha) {
-    if (mostrando_ || linha < 0) return;
-    Focar(fechamento_.SelecionarPrazo(linha));
-    Mostrar();
-  });
   for (QLineEdit* e : {ui->ed_entrega, ui->ed_AliqDesconto, ui->ed_valorDesconto, ui->ed_Aliqacrescimo,
                        ui->ed_acrescimo, ui->ed_valorEntrada}) {
     connect(e, &QLineEdit::editingFinished, this, [this, e] { CampoSaiu(e); });
@@ -162,14 +160,7 @@ void Tf_fechamento::FormShow() {
 // Reads the edits into the calculation: a value the operator changed is
 // typed input; an unchanged one leaves the calculation as it was.
 void Tf_fechamento::AplicarCampos() {
-  TCalculoFechamento& c = fechamento_.Calculo;
-  auto mudou = [](QLineEdit* e, double atual) { return ParaCurrency(LerValorCampo(e)) != ParaCurrency(atual); };
-  c.Entrega = LerValorCampo(ui->ed_entrega);
-  c.CampoEntrada = LerValorCampo(ui->ed_valorEntrada);
-  if (mudou(ui->ed_AliqDesconto, c.AliqDesconto)) c.DigitarAliquotaDesconto(LerValorCampo(ui->ed_AliqDesconto));
-  if (mudou(ui->ed_valorDesconto, c.ValorDesconto)) c.DigitarDesconto(LerValorCampo(ui->ed_valorDesconto));
-  if (mudou(ui->ed_Aliqacrescimo, c.AliqAcrescimo)) c.DigitarAliquotaAcrescimo(LerValorCampo(ui->ed_Aliqacrescimo));
-  if (mudou(ui->ed_acrescimo, c.Acrescimo)) c.DigitarAcrescimo(LerValorCampo(ui->ed_acrescimo));
+  Campos(*ui).Aplicar(fechamento_.Calculo);
   fechamento_.Observacao = ui->mObs->toPlainText().toStdString();
   if (fechamento_.Orcamento) {
     QDate d = ui->edtVencimentoOrcamento->date();
@@ -199,14 +190,7 @@ void Tf_fechamento::Mostrar() {
   ui->lPromocao->setText(Q(FormatarTotalizador(fechamento_.TotalPromocao, true)));
   ui->lTotalPagar->setText(Q(FormatarTotalizador(c.ValorCrediario, true)));
 
-  ui->gridPrazo->setRowCount(static_cast<int>(fechamento_.Prazos.size()));
-  for (size_t i = 0; i < fechamento_.Prazos.size(); ++i) {
-    auto* item = ui->gridPrazo->item(static_cast<int>(i), 0);
-    if (!item) ui->gridPrazo->setItem(static_cast<int>(i), 0, item = new QTableWidgetItem);
-    item->setText(Q(fechamento_.Prazos[i].Descricao));
-  }
-  if (fechamento_.PrazoAtual >= 0 && ui->gridPrazo->currentRow() != fechamento_.PrazoAtual)
-    ui->gridPrazo->setCurrentCell(fechamento_.PrazoAtual, 0);
+  MostrarGradePrazos(ui->gridPrazo, fechamento_.Prazos, fechamento_.PrazoAtual);
 
   ui->cb_boleto->clear();
   for (const auto& b : fechamento_.Boletos) ui->cb_boleto->addItem(Q(b.Descricao), b.Id);

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QHeaderView>
 #include <QShowEvent>
 #include <QTimer>
 #include <cstdlib>
@@ -52,9 +51,7 @@ TfrmFechaPreVenda::TfrmFechaPreVenda(const std::string& vendaId, double totalSem
   auto* enter = new TEnterTab(this);
   enter->Ignorar(ui->mObs);
 
-  ui->gridPrazo->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-  ui->gridPrazo->verticalHeader()->hide();
-  connect(ui->gridPrazo, &QTableWidget::currentCellChanged, this, [this](int linha) {
+  PrepararGradePrazos(ui->gridPrazo, [this](int linha) {
     if (mostrando_ || linha < 0) return;
     Focar(preVenda_.SelecionarPrazo(linha));
     Mostrar();
@@ -93,14 +90,7 @@ void TfrmFechaPreVenda::FormShow() {
 // A value the operator changed is typed input; an unchanged one leaves the
 // calculation as it was.
 void TfrmFechaPreVenda::AplicarCampos() {
-  TCalculoFechamento& c = preVenda_.Calculo;
-  auto mudou = [](QLineEdit* e, double atual) { return ParaCurrency(LerValorCampo(e)) != ParaCurrency(atual); };
-  c.Entrega = LerValorCampo(ui->ed_entrega);
-  c.CampoEntrada = LerValorCampo(ui->ed_valorEntrada);
-  if (mudou(ui->ed_AliqDesconto, c.AliqDesconto)) c.DigitarAliquotaDesconto(LerValorCampo(ui->ed_AliqDesconto));
-  if (mudou(ui->ed_valorDesconto, c.ValorDesconto)) c.DigitarDesconto(LerValorCampo(ui->ed_valorDesconto));
-  if (mudou(ui->ed_Aliqacrescimo, c.AliqAcrescimo)) c.DigitarAliquotaAcrescimo(LerValorCampo(ui->ed_Aliqacrescimo));
-  if (mudou(ui->ed_acrescimo, c.Acrescimo)) c.DigitarAcrescimo(LerValorCampo(ui->ed_acrescimo));
+  Campos(*ui).Aplicar(preVenda_.Calculo);
   preVenda_.Observacao = ui->mObs->toPlainText().toStdString();
 }
 
@@ -125,14 +115,7 @@ void TfrmFechaPreVenda::Mostrar() {
   ui->lPromocao->setText(Q(FormatarTotalizador(preVenda_.TotalPromocao, true)));
   ui->lDesconto->setText(Q(FormatarTotalizador(c.DescontoPrazo)));
   ui->lTotalPagar->setText(Q(FormatarTotalizador(c.ValorCrediario, true)));
-  ui->gridPrazo->setRowCount(static_cast<int>(preVenda_.Prazos.size()));
-  for (size_t i = 0; i < preVenda_.Prazos.size(); ++i) {
-    auto* item = ui->gridPrazo->item(static_cast<int>(i), 0);
-    if (!item) ui->gridPrazo->setItem(static_cast<int>(i), 0, item = new QTableWidgetItem);
-    item->setText(Q(preVenda_.Prazos[i].Descricao));
-  }
-  if (preVenda_.PrazoAtual >= 0 && ui->gridPrazo->currentRow() != preVenda_.PrazoAtual)
-    ui->gridPrazo->setCurrentCell(preVenda_.PrazoAtual, 0);
+  MostrarGradePrazos(ui->gridPrazo, preVenda_.Prazos, preVenda_.PrazoAtual);
   mostrando_ = false;
 }
 
