@@ -61,6 +61,7 @@ TEST_F(SincLimiteIndices, ConsultaPorCodigoNaoVarreProdutosNemPrecos) {
   struct Caso {
     const char* oque;
     std::string sql;
+    const char* varreduras = "";
   };
   TSQLQuery pesquisa(dm->Conector());
   TFiltroProdutos porCodigo;
@@ -75,11 +76,12 @@ TEST_F(SincLimiteIndices, ConsultaPorCodigoNaoVarreProdutosNemPrecos) {
       {"código curto (também o id)", TextoProdutoVenda("100")},
       {"código com a grade escolhida", TextoProdutoVenda("100", "12")},
       {"pelo id", TextoProdutoVenda("100", "", true)},
-      {"pesquisa pelo código do produto", sqlPesquisa},
+      // Only the few rows it chose are read in turn, to join their descriptions.
+      {"pesquisa pelo código do produto", sqlPesquisa, "SCAN escolhidas\n"},
   };
   for (const auto& c : casos) {
     ASSERT_FALSE(c.sql.empty()) << c.oque;
-    EXPECT_EQ(Juntar(Varreduras(c.sql)), "") << c.oque << "\n" << c.sql;
+    EXPECT_EQ(Juntar(Varreduras(c.sql)), c.varreduras) << c.oque << "\n" << c.sql;
   }
   // Each of the code's three columns on its own seeks by its own index.
   for (const char* coluna : {"gtin", "gtin_interno", "gtin_grade"})

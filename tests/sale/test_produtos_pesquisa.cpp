@@ -155,6 +155,72 @@ insert into produtos_preco_venda (produto_id, tabela_id, valor) select id, 1, 1 
   EXPECT_EQ(r.back(), "2000 ITEM 2000");
 }
 
+namespace {
+
+// "id/grade marca colecao" of each row a statement lists.
+std::vector<std::string> LinhasComDescricoes(TSQLQuery& q) {
+  q.Open();
+  std::vector<std::string> linhas;
+  for (q.First(); !q.Eof(); q.Next())
+    linhas.push_back(q.FieldByName("id").AsString() + "/" + q.FieldByName("gradeamento_id").AsString() + " " +
+                     q.FieldByName("n_marca").AsString() + " " + q.FieldByName("n_colecao").AsString());
+  return linhas;
+}
+
+}  // namespace
+
+// The search picks its page of rows before it joins their descriptions: a
+// brand or collection id held twice still repeats a row in its place, the
+// page still ends at the thousandth row, and a brand filter keeps only the
+// brand rows that match; all as one statement joining everything first.
+TEST_F(PesquisaProdutos, DescricoesJuntadasDepoisDaEscolhaDaoAsMesmasLinhas) {
+  banco.Executar(R"SQL(
+insert into produtos_marcas (id, descricao) values (7, 'NIKE'), (7, 'NIKE SPORT'), (8, 'PUMA');
+insert into produtos_colecoes (id, descricao) values (5, 'INVERNO'), (5, 'INVERNO 2');
+with recursive n(i) as (select 1 union all select i + 1 from n where i < 1100)
+insert into produtos (id, descricao, ativo, marca_id, colecao_id, gradeamento_id)
+  select 3000 + i, 'ITEM ' || (i % 37), 'true', 7 + i % 3, case when i % 4 = 0 then 5 end, i % 2 from n;
+insert into produtos_preco_venda (produto_id, tabela_id, valor) select id, 1, 1 from produtos where id > 3000;
+)SQL");
+  struct Caso {
+    TFiltroProdutos filtro;
+    const char* onde;
+  } casos[] = {
+      {Descricao("item"), "p.descricao like '%item%'"},
+      {[] {
+         TFiltroProdutos f = Descricao("item 1");
+         f.Marca = "nike";
+         return f;
+       }(),
+       "p.descricao like '%item%1%' and pm.descricao like '%nike%'"},
+      {[] {
+         TFiltroProdutos f;
+         f.Marca = "sport";
+         return f;
+       }(),
+       "pm.descricao like '%sport%'"},
+  };
+  for (const Caso& c : casos) {
+    TSQLQuery esperada(dm->Conector());
+    esperada.SQL.Add("select p.id, p.gradeamento_id, trim(pm.descricao) as n_marca, pc.descricao as n_colecao")
+        .Add("from produtos p")
+        .Add("  join produtos_preco_venda ppv on ppv.produto_id = p.id and ppv.tabela_id = 1");
+    JuntarDescricoesProduto(esperada.SQL);
+    esperada.SQL.Add("where p.ativo = 'true' and " + std::string(c.onde))
+        .Add("order by ansi_lower(p.descricao), p.id, p.gradeamento_id, pm.descricao, pc.descricao limit 1000");
+    TSQLQuery pesquisa(dm->Conector());
+    MontarPesquisaProdutos(pesquisa, c.filtro, 1);
+    // Rows alike in every key of the order come in no set order: the
+    // brand and collection settle them on both sides.
+    std::string sql = pesquisa.SQL.Text();
+    sql.insert(sql.rfind("\nlimit "), ", n_marca, n_colecao");
+    pesquisa.SQL.SetText(sql);
+    const auto linhas = LinhasComDescricoes(pesquisa);
+    EXPECT_EQ(linhas, LinhasComDescricoes(esperada)) << c.onde;
+    EXPECT_GT(linhas.size(), 300u) << c.onde;
+  }
+}
+
 TEST_F(PesquisaProdutos, ValoresDigitadosVaoComoParametros) {
   TFiltroProdutos f;
   f.Descricao = "d'agua 10%";
