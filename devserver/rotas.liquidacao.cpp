@@ -181,6 +181,24 @@ std::string Nome(const TLiquidacoesLoja& l, const json& id) {
   return r.empty() ? "" : Texto(r[0]["nome"]);
 }
 
+// The terminal's nickname ("BALCAO 01"), else "PDV <id>".
+std::string NomeTerminal(const TLiquidacoesLoja& l, int64_t pdvId) {
+  auto r = l.Linhas("SELECT apelido FROM zub_pdv WHERE CAST(id AS INTEGER) = ? LIMIT 1", {pdvId});
+  const std::string apelido = r.empty() ? "" : Aparar(Texto(r[0]["apelido"]));
+  return apelido.empty() ? "PDV " + std::to_string(pdvId) : apelido;
+}
+
+// The sale's document model ("DAV", "NFC-e"), by its series when it does not say.
+std::string ModeloVenda(const TLiquidacoesLoja& l, const json& venda) {
+  const std::string modelo = Texto(venda.value("modelo", json("")));
+  if (!modelo.empty()) return modelo;
+  auto r = l.Linhas(
+      "SELECT m.abreviacao FROM serie_fiscal s JOIN modelo_documento m ON m.id = s.modelo_documento_id"
+      " WHERE CAST(s.id AS INTEGER) = ? LIMIT 1",
+      {Inteiro(venda.value("serie_id", json()))});
+  return r.empty() ? "" : Texto(r[0]["abreviacao"]);
+}
+
 std::map<int64_t, TVendaRecebida> Pendentes(TLoja& loja, const std::string& pastaDados) {
   TLiquidacoesLoja l(loja);
   std::map<int64_t, TVendaRecebida> r;
@@ -208,8 +226,8 @@ TRespostaLiquidacao Listagem(TLoja& loja, const std::string& pastaDados) {
                      {"n_vendedor", Nome(l, d.value("vendedor_id", json()))},
                      {"valor", ValorPendente(d)},
                      {"documento", Texto(d.value("documento", json("")))},
-                     {"modelo", Texto(d.value("modelo", d.value("modelo_documento_id", json(""))))},
-                     {"n_pdv", "PDV " + std::to_string(v.pdvId)},
+                     {"modelo", ModeloVenda(l, d)},
+                     {"n_pdv", NomeTerminal(l, v.pdvId)},
                      {"n_meio_pagamento", Texto(d.value("n_meio_pagamento", json("")))}});
   }
   return {200, {{"resultado", lista}}};

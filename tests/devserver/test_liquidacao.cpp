@@ -162,6 +162,7 @@ TEST_F(Liquidacao, VendasPendentesDoCheckout) {
   EXPECT_DOUBLE_EQ(lista[0]["valor"].get<double>(), 30);
   EXPECT_DOUBLE_EQ(lista[1]["valor"].get<double>(), 45.5);
   EXPECT_EQ(lista[0]["cliente_id"], 2);
+  EXPECT_EQ(lista[0]["n_pdv"], "CAIXA 01");  // the terminal that uploaded it
   EXPECT_FALSE(lista[0]["n_cliente"].get<std::string>().empty());
   const int64_t a = lista[0]["venda_id"], b = lista[1]["venda_id"];
   // The id is the one the server's sale is printed by.

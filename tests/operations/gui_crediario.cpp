@@ -17,6 +17,7 @@
 #include "frame.pagamento.h"
 #include "gui.segundoplano.h"
 #include "gui_base.h"
+#include "telas_crediario.h"
 #include "uf_crediario.h"
 #include "uf_liquidacao.h"
 #include "view.pendentes.baixa.h"
@@ -45,20 +46,6 @@ insert into pessoas (id, nome, fantasia, ativo, cliente, colaborador, tipo_pesso
   (2, 'João da Silva', 'João', 'true', 'true', 'false', 'f');
 )SQL";
 
-// Runs acao on the modal window that opens next, once it is up.
-void NaProximaModal(std::function<void(QWidget*)> acao) {
-  auto* t = new QTimer(qApp);
-  QWidget* antes = QApplication::activeModalWidget();
-  QObject::connect(t, &QTimer::timeout, [t, antes, acao] {
-    QWidget* m = QApplication::activeModalWidget();
-    if (!m || m == antes || !m->isVisible()) return;
-    t->stop();
-    t->deleteLater();
-    acao(m);
-  });
-  t->start(20);
-}
-
 class TelaCrediario : public TCaixaTeste {
  protected:
   void SetUp() override {
@@ -66,41 +53,11 @@ class TelaCrediario : public TCaixaTeste {
     banco->Executar(kTabelasTelas);
     servidor->DefinirDia("2027-01-04");
     RegistrarTelas();  // the requests wait with the screen live, as in the program
-    // The payment window as the program opens it.
-    dialogos.AoAbrir("Tf_liquidacao", [this](const TJsonObject&) {
-      TLiquidacao* l = LiquidacaoEmExibicao();
-      ASSERT_NE(l, nullptr);
-      ++janelas;
-      Tf_liquidacao tela(*l);
-      NaProximaModal([this](QWidget* m) {
-        GuardarImagem(m, "liquidacao");
-        if (pagar)
-          pagar(static_cast<Tf_liquidacao*>(m));
-        else
-          Tecla(m, Qt::Key_Escape);
-      });
-      tela.exec();
-    });
+    AbrirLiquidacaoReal(dialogos, &pagar, &janelas);
   }
   void TearDown() override {
     EXPECT_TRUE(ProcessarAte([] { return TrabalhosEmSegundoPlano().load() == 0; }, 20s));
     TCaixaTeste::TearDown();
-  }
-
-  // Cash of that amount typed in the frame, then F6.
-  static std::function<void(Tf_liquidacao*)> EmDinheiro(const QString& valor) {
-    return [valor](Tf_liquidacao* t) {
-      auto* formas = Achar<QListWidget>(t, "ListBox1");
-      EXPECT_TRUE(formas->hasFocus());
-      Tecla(formas, Qt::Key_Return);
-      QWidget* campo = QApplication::focusWidget();
-      auto* edit = qobject_cast<QLineEdit*>(campo);
-      ASSERT_NE(edit, nullptr);
-      edit->selectAll();
-      Digitar(edit, valor);
-      Tecla(edit, Qt::Key_Return);
-      TeclarNoFoco(Qt::Key_F6);
-    };
   }
 
   int janelas = 0;
@@ -150,7 +107,7 @@ TEST_F(TelaCrediario, CodigoGradeBaixaEConcluir) {
   ASSERT_TRUE(ProcessarAte([&] { return Achar<QLineEdit>(&tela, "edt_TotalPago")->text() == "R$ 100,00"; }, 5s));
   EXPECT_EQ(Achar<QLineEdit>(&tela, "edt_TotalAcrescimos")->text(), "R$ -1,00");
 
-  pagar = EmDinheiro("100,00");
+  pagar = PagarEmDinheiro("100,00");
   Mostrar(&tela);
   TeclarNoFoco(Qt::Key_F6);
   ASSERT_TRUE(ProcessarAte([&] { return !tela.isVisible(); }, 10s)) << dialogos.Ultimo();
@@ -176,7 +133,7 @@ TEST_F(TelaCrediario, ConcluirDesligadoEnquantoEnvia) {
   auto* concluir = Achar<QPushButton>(&tela, "bt_concluir");
   bool viuDesligado = false;
   pagar = [&](Tf_liquidacao* t) {
-    EmDinheiro("30,00")(t);
+    PagarEmDinheiro("30,00")(t);
     QTimer::singleShot(150, [&] { viuDesligado = !concluir->isEnabled(); });
   };
   TeclarNoFoco(Qt::Key_F6);
@@ -195,7 +152,7 @@ TEST_F(TelaCrediario, JanelaDePagamento) {
   TeclarNoFoco(Qt::Key_F6);
   EXPECT_TRUE(dialogos.Mostrou("Valor Pago Insuficiente"));
   EXPECT_FALSE(l.Confirmado);
-  EmDinheiro("80,00")(&tela);
+  PagarEmDinheiro("80,00")(&tela);
   ASSERT_TRUE(ProcessarAte([&] { return !tela.isVisible(); }, 5s));
   EXPECT_TRUE(l.Confirmado);
   ASSERT_EQ(l.Liquidacoes.Count(), 2);
@@ -224,7 +181,7 @@ TEST_F(TelaCrediario, VendasPendentesMarcarEBaixar) {
   Tecla(grade, Qt::Key_Space);
   EXPECT_TRUE(tela.Controller().Vendas[1].baixar);
   GuardarImagem(&tela, "pendentes");
-  pagar = EmDinheiro("45,50");
+  pagar = PagarEmDinheiro("45,50");
   TeclarNoFoco(Qt::Key_F6);
   ASSERT_TRUE(ProcessarAte([grade] { return grade->rowCount() == 1; }, 10s)) << dialogos.Ultimo();
   EXPECT_EQ(janelas, 1);

@@ -25,40 +25,11 @@ class ImportarPreVenda : public TVendaTeste {
     return -1;
   }
 
-  // Another terminal of the store in this process: a fresh database of its
-  // own, its first synchronisation, the operator logged in. The checkout's
-  // database waits aside until VoltarAoCaixa.
-  void OutroTerminal(const std::string& apelido) {
-    caixa_ = std::move(banco);
-    terminalCaixa_ = terminal;
-    for (const auto& t : servidor->Terminais())
-      if (t.apelido == apelido) terminal = t;
-    ASSERT_EQ(terminal.apelido, apelido);
-    banco = std::make_unique<TBancoTeste>();
-    EscreverConf();
-    { TConexao c; }
-    Sessao->SetUsuarioLogado("caixa", "caixa123", 2, "Maria Operadora");
-    PrimeiraSincronizacaoConfirmada = false;
-    PrimeiraSincronizacao();
-    auto s = NovaSinc();
-    Esvaziar(*s);
-    Sessao->LimparCache();
-  }
-  void VoltarAoCaixa() {
-    banco = std::move(caixa_);
-    banco->Instalar();
-    terminal = terminalCaixa_;
-  }
-
   void Enviar() {
     auto s = NovaSinc();
     s->EnviarFila();
     ASSERT_EQ(Valor("select count(*) from sincronizacao"), "0") << Log("log_request");
   }
-
- private:
-  std::unique_ptr<TBancoTeste> caixa_;
-  devserver::TTerminal terminalCaixa_;
 };
 
 TEST_F(ImportarPreVenda, ListaAsPreVendasAbertasDaEmpresa) {

@@ -57,10 +57,37 @@ class TVendaTeste : public TSincTeste {
 
   int64_t VendasNaFila() { return std::stoll(Valor("select count(*) from sincronizacao where json like '{\"venda\":%'")); }
 
+  // Another terminal of the store in this process: a fresh database of its
+  // own, its first synchronisation, the operator logged in. The checkout's
+  // database waits aside until VoltarAoCaixa.
+  void OutroTerminal(const std::string& apelido) {
+    caixa_ = std::move(banco);
+    terminalCaixa_ = terminal;
+    for (const auto& t : servidor->Terminais())
+      if (t.apelido == apelido) terminal = t;
+    ASSERT_EQ(terminal.apelido, apelido);
+    banco = std::make_unique<TBancoTeste>();
+    EscreverConf();
+    { TConexao c; }
+    Sessao->SetUsuarioLogado("caixa", "caixa123", 2, "Maria Operadora");
+    PrimeiraSincronizacaoConfirmada = false;
+    PrimeiraSincronizacao();
+    auto s = NovaSinc();
+    Esvaziar(*s);
+    Sessao->LimparCache();
+  }
+  void VoltarAoCaixa() {
+    banco = std::move(caixa_);
+    banco->Instalar();
+    terminal = terminalCaixa_;
+  }
+
   TDialogosRoteiro dlg;
 
  private:
   int documento_ = 100;
+  std::unique_ptr<TBancoTeste> caixa_;
+  devserver::TTerminal terminalCaixa_;
 };
 
 #endif

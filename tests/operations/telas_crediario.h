@@ -1,0 +1,69 @@
+// Helpers of the store-credit form tests: a modal window handled once it
+// is up, and the payment window opened as the program opens it, paid by
+// keys.
+#ifndef TESTS_OPERATIONS_TELAS_CREDIARIO_H
+#define TESTS_OPERATIONS_TELAS_CREDIARIO_H
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
+
+#include <functional>
+
+#include "controller.crediario.h"
+#include "dialogos_roteiro.h"
+#include "gui_base.h"
+#include "uf_liquidacao.h"
+
+// Runs acao on the modal window that opens next, once it is up.
+inline void NaProximaModal(std::function<void(QWidget*)> acao) {
+  auto* t = new QTimer(qApp);
+  QWidget* antes = QApplication::activeModalWidget();
+  QObject::connect(t, &QTimer::timeout, [t, antes, acao] {
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m || m == antes || !m->isVisible()) return;
+    t->stop();
+    t->deleteLater();
+    acao(m);
+  });
+  t->start(20);
+}
+
+// Cash of that amount typed in the payment frame, then F6.
+inline std::function<void(Tf_liquidacao*)> PagarEmDinheiro(const QString& valor) {
+  return [valor](Tf_liquidacao* t) {
+    auto* formas = Achar<QListWidget>(t, "ListBox1");
+    EXPECT_TRUE(formas->hasFocus());
+    Tecla(formas, Qt::Key_Return);
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    Digitar(edit, valor);
+    Tecla(edit, Qt::Key_Return);
+    TeclarNoFoco(Qt::Key_F6);
+  };
+}
+
+// The payment window, when a screen opens it by name: the real form on the
+// settlement on show, saved as "liquidacao", paid by pagar (Esc when
+// empty); janelas counts the openings.
+inline void AbrirLiquidacaoReal(TDialogosRoteiro& dialogos, std::function<void(Tf_liquidacao*)>* pagar,
+                                int* janelas) {
+  dialogos.AoAbrir("Tf_liquidacao", [pagar, janelas](const TJsonObject&) {
+    TLiquidacao* l = LiquidacaoEmExibicao();
+    ASSERT_NE(l, nullptr);
+    ++*janelas;
+    Tf_liquidacao tela(*l);
+    NaProximaModal([pagar](QWidget* m) {
+      GuardarImagem(m, "liquidacao");
+      if (*pagar)
+        (*pagar)(static_cast<Tf_liquidacao*>(m));
+      else
+        Tecla(m, Qt::Key_Escape);
+    });
+    tela.exec();
+  });
+}
+
+#endif
