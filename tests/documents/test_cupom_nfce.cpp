@@ -269,6 +269,46 @@ TEST_F(CupomNFCe, RodapeDoClienteCortaEPulaMesmoSemCorteNaConfiguracao) {
   }
 }
 
+// An item's charges on its own line ending with its net value, the
+// additional information one trimmed line per ";" part, and the
+// approximate taxes line after the QR code.
+TEST_F(CupomNFCe, AcrescimoDoItemInformacoesETributos) {
+  TJsonObject venda = VendaNFCeExemplo();
+  TJsonObject arroz = venda.A("itens").O(1);
+  arroz.Put("vl_frete", 1.5).Put("vl_outras_despesas", 0.5).Put("vl_ibpt", 3.21);
+  venda.A("itens").O(0).Put("vl_ibpt", 1.29);
+  TotalizarExemplo(venda);
+  venda.Put("aliq_ibpt", 9.5);
+  venda.Put("dados_adicionais", "Entregar na portaria \r\n\n Volte sempre");
+  venda.A("pagamento").O(1).Put("valor", -0.7);
+  std::string xml = Emitir(venda);
+  for (int cols : {48, 32}) {
+    SCOPED_TRACE(cols);
+    auto t = ImprimirNFCe(Registro(xml), nullptr, cols);
+    Mostrar(t, cols);
+    VerificarTranscricao(t, cols, {"Term: 007"});
+    // Freight and charges of an NFC-e item travel as its other charges.
+    std::string acrescimo = SemMarcas(LinhaCom(t, "Acréscimo "));
+    EXPECT_TRUE(acrescimo.starts_with("Acréscimo")) << acrescimo;
+    EXPECT_NE(acrescimo.find("+2,00"), std::string::npos) << acrescimo;
+    EXPECT_TRUE(acrescimo.ends_with("26,90")) << acrescimo;  // 24,90 + 2,00
+    EXPECT_NE(SemMarcas(LinhaCom(t, "Acréscimo total")).find("+2,00"), std::string::npos);
+    EXPECT_NE(SemMarcas(LinhaCom(t, "Valor a Pagar R$")).find("49,30"), std::string::npos);
+    EXPECT_TRUE(SemMarcas(LinhaCom(t, "Entregar na portaria")).ends_with("Entregar na portaria"));
+    std::string volte = SemMarcas(LinhaCom(t, "Volte sempre"));
+    EXPECT_TRUE(volte.starts_with("Volte sempre") && volte.ends_with("Volte sempre")) << volte;
+    // The taxes line, wrapped on a narrow receipt.
+    int tributos = -1;
+    for (size_t i = 0; i < t.size() && tributos < 0; ++i)
+      if (t[i].find("Tributos Totais Incidentes") != std::string::npos) tributos = static_cast<int>(i);
+    ASSERT_GE(tributos, 0);
+    std::string texto = SemMarcas(t[tributos]) + " " + SemMarcas(t[tributos + 1]);
+    EXPECT_NE(texto.find("(Lei Federal 12.741/12): R$ 4,50"), std::string::npos) << texto;
+    EXPECT_LT(tributos, Indice(t, "[corte parcial]"));
+    EXPECT_GT(tributos, Indice(t, "[qrcode http"));
+  }
+}
+
 TEST_F(CupomNFCe, ResumidoDeixaOsItensEGuardaAContagem) {
   std::string xml = Emitir(SemDesconto());
   TPosPrinter imp;

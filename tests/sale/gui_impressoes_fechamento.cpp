@@ -288,6 +288,7 @@ TEST_P(CaixaCartaoNfceGui, VendaNoCartaoSaiComNfceAutorizadaESeuCupom) {
   EXPECT_EQ(DocumentosNaAutoridade(), 1);
   EXPECT_TRUE(dlg.Textos().empty()) << ::testing::PrintToString(dlg.Textos());
   std::string xml = Xml(copia);
+  Guardar("nfce_cartao_" + std::to_string(cols) + ".xml", [&](std::ostream& o) { o << xml; });
 
   // The receipt of that document and no DAV.
   auto t = Transcricao("nfce_cartao");
