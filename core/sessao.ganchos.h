@@ -26,10 +26,11 @@ struct TGanchosSessao {
   std::function<bool(int64_t protocoloId)> ImprimirReciboLiquidacao;
   // Dados is the boleto request as the caller builds it.
   std::function<bool(const TJsonObject& dados)> ImprimirBoleto;
-  // The promissory notes (report layout) and the instalment booklet of a
-  // closed sale, shown as their page reports; true when shown.
-  std::function<bool(const TJsonObject& venda)> VisualizarPromissorias;
-  std::function<bool(const TJsonObject& venda)> VisualizarCarne;
+  // The promissory notes (report layout) and the instalment booklet shown
+  // as their page reports from the instalment data {itens, empresa,
+  // cliente} (a closed sale's, or the server's booklet reply); true when shown.
+  std::function<bool(const TJsonObject& dados)> VisualizarPromissorias;
+  std::function<bool(const TJsonObject& dados)> VisualizarCarne;
   // The company logo's path, downloaded when its file changed; "" when none.
   std::function<std::string()> GetLogoEmpresa;
   // Runs fn on a worker while the screen keeps answering, and returns when

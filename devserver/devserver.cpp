@@ -109,6 +109,7 @@ std::vector<TRota> CriarRotas() {
       rota("POST", "vendas/historico"),
       rota("POST", "financeiro/vale_credito/listar"),
       rota("POST", "financeiro/receber/liquidados"),
+      rota("GET", "financeiro/carne/{venda}"),
       rota("GET", "vendas/item/{id}/custo"),
       rota("POST", "produto/estoque"),
       rota("GET", "parametro/certificado"),
@@ -806,6 +807,12 @@ void TServidor::TEstado::Atender(const TRota& rota, const std::map<std::string, 
     TRespostaHistorico r = n == "vendas/historico"                 ? AtenderHistoricoVendas(*loja, opcoes.pastaDados, req.body, Dia())
                            : n == "financeiro/vale_credito/listar" ? AtenderValesCreditoListar(*loja, opcoes.pastaDados, req.body, Dia())
                                                                    : AtenderLiquidados(*loja, opcoes.pastaDados, req.body);
+    return Responder(res, r.status, r.corpo);
+  }
+
+  if (n == "financeiro/carne/{venda}") {
+    if (!Bearer(req, res)) return;
+    TRespostaHistorico r = AtenderCarne(*loja, opcoes.pastaDados, p.at("venda"), Dia(), parcelas);
     return Responder(res, r.status, r.corpo);
   }
 

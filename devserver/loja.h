@@ -154,6 +154,7 @@ class TLoja {
   friend class TDevolucoesLoja; // the returns (rotas.devolucao.cpp)
   friend class TCondicionaisLoja;  // conditional sales (rotas.condicional.cpp)
   friend class TLiquidacoesLoja;  // the settlements (rotas.liquidacao.cpp)
+  friend class THistoricoLoja;    // the customer's history (rotas.historico.cpp)
   void CriarEstrutura();
   void CarregarDados(const std::string& pastaDados);
   void LerConfiguracao(const std::string& pastaDados);

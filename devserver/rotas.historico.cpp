@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "rotas.prevenda.h"
@@ -9,6 +10,14 @@
 #include "vales.h"
 
 namespace devserver {
+
+// The store's queries, for the history routes.
+class THistoricoLoja {
+ public:
+  static std::vector<json> Linhas(const TLoja& loja, const std::string& sql, const std::vector<json>& p = {}) {
+    return loja.Linhas(sql, p);
+  }
+};
 
 namespace {
 
@@ -205,21 +214,15 @@ TRespostaHistorico AtenderValesCreditoListar(TLoja& loja, const std::string& pas
   return {200, {{"resultado", resultado}}};
 }
 
-TRespostaHistorico AtenderLiquidados(TLoja& loja, const std::string& pastaDados, const std::string& corpo) {
-  json pedido = Pedido(corpo);
-  if (!pedido.is_object()) return {400, {{"msg", "Filtro inválido: JSON mal formado"}}};
-  const int64_t pessoa = Inteiro(pedido.value("pessoa_id", json()));
-  const std::string desde = Texto(pedido.value("data_quitacao_inicio", json()));
-  std::ifstream f(pastaDados + "/financeiro.json");
-  std::stringstream s;
-  s << f.rdbuf();
-  json dados = json::parse(s.str(), nullptr, false);
-  json resultado = json::array();
-  if (!dados.is_object()) return {200, {{"resultado", resultado}}};
+namespace {
+
+// The seeded settlements of financeiro.json: one row per instalment, paid
+// at the receipt's date-time.
+void LiquidadosSemeados(const std::string& pastaDados, int64_t pessoa, std::vector<json>& linhas) {
+  json dados = LerObjetoDados(pastaDados + "/financeiro.json");
   for (const auto& l : dados.value("liquidacoes", json::array())) {
     if (!l.is_object() || Inteiro(l.value("pessoa_id", json())) != pessoa) continue;
     const std::string pagamento = Texto(l.value("datacriacao", json()));
-    if (pagamento.substr(0, 10) < desde) continue;
     for (const auto& i : l.value("itens", json::array())) {
       if (!i.is_object()) continue;
       json r = i;
@@ -230,11 +233,114 @@ TRespostaHistorico AtenderLiquidados(TLoja& loja, const std::string& pastaDados,
       r["n_empresa_origem"] = l.value("unidade", json(""));
       r["n_empresa_destino"] = l.value("unidade", json(""));
       r["operacao"] = "Liquidação";
-      resultado.push_back(std::move(r));
+      linhas.push_back(std::move(r));
     }
   }
-  (void)loja;
+}
+
+// The settlements the terminals posted: each instalment as the terminal
+// sent it, what the settlement left of it, and the payment's date as the
+// terminal wrote it (date-time or date only).
+void LiquidadosPostados(const TLoja& loja, int64_t pessoa, std::vector<json>& linhas) {
+  for (const json& l : THistoricoLoja::Linhas(loja, "SELECT id, pdv_id, caixa_id, json, recebido_em FROM srv_liquidacoes"
+                                   " WHERE tipo = 'recebimento' AND pessoa_id = ? ORDER BY id",
+                                   {pessoa})) {
+    const json corpo = json::parse(Texto(l["json"]), nullptr, false);
+    if (!corpo.is_object() || !corpo.value("itens", json()).is_array()) continue;
+    const int64_t id = Inteiro(l["id"]);
+    std::string pagamento = Texto(corpo.value("data_quitacao", json()));
+    if (Aparar(pagamento).empty()) pagamento = Texto(l["recebido_em"]);
+    auto terminal = loja.TerminalPorId(Inteiro(l["pdv_id"]));
+    const std::string destino = terminal ? Nome(loja, "empresa", "nomeresumido", terminal->empresaId) : "";
+    for (const json& i : corpo["itens"]) {
+      if (!i.is_object()) continue;
+      json r = i;
+      const int64_t financeiro = Inteiro(i.value("financeiro_id", json()));
+      auto resto = THistoricoLoja::Linhas(loja, "SELECT restante FROM srv_liquidacao_parcelas WHERE liquidacao_id = ? AND financeiro_id = ?",
+                               {id, financeiro});
+      r["financeiro_id"] = financeiro;
+      r["baixa_id"] = id;
+      r["pagamento"] = pagamento;
+      r["valor_pendente"] = resto.empty() ? 0.0 : Numero(resto[0]["restante"]);
+      r["n_conta_corrente"] = "Caixa " + std::to_string(Inteiro(l["caixa_id"]));
+      r["n_empresa_origem"] = Texto(i.value("n_unidade", json()));
+      r["n_empresa_destino"] = destino;
+      r["operacao"] = "Liquidação";
+      linhas.push_back(std::move(r));
+    }
+  }
+}
+
+}  // namespace
+
+TRespostaHistorico AtenderLiquidados(TLoja& loja, const std::string& pastaDados, const std::string& corpo) {
+  json pedido = Pedido(corpo);
+  if (!pedido.is_object()) return {400, {{"msg", "Filtro inválido: JSON mal formado"}}};
+  const int64_t pessoa = Inteiro(pedido.value("pessoa_id", json()));
+  const std::string desde = Texto(pedido.value("data_quitacao_inicio", json()));
+  const int64_t limite = Inteiro(pedido.value("length", json(0)));
+  std::vector<json> linhas;
+  LiquidadosSemeados(pastaDados, pessoa, linhas);
+  LiquidadosPostados(loja, pessoa, linhas);
+  std::erase_if(linhas, [&](const json& r) { return Texto(r["pagamento"]).substr(0, 10) < desde; });
+  // Newest payment first; "yyyy-mm-dd" leads both forms of the date.
+  std::stable_sort(linhas.begin(), linhas.end(), [](const json& a, const json& b) {
+    return Texto(a["pagamento"]).substr(0, 10) > Texto(b["pagamento"]).substr(0, 10);
+  });
+  json resultado = json::array();
+  for (json& l : linhas) {
+    if (limite > 0 && static_cast<int64_t>(resultado.size()) >= limite) break;
+    resultado.push_back(std::move(l));
+  }
   return {200, {{"resultado", resultado}}};
+}
+
+namespace {
+
+json Endereco(const TLoja& loja, const char* sql, const char* nome, int64_t id) {
+  json r = {{nome, ""}, {"endereco", ""}, {"numero", ""}, {"complemento", ""}, {"bairro", ""}, {"cidade", ""}, {"uf", ""}};
+  auto linhas = THistoricoLoja::Linhas(loja, sql, {id});
+  if (linhas.empty()) return r;
+  for (auto& [chave, valor] : r.items())
+    if (linhas[0].contains(chave)) valor = Texto(linhas[0][chave]);
+  return r;
+}
+
+json ItemCarne(const json& parcela, const std::string& emissao) {
+  const std::string criacao = Texto(parcela.value("datacriacao", json()));
+  return {{"documento", Texto(parcela.value("documento", json()))},
+          {"parcela", Inteiro(parcela.value("parcela", json()))},
+          {"parcela_de", Inteiro(parcela.value("parcela_de", json()))},
+          {"vencimento", Texto(parcela.value("vencimento", json())).substr(0, 10)},
+          {"valor", Numero(parcela.value("valor", json()))},
+          {"datacriacao", criacao.empty() ? emissao : criacao}};
+}
+
+}  // namespace
+
+TRespostaHistorico AtenderCarne(TLoja& loja, const std::string& pastaDados, const std::string& venda,
+                                const std::string& dia, const TParcelasDefinidas& definidas) {
+  int64_t id = 0;
+  std::optional<json> achada;
+  if (IdDigitos(venda, id))
+    for (json& v : RelatoriosVendasServidor(loja, pastaDados, "venda"))
+      if (Inteiro(v.value("id", json())) == id) achada = std::move(v);
+  if (!achada) return {404, {{"msg", "Venda não encontrada: " + venda}}};
+  const json& v = *achada;
+  json itens = json::array();
+  const std::string emissao = Texto(v.value("data_emissao", json()));
+  for (const json& p : v.value("desdobramento", json::array()))
+    if (p.is_object()) itens.push_back(ItemCarne(p, emissao));
+  if (itens.empty())
+    for (const json& p : ParcelasDaVenda(loja, pastaDados, id, dia, definidas)) itens.push_back(ItemCarne(p, emissao));
+  return {200,
+          {{"itens", itens},
+           {"empresa", Endereco(loja, "SELECT * FROM empresa WHERE CAST(id AS INTEGER) = ?", "empresa",
+                                Inteiro(v.value("empresa_id", json())))},
+           {"cliente", Endereco(loja,
+                                "SELECT p.nome, e.* FROM pessoas p LEFT JOIN pessoas_endereco e ON e.pessoa_id = p.id"
+                                " WHERE CAST(p.id AS INTEGER) = ? LIMIT 1",
+                                "nome", Inteiro(v.value("cliente_id", json())))}}};
 }
 
 TRespostaHistorico AtenderHistoricoItem(const TLoja& loja, const std::string& pastaDados, const std::string& corpo) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "loja.h"
+#include "rotas.receber.h"
 
 namespace devserver {
 
@@ -39,6 +40,9 @@ TRespostaHistorico AtenderHistoricoItem(const TLoja& loja, const std::string& pa
 // The settled instalments:
 //   POST financeiro/receber/liquidados {pessoa_id, data_quitacao_inicio, length?}
 //        -> {resultado: [one row per settled instalment, baixa_id the settlement]}
+//        the receipts of financeiro.json and the settlements posted through
+//        financeiro/receber/liquidar, newest payment first; a posted one's
+//        pagamento is its data_quitacao as the terminal sent it
 // The demo (sales of customer 2 and its vouchers P 10,00, P 20,00, B 5,00,
 // U 7,00) is dated from the server's day (dia, "yyyy-mm-dd") and written
 // once, at the first of these requests.
@@ -47,6 +51,18 @@ TRespostaHistorico AtenderHistoricoVendas(TLoja& loja, const std::string& pastaD
 TRespostaHistorico AtenderValesCreditoListar(TLoja& loja, const std::string& pastaDados, const std::string& corpo,
                                              const std::string& dia);
 TRespostaHistorico AtenderLiquidados(TLoja& loja, const std::string& pastaDados, const std::string& corpo);
+
+// A sale's booklet and promissory notes:
+//   GET financeiro/carne/<venda>
+//        -> {itens: [{documento, parcela, parcela_de, vencimento ("yyyy-mm-dd"),
+//           valor, datacriacao}], empresa: {empresa, endereco, numero,
+//           complemento, bairro, cidade, uf}, cliente: {nome, endereco, numero,
+//           complemento, bairro, cidade, uf}}
+// The instalments of an uploaded sale are its desdobramento (datacriacao,
+// when a row lacks it, the sale's data_emissao); a seeded sale's are its
+// instalments in financeiro.json. 404 for a sale the server does not hold.
+TRespostaHistorico AtenderCarne(TLoja& loja, const std::string& pastaDados, const std::string& venda,
+                                const std::string& dia, const TParcelasDefinidas& definidas = {});
 
 }  // namespace devserver
 

@@ -343,6 +343,23 @@ std::optional<json> ParcelaEmAberto(TLoja& loja, const std::string& pastaDados, 
   return std::nullopt;
 }
 
+std::vector<json> ParcelasDaVenda(TLoja& loja, const std::string& pastaDados, int64_t vendaId, const std::string& dia,
+                                  const TParcelasDefinidas& definidas) {
+  int64_t hoje = 0;
+  std::vector<json> r;
+  if (!LerDia(dia, hoje)) return r;
+  for (const auto& p : Lista(LerFinanceiro(loja, pastaDados, definidas, hoje), "parcelas")) {
+    if (!p.is_object() || Inteiro(p.value("origem_id", json())) != vendaId) continue;
+    r.push_back(json{{"documento", p.value("documento", json(""))},
+                 {"parcela", p.value("parcela", json())},
+                 {"parcela_de", p.value("parcela_de", json())},
+                 {"vencimento", DataCivil(hoje + Inteiro(p.value("vence_em_dias", json(0))))},
+                 {"valor", devserver::Numero(p.value("valor", json()))},
+                 {"datacriacao", DataCivil(hoje - Inteiro(p.value("criada_ha_dias", json(0)))) + "T12:00:00.000Z"}});
+  }
+  return r;
+}
+
 TRespostaReceber AtenderReceber(TLoja& loja, const std::string& pastaDados, const std::string& rota,
                                 const std::map<std::string, std::string>& p, const std::string& corpo,
                                 const std::string& dia, const TParcelasDefinidas& definidas) {

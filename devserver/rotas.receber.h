@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "loja.h"
 
@@ -53,6 +54,12 @@ bool VendaCrediario(const TLoja& loja, const json& venda);
 // part of it; none when it is paid in full or does not exist.
 std::optional<json> ParcelaEmAberto(TLoja& loja, const std::string& pastaDados, int64_t financeiroId,
                                     const std::string& dia, const TParcelasDefinidas& definidas = {});
+
+// The open instalments of a sale (origem_id), seeded or uploaded, as its
+// booklet prints them: documento, parcela, parcela_de, vencimento and
+// datacriacao for that day, valor.
+std::vector<json> ParcelasDaVenda(TLoja& loja, const std::string& pastaDados, int64_t vendaId, const std::string& dia,
+                                  const TParcelasDefinidas& definidas = {});
 
 // Today in UTC as "yyyy-mm-dd".
 std::string DiaUtcHoje();

@@ -56,26 +56,28 @@ void ImprimirDavFechamento(TJsonObject venda) {
   else Sessao->ImprimirDav(venda, escolha);
 }
 
-void ChamarRelatorio(const std::function<bool(const TJsonObject&)>& gancho, const char* nome, TJsonObject venda) {
+void ChamarRelatorio(const std::function<bool(const TJsonObject&)>& gancho, const char* nome, TJsonObject dados) {
   if (!gancho) {
     GravarLog(std::string("Rotina sem registro: ") + nome);
     return;
   }
-  gancho(venda);
+  gancho(dados);
 }
 
 void ImprimirPromissorias(TJsonObject venda) {
   bool promissoria = Sessao->GetPrintPromissoria(), carne = Sessao->GetPrintCarne();
+  if (!promissoria && !carne) return;
+  TJsonObject dados = MontarDadosPromissoria(venda);
   if (promissoria) {
     if (Sessao->GetModeloPromissoria() == "cupom") {
       std::string texto;
       MontarPromissoria(venda, texto);
       Imprimir(texto, "Promissoria", TPergunta::Uma);
     } else {
-      ChamarRelatorio(GanchosSessao().VisualizarPromissorias, "VisualizarPromissorias", venda);
+      ChamarRelatorio(GanchosSessao().VisualizarPromissorias, "VisualizarPromissorias", dados);
     }
   }
-  if (carne) ChamarRelatorio(GanchosSessao().VisualizarCarne, "VisualizarCarne", venda);
+  if (carne) ChamarRelatorio(GanchosSessao().VisualizarCarne, "VisualizarCarne", dados);
 }
 
 bool TemDesdobramento(TJsonObject venda) {

@@ -335,6 +335,50 @@ bool ImprimirValePresente(int64_t vendaId, const std::function<void(const std::f
   return false;
 }
 
+std::optional<TJsonObject> BuscarDadosCarne(int64_t vendaId) {
+  TRespostaServidor r = AguardarServidor([vendaId] {
+    TRequisicao req;
+    try {
+      req.UrlBase = GetURLBase(3);
+      req.Token = ObterTokenJWT();
+    } catch (const std::exception& e) {
+      return TRespostaServidor{false, e.what(), {}};
+    }
+    req.Endpoint = "financeiro/carne";
+    req.Complemento = std::to_string(vendaId);
+    req.Metodo = "get";
+    return ExecutarRequisicao(req);
+  });
+  if (!r.Ok) {
+    dialogos().Erro(r.Mensagem(r.Texto));
+    return std::nullopt;
+  }
+  return r.Retorno;
+}
+
+namespace {
+
+bool VisualizarDadosCarne(int64_t vendaId, const std::function<bool(const TJsonObject&)>& relatorio) {
+  if (!relatorio) return false;
+  std::optional<TJsonObject> dados = BuscarDadosCarne(vendaId);
+  if (!dados) return false;
+  try {
+    return relatorio(*dados);
+  } catch (const EAbortar&) {
+  } catch (const std::exception& e) {
+    dialogos().Erro(e.what());
+  }
+  return false;
+}
+
+}  // namespace
+
+bool VisualizarCarneHistorico(int64_t vendaId) { return VisualizarDadosCarne(vendaId, GanchosSessao().VisualizarCarne); }
+
+bool VisualizarPromissoriasHistorico(int64_t vendaId) {
+  return VisualizarDadosCarne(vendaId, GanchosSessao().VisualizarPromissorias);
+}
+
 TChecagemNFCe ChecarGerarNFCe(bool semLinha, const std::string& abreviacao, bool docfiscal) {
   if (semLinha || LowerCase(Trim(abreviacao)) != "dav") return TChecagemNFCe::JaFiscal;
   if (docfiscal) return TChecagemNFCe::JaGerado;

@@ -103,6 +103,16 @@ bool ReimprimirHistorico(int64_t vendaId, bool nfc, const std::function<void(con
 // The exchange voucher of the sale, titled "Comprovante Troca".
 bool ImprimirValePresente(int64_t vendaId, const std::function<void(const std::function<void()>&)>& remoto = {});
 
+// GET financeiro/carne/<id> (kind 3, Bearer, off the screen's thread, the
+// wait cursor on): the sale's instalment data as the booklet and the
+// promissory notes print it; nothing after a failure, shown in an error
+// box with the reply's msg, else the reply text.
+std::optional<TJsonObject> BuscarDadosCarne(int64_t vendaId);
+// "Carne" / "Promissoria": the instalment data shown by the session's
+// VisualizarCarne or VisualizarPromissorias. False when nothing was shown.
+bool VisualizarCarneHistorico(int64_t vendaId);
+bool VisualizarPromissoriasHistorico(int64_t vendaId);
+
 // The checks before "Gerar NFC-e" on a sales row (semLinha: empty list).
 enum class TChecagemNFCe { Seguir, JaFiscal, JaGerado };
 inline constexpr const char* kJaDocumentoFiscal = "Ja é um documento fiscal";

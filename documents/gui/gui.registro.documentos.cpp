@@ -52,13 +52,9 @@ void RegistrarFormulariosDocumentos() {
     return Tf_escolhaPrinter::Escolher(static_cast<int>(Sessao->ConfigImpressora.I("printModelo")));
   };
   ganchos.ImprimirDav = ImprimirDavEscolhido;
-  // The promissory notes and the booklet of a closed sale with instalments.
-  ganchos.VisualizarPromissorias = [](const TJsonObject& venda) {
-    return TfrmPromissoriaReport().Visualizar(MontarDadosPromissoria(venda));
-  };
-  ganchos.VisualizarCarne = [](const TJsonObject& venda) {
-    return TfrmCarneReport().Visualizar(MontarDadosPromissoria(venda));
-  };
+  // The promissory notes and the booklet of a sale with instalments.
+  ganchos.VisualizarPromissorias = [](const TJsonObject& dados) { return TfrmPromissoriaReport().Visualizar(dados); };
+  ganchos.VisualizarCarne = [](const TJsonObject& dados) { return TfrmCarneReport().Visualizar(dados); };
   TDialogosQt::Registrar("Tf_configPrinter",
                          [](const TJsonObject&) { AbrirFormModal<Tf_configPrinter>(); });
   // Argument dados: the instalment data (MontarDadosPromissoria's object or

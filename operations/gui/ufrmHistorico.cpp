@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -22,6 +22,8 @@
 #include "formatacao.h"
 #include "frame.cliente.localiza.h"
 #include "frame.empresa.h"
+#include "gui.grid.ordenacao.h"
+#include "gui.modelo.consulta.h"
 #include "sessao.ganchos.h"
 #include "talmera_pdv.sessao.h"
 
@@ -43,43 +45,69 @@ QDate QDataDe(TDateTime d) {
   return QDate(p.ano, p.mes, p.dia);
 }
 
-std::string Celula(const TJsonObject& linha, const TColuna& c) {
+// Date-times are kept as "yyyy-mm-dd hh:nn", which sorts, and shown
+// "dd/mm/yyyy hh:mm"; booleans as "Sim" and "Não".
+TValorSQL ValorDaLinha(const TJsonObject& linha, const TColuna& c) {
   TJsonValor v = linha.Ler(c.campo);
-  if (v.IsNull() || v.IsObject() || v.IsArray()) return "";
+  if (v.IsNull() || v.IsObject() || v.IsArray()) return std::monostate{};
   switch (c.tipo) {
-    case TCampo::DataHora:
-      return FormatarDataHoraHistorico(v.AsString());
+    case TCampo::DataHora: {
+      const std::string t = FormatarDataHoraHistorico(v.AsString());
+      if (t.size() < 16) return std::monostate{};
+      return t.substr(6, 4) + "-" + t.substr(3, 2) + "-" + t.substr(0, 2) + t.substr(10);
+    }
     case TCampo::Dinheiro:
-      return FormatFloat(Sessao->GetMascaraTotalizador(true), CurrencyParaDouble(ParaCurrency(v.AsNumber())));
+      return CurrencyParaDouble(ParaCurrency(v.AsNumber()));
+    case TCampo::Numero:
+      return v.AsInteger();
     case TCampo::Booleano:
-      return v.AsBoolean() ? "Sim" : "Não";
+      return std::string(v.AsBoolean() ? "Sim" : "Não");
     default:
       return v.AsString();
   }
 }
 
-void Preencher(QTableWidget* g, const TJsonArray& linhas, const std::vector<TColuna>& colunas) {
-  const bool ordenava = g->isSortingEnabled();
-  g->setSortingEnabled(false);
-  g->clearContents();
-  g->setRowCount(linhas.Count());
-  for (int i = 0; i < linhas.Count(); ++i) {
-    TJsonValor v = linhas.Item(i);
-    if (!v.IsObject()) continue;
-    TJsonObject l = v.AsObject();
-    for (size_t j = 0; j < colunas.size(); ++j) {
-      auto* item = new QTableWidgetItem(Q(Celula(l, colunas[j])));
-      item->setData(Qt::UserRole, i);  // the list's row, whatever the order shown
-      if (colunas[j].tipo == TCampo::Dinheiro || colunas[j].tipo == TCampo::Numero)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      g->setItem(i, static_cast<int>(j), item);
-    }
-  }
-  g->setSortingEnabled(ordenava);
-  if (linhas.Count() > 0) g->setCurrentCell(0, 0);
-}
+// A tab's list as its grid shows it.
+class TModeloHistorico : public TModeloConsulta {
+ public:
+  TModeloHistorico(const std::vector<TColuna>& colunas, QObject* pai = nullptr)
+      : TModeloConsulta(Colunas(colunas), pai), colunas_(colunas) {}
 
-const std::vector<TColuna> kVendas = {{"ID", "id"},
+  void Preencher(const TJsonArray& linhas) {
+    std::vector<std::vector<TValorSQL>> valores;
+    for (int i = 0; i < linhas.Count(); ++i) {
+      TJsonValor v = linhas.Item(i);
+      std::vector<TValorSQL> linha;
+      for (const TColuna& c : colunas_) linha.push_back(v.IsObject() ? ValorDaLinha(v.AsObject(), c) : TValorSQL{});
+      valores.push_back(std::move(linha));
+    }
+    CarregarLinhas(std::move(valores));
+  }
+
+  QVariant data(const QModelIndex& indice, int papel) const override {
+    if (papel == Qt::DisplayRole && indice.isValid() && colunas_.at(indice.column()).tipo == TCampo::DataHora) {
+      const auto* t = std::get_if<std::string>(&Valor(indice.row(), indice.column()));
+      if (!t || t->size() < 16) return {};
+      return Q(t->substr(8, 2) + "/" + t->substr(5, 2) + "/" + t->substr(0, 4) + t->substr(10));
+    }
+    return TModeloConsulta::data(indice, papel);
+  }
+
+ private:
+  static std::vector<TColunaGrid> Colunas(const std::vector<TColuna>& colunas) {
+    std::vector<TColunaGrid> r;
+    for (const TColuna& c : colunas) {
+      const bool numero = c.tipo == TCampo::Dinheiro || c.tipo == TCampo::Numero;
+      r.emplace_back(QString::fromUtf8(c.campo), QString::fromUtf8(c.titulo), true, 0,
+                     numero ? TTipoColunaGrid::Numero : TTipoColunaGrid::Texto,
+                     c.tipo == TCampo::Dinheiro ? Sessao->GetMascaraTotalizador(true) : "");
+    }
+    return r;
+  }
+  std::vector<TColuna> colunas_;
+};
+
+const std::vector<TColuna> kVendas = {{"ID", "id", TCampo::Numero},
                                       {"Data Emissão", "data_emissao", TCampo::DataHora},
                                       {"Documento", "documento"},
                                       {"Prazo", "n_prazo"},
@@ -90,7 +118,7 @@ const std::vector<TColuna> kVendas = {{"ID", "id"},
                                       {"Tipo", "abreviacao"},
                                       {"#", "docfiscal", TCampo::Booleano}};
 const std::vector<TColuna> kCondicionais = {{"Emissão", "data_emissao", TCampo::DataHora},
-                                            {"Documento", "id"},
+                                            {"Documento", "id", TCampo::Numero},
                                             {"Vendedor", "vend_nome"},
                                             {"Pendente", "total_pendente", TCampo::Dinheiro},
                                             {"Vendido", "total_vendido", TCampo::Dinheiro},
@@ -99,12 +127,12 @@ const std::vector<TColuna> kCondicionais = {{"Emissão", "data_emissao", TCampo:
                                             {"Conclusão", "data_conclusao", TCampo::DataHora},
                                             {"Unidade", "nomeresumido"}};
 const std::vector<TColuna> kDevolucoes = {{"Emissão", "data_emissao", TCampo::DataHora},
-                                          {"Documento", "id"},
+                                          {"Documento", "id", TCampo::Numero},
                                           {"Unidade Venda", "n_empresa_venda"},
                                           {"Unidade Devolução", "n_empresa_devolucao"},
                                           {"Vendedor", "n_vendedor"},
                                           {"Valor", "total_devolucao", TCampo::Dinheiro}};
-const std::vector<TColuna> kPendentes = {{"ID", "financeiro_id"},
+const std::vector<TColuna> kPendentes = {{"ID", "financeiro_id", TCampo::Numero},
                                          {"Documento", "documento"},
                                          {"Parcela", "parcela"},
                                          {"Vencimento", "vencimento", TCampo::DataHora},
@@ -124,7 +152,7 @@ const std::vector<TColuna> kQuitados = {{"Vencimento", "vencimento", TCampo::Dat
                                         {"Venda", "n_empresa_origem"},
                                         {"Local Pagto", "n_empresa_destino"}};
 const std::vector<TColuna> kOrcamentos = {{"Ganho", "orcamento_ganho", TCampo::Booleano},
-                                          {"Venda ID", "id"},
+                                          {"Venda ID", "id", TCampo::Numero},
                                           {"Data", "data_emissao", TCampo::DataHora},
                                           {"Validade", "orcamento_validade", TCampo::DataHora},
                                           {"Documento", "documento"},
@@ -135,19 +163,13 @@ const std::vector<TColuna> kOrcamentos = {{"Ganho", "orcamento_ganho", TCampo::B
                                           {"Condição", "n_prazo"},
                                           {"Unidade", "n_unidade"}};
 const std::vector<TColuna> kVales = {{"Emissão", "dataemissao", TCampo::DataHora},
-                                     {"Documento", "id"},
+                                     {"Documento", "id", TCampo::Numero},
                                      {"Referente", "referente"},
                                      {"Origem", "origem"},
                                      {"Destino", "destino"},
                                      {"Unidade", "n_unidade"},
                                      {"Status", "status"},
                                      {"Valor", "valor", TCampo::Dinheiro}};
-
-QStringList Titulos(const std::vector<TColuna>& c) {
-  QStringList r;
-  for (const auto& x : c) r << QString::fromUtf8(x.titulo);
-  return r;
-}
 
 // The open instalments as rows the grid reads.
 TJsonArray LinhasPendentes(const std::vector<TPendencia>& p) {
@@ -198,27 +220,27 @@ QLabel* Tf_historico::Rotulo(const char* nome) {
 }
 
 QWidget* Tf_historico::NovaAba(TAbaHistorico aba, const char* titulo, const char* nomeGrade,
-                               const QStringList& colunas, const std::vector<QWidget*>& botoes,
+                               TModeloConsulta* modelo, const std::vector<QWidget*>& botoes,
                                const std::vector<QLabel*>& totais) {
   auto* pagina = new QWidget;
   auto* v = new QVBoxLayout(pagina);
-  auto* g = new QTableWidget(pagina);
+  auto* g = new QTableView(pagina);
   g->setObjectName(nomeGrade);
-  g->setColumnCount(colunas.size());
-  g->setHorizontalHeaderLabels(colunas);
-  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  g->setSelectionBehavior(QAbstractItemView::SelectRows);
-  g->setSelectionMode(QAbstractItemView::SingleSelection);
+  modelo->setParent(this);
+  auto* proxy = new TProxyOrdenacao(this);
+  proxy->setSourceModel(modelo);
+  ConfigurarGrid(g, proxy, *modelo);
   g->verticalHeader()->setDefaultSectionSize(22);
   g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  g->horizontalHeader()->setStretchLastSection(true);
-  // Every grid but the sales one sorts by a title; the corner restores the
-  // server's order.
-  if (aba != TAbaHistorico::Vendas) {
-    g->setSortingEnabled(true);
-    g->setCornerButtonEnabled(true);
-    g->sortByColumn(-1, Qt::AscendingOrder);
-  }
+  // A title sorts a list that has rows (Shift adds the column to the sort);
+  // the row indicator restores the server's order.
+  g->horizontalHeader()->setSectionsClickable(true);
+  g->horizontalHeader()->setSortIndicatorShown(false);
+  connect(g->horizontalHeader(), &QHeaderView::sectionClicked, g, [g, modelo](int coluna) {
+    if (modelo->rowCount() > 0 && coluna >= 0 && coluna < modelo->columnCount())
+      OrdenarGridPorTitulo(g, modelo->Coluna(coluna).Campo, 0, 1);
+  });
+  connect(g->verticalHeader(), &QHeaderView::sectionClicked, g, [g](int) { LimparOrdenacaoGrid(g); });
   v->addWidget(g);
   auto* barra = new QHBoxLayout;
   for (QWidget* b : botoes) barra->addWidget(b);
@@ -230,9 +252,18 @@ QWidget* Tf_historico::NovaAba(TAbaHistorico aba, const char* titulo, const char
     for (QLabel* t : totais) linhaTotais->addWidget(t);
     v->addLayout(linhaTotais);
   }
-  tabs_.push_back({aba, pagina, g, titulo});
+  tabs_.push_back({aba, pagina, g, modelo, titulo});
   abas_->addTab(pagina, QString::fromUtf8(titulo));
   return pagina;
+}
+
+void Tf_historico::Preencher(TAbaHistorico aba, const TJsonArray& linhas) {
+  for (const auto& t : tabs_) {
+    if (t.aba != aba) continue;
+    LimparOrdenacaoGrid(t.grade);
+    static_cast<TModeloHistorico*>(t.modelo)->Preencher(linhas);
+    if (linhas.Count() > 0) t.grade->setCurrentIndex(t.grade->model()->index(0, 0));
+  }
 }
 
 void Tf_historico::Montar() {
@@ -279,38 +310,39 @@ void Tf_historico::Montar() {
     if (mostrado_) Buscar();
   });
   auto* totalVenda = Rotulo("lblTotalVenda");
-  NovaAba(TAbaHistorico::Vendas, "Vendas", "gridVendas", Titulos(kVendas),
+  NovaAba(TAbaHistorico::Vendas, "Vendas", "gridVendas", new TModeloHistorico(kVendas),
           {Botao("Imprimir", "btnImprimirVenda", &Tf_historico::ImprimirVenda),
            Botao("Copiar", "btnCopiarVenda", &Tf_historico::CopiarVenda,
                  dialogos().TelaRegistrada("Tf_tipoDocumento")),
-           // The booklet and promissory-note reports are not in this program yet.
-           Botao("Carne", "btnCarne", nullptr, false), Botao("Promissoria", "btnPromissoria", nullptr, false),
+           Botao("Carne", "btnCarne", &Tf_historico::Carne, static_cast<bool>(g.VisualizarCarne)),
+           Botao("Promissoria", "btnPromissoria", &Tf_historico::Promissorias,
+                 static_cast<bool>(g.VisualizarPromissorias)),
            Botao("Vale Presente", "btnValePresente", &Tf_historico::ValePresente),
            Botao("Gerar NFC-e", "acNfce", &Tf_historico::GerarNFCe), fiscal_},
           {totalVenda});
-  NovaAba(TAbaHistorico::Condicionais, "Condicionais/Reserva", "gridCondicionais", Titulos(kCondicionais),
+  NovaAba(TAbaHistorico::Condicionais, "Condicionais/Reserva", "gridCondicionais", new TModeloHistorico(kCondicionais),
           {Botao("Imprimir", "btnImprimirCondicional", &Tf_historico::ImprimirCondicional),
            Botao("Visualizar", "btnVisualizarCondicional", &Tf_historico::VisualizarCondicional)},
           {Rotulo("lblPendente"), Rotulo("lblVendido")});
-  NovaAba(TAbaHistorico::Devolucoes, "Devoluções", "gridDevolucoes", Titulos(kDevolucoes),
+  NovaAba(TAbaHistorico::Devolucoes, "Devoluções", "gridDevolucoes", new TModeloHistorico(kDevolucoes),
           {Botao("Imprimir", "btnImprimirDevolucao", &Tf_historico::ImprimirDevolucao),
            Botao("Visualizar", "btnVisualizarDevolucao", nullptr, false)},
           {Rotulo("lblTotalDevolucao")});
-  NovaAba(TAbaHistorico::Pendentes, "Crediario(pendentes)", "gridPendentes", Titulos(kPendentes),
+  NovaAba(TAbaHistorico::Pendentes, "Crediario(pendentes)", "gridPendentes", new TModeloHistorico(kPendentes),
           {Botao("Boleto", "ac_boleto", &Tf_historico::Boleto, static_cast<bool>(g.ImprimirBoleto)),
            Botao("Imp. Pendencias", "btnPendencias", &Tf_historico::ImprimirPendencias,
                  static_cast<bool>(g.ImprimirPendencias))},
           {Rotulo("lblVencido"), Rotulo("lblVencer"), Rotulo("lblTotalPendente")});
-  NovaAba(TAbaHistorico::Quitados, "Crediario (Quitados)", "gridQuitados", Titulos(kQuitados),
+  NovaAba(TAbaHistorico::Quitados, "Crediario (Quitados)", "gridQuitados", new TModeloHistorico(kQuitados),
           {Botao("Recibo", "btnRecibo", &Tf_historico::Recibo, static_cast<bool>(g.ImprimirReciboLiquidacao))},
           {Rotulo("lblTotalPago")});
-  NovaAba(TAbaHistorico::Orcamentos, "Orçamentos", "gridOrcamentos", Titulos(kOrcamentos),
+  NovaAba(TAbaHistorico::Orcamentos, "Orçamentos", "gridOrcamentos", new TModeloHistorico(kOrcamentos),
           {Botao("Imprimir", "btnImprimirOrcamento", &Tf_historico::ImprimirOrcamento),
            Botao("Copiar", "btnCopiarOrcamento", &Tf_historico::CopiarOrcamento,
                  dialogos().TelaRegistrada("Tf_tipoDocumento")),
            Botao("Converter ", "btnConverter", &Tf_historico::ConverterOrcamentoAtual)},
           {});
-  NovaAba(TAbaHistorico::Vales, "Vale Crédito", "gridVales", Titulos(kVales),
+  NovaAba(TAbaHistorico::Vales, "Vale Crédito", "gridVales", new TModeloHistorico(kVales),
           {Botao("Imprimir", "btnImprimirVale", nullptr, false), Botao("Detalhes", "btnDetalhesVale", nullptr, false)},
           {Rotulo("lblUtilizado"), Rotulo("lblDisponivel"), Rotulo("lblBloqueado")});
   connect(abas_, &QTabWidget::currentChanged, this, [this] {
@@ -334,7 +366,7 @@ void Tf_historico::Montar() {
   setTabOrder(produto_, data_);
 }
 
-QTableWidget* Tf_historico::Grade(TAbaHistorico aba) const {
+QTableView* Tf_historico::Grade(TAbaHistorico aba) const {
   for (const auto& t : tabs_)
     if (t.aba == aba) return t.grade;
   return nullptr;
@@ -396,10 +428,12 @@ const TJsonArray& Tf_historico::Lista(TAbaHistorico aba) const {
 }
 
 TJsonValor Tf_historico::Atual(TAbaHistorico aba, const char* campo) const {
-  QTableWidget* g = Grade(aba);
+  QTableView* g = Grade(aba);
   const TJsonArray& l = Lista(aba);
-  if (!g || l.Count() == 0 || g->currentRow() < 0 || !g->item(g->currentRow(), 0)) return TJsonValor();
-  const int linha = g->item(g->currentRow(), 0)->data(Qt::UserRole).toInt();
+  auto* proxy = g ? qobject_cast<QSortFilterProxyModel*>(g->model()) : nullptr;
+  if (!proxy || l.Count() == 0 || !g->currentIndex().isValid()) return TJsonValor();
+  // The model's rows are the list's, whatever the order shown.
+  const int linha = proxy->mapToSource(g->currentIndex()).row();
   if (linha < 0 || linha >= l.Count()) return TJsonValor();
   return l.O(linha).Ler(campo);
 }
@@ -422,13 +456,12 @@ void Tf_historico::BuscarAba(TAbaHistorico aba) {
   const std::string produto = produto_->text().toStdString();
   const int64_t cliente = ClienteId();
   const TDateTime inicio = DataDe(data_->date());
-  QTableWidget* g = Grade(aba);
   auto total = [this](const char* nome, const std::string& texto) { Total(nome)->setText(Q(texto)); };
   switch (aba) {
     case TAbaHistorico::Vendas:
       empresa_->setEnabled(true);
       ListarHistoricoVendas(vendas_, produto, cliente, fiscal_->isChecked(), empresa_->GetEmpresaId(), inicio);
-      Preencher(g, vendas_, kVendas);
+      Preencher(aba, vendas_);
       total("lblTotalVenda", TextoTotalHistorico("Total Venda: ", SomarHistorico(vendas_, "total_nota")));
       Total("lblTotalVenda")->setVisible(TotalVendaVisivel(cliente));
       break;
@@ -437,7 +470,7 @@ void Tf_historico::BuscarAba(TAbaHistorico aba) {
       c.Remoto = GanchosSessao().ExecutarSemTravar;
       c.Listar(condicionais_, "full", cliente_->CampoCodigo()->text().toStdString(), 500, "", produto, "", "", "",
                DataDMY(inicio), "full", "full");
-      Preencher(g, condicionais_, kCondicionais);
+      Preencher(aba, condicionais_);
       total("lblPendente", TextoTotalHistorico("Pendente: ", SomarHistorico(condicionais_, "total_pendente")));
       total("lblVendido", TextoTotalHistorico("Vendido: ", SomarHistorico(condicionais_, "total_vendido")));
       break;
@@ -449,7 +482,7 @@ void Tf_historico::BuscarAba(TAbaHistorico aba) {
       d.Ativo = true;
       d.EmissaoInicial = DataDMY(Date());
       d.Listar(devolucoes_);
-      Preencher(g, devolucoes_, kDevolucoes);
+      Preencher(aba, devolucoes_);
       total("lblTotalDevolucao",
             TextoTotalHistorico("Total Devolução: ", SomarHistorico(devolucoes_, "total_devolucao")));
       break;
@@ -458,7 +491,7 @@ void Tf_historico::BuscarAba(TAbaHistorico aba) {
       pendentes_.clear();
       Sessao->CarregarPendencias(pendentes_, cliente_->CampoCodigo()->text().toStdString(), false);
       pendentesJson_ = LinhasPendentes(pendentes_);
-      Preencher(g, pendentesJson_, kPendentes);
+      Preencher(aba, pendentesJson_);
       TTotaisPendencias t = TotalizarPendencias(pendentes_, Now());
       total("lblVencido", TextoTotalHistorico("Vencido: ", t.Vencido));
       total("lblVencer", TextoTotalHistorico("Vencer: ", t.Vencer));
@@ -467,17 +500,17 @@ void Tf_historico::BuscarAba(TAbaHistorico aba) {
     }
     case TAbaHistorico::Quitados:
       ListarRecebimentosLiquidados(liquidados_, cliente, inicio);
-      Preencher(g, liquidados_, kQuitados);
+      Preencher(aba, liquidados_);
       total("lblTotalPago", TextoTotalHistorico("Total Pago: ", SomarHistorico(liquidados_, "valor_pago")));
       break;
     case TAbaHistorico::Orcamentos:
       ListarHistoricoOrcamentos(orcamentos_, produto, cliente, inicio);
-      Preencher(g, orcamentos_, kOrcamentos);
+      Preencher(aba, orcamentos_);
       break;
     case TAbaHistorico::Vales: {
       ListarValesCredito(vales_, cliente, true, inicio);
       TTotaisVales t = TotalizarVales(vales_);
-      Preencher(g, vales_, kVales);
+      Preencher(aba, vales_);
       total("lblUtilizado", TextoTotalHistorico("Utilizado: ", t.Utilizado));
       total("lblDisponivel", TextoTotalHistorico("Disponivel: ", t.Disponivel));
       total("lblBloqueado", TextoTotalHistorico("Bloqueado: ", t.Bloqueado));
@@ -500,6 +533,22 @@ void Tf_historico::CopiarVenda() {
 void Tf_historico::ValePresente() {
   TJsonValor id = Atual(TAbaHistorico::Vendas, "id");
   if (!id.IsNull()) ImprimirValePresente(id.AsInteger());
+}
+
+void Tf_historico::Carne() {
+  TJsonValor id = Atual(TAbaHistorico::Vendas, "id");
+  if (id.IsNull()) return;
+  ocupado_ = true;
+  VisualizarCarneHistorico(id.AsInteger());
+  ocupado_ = false;
+}
+
+void Tf_historico::Promissorias() {
+  TJsonValor id = Atual(TAbaHistorico::Vendas, "id");
+  if (id.IsNull()) return;
+  ocupado_ = true;
+  VisualizarPromissoriasHistorico(id.AsInteger());
+  ocupado_ = false;
 }
 
 void Tf_historico::GerarNFCe() {

@@ -22,8 +22,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 class TFrame1;
+class TModeloConsulta;
 class TframePessoaGet;
 
 class Tf_historico : public QDialog {
@@ -33,7 +34,7 @@ class Tf_historico : public QDialog {
   ~Tf_historico() override;
 
   QTabWidget* Abas() const { return abas_; }
-  QTableWidget* Grade(TAbaHistorico aba) const;
+  QTableView* Grade(TAbaHistorico aba) const;
   QLabel* Total(const char* nome) const;
   int Pesquisas() const { return pesquisas_; }
   bool Ocupado() const { return ocupado_; }
@@ -45,12 +46,16 @@ class Tf_historico : public QDialog {
   struct TAba {
     TAbaHistorico aba;
     QWidget* pagina = nullptr;
-    QTableWidget* grade = nullptr;
+    QTableView* grade = nullptr;
+    TModeloConsulta* modelo = nullptr;
     const char* titulo = "";
   };
   void Montar();
-  QWidget* NovaAba(TAbaHistorico aba, const char* titulo, const char* nomeGrade, const QStringList& colunas,
+  // The tab's grid shows the model (the form takes it) sorted by its titles.
+  QWidget* NovaAba(TAbaHistorico aba, const char* titulo, const char* nomeGrade, TModeloConsulta* modelo,
                    const std::vector<QWidget*>& botoes, const std::vector<QLabel*>& totais);
+  // The list into the tab's grid, in the server's order, on its first row.
+  void Preencher(TAbaHistorico aba, const TJsonArray& linhas);
   QPushButton* Botao(const char* texto, const char* nome, void (Tf_historico::*acao)(), bool ativo = true);
   QLabel* Rotulo(const char* nome);
   void LocalizarCliente();
@@ -67,6 +72,8 @@ class Tf_historico : public QDialog {
   void ImprimirVenda();
   void CopiarVenda();
   void ValePresente();
+  void Carne();
+  void Promissorias();
   void GerarNFCe();
   void ImprimirCondicional();
   void VisualizarCondicional();

@@ -1,7 +1,7 @@
 // The stand-in back end's settlements: store-credit instalments paid at an
 // open till (what is left of each, the waiver, the receipt, the release log
-// that joins it, the till's expected cash) and the pending checkout sales,
-// with their refusals.
+// that joins it, the till's expected cash, the customer's settled list) and
+// the pending checkout sales, with their refusals.
 #include "servidor_teste.h"
 
 using devserver::json;
@@ -269,4 +269,55 @@ TEST_F(Liquidacao, ParcelasDaVendaEnviadaEmCrediario) {
   ASSERT_TRUE(de_novo);
   EXPECT_EQ(de_novo->status, 422);
   EXPECT_NE(Msg(de_novo).find("Parcela não está em aberto"), std::string::npos) << Msg(de_novo);
+}
+
+// Each instalment a settlement paid lists among the customer's settled ones
+// with the settlement as baixa_id, what is left of it, and the payment's
+// date as the terminal sent it; the start date and length filter them.
+TEST_F(Liquidacao, BaixasPostadasListadasNosLiquidados) {
+  const int64_t caixa = AbrirCaixa();
+  json parcial = Item(502, 10);
+  parcial["documento"] = "9201-2";
+  parcial["vencimento"] = "2027-01-04 00:00:00.000";
+  parcial["valor_original"] = 30;
+  parcial["n_unidade"] = "Matriz Centro";
+  auto r = Post("financeiro/receber/liquidar",
+                Corpo(caixa, json::array({Dinheiro(110)}), json::array({Item(501, 100, true), parcial})));
+  ASSERT_EQ(r->status, 201) << r->body;
+  const int64_t primeira = json::parse(r->body)["resultado"]["id"];
+  json soData = Corpo(caixa, json::array({Dinheiro(20)}), json::array({Item(502, 20)}));
+  soData["data_quitacao"] = "2027-01-05";
+  r = Post("financeiro/receber/liquidar", soData);
+  ASSERT_EQ(r->status, 201) << r->body;
+  const int64_t segunda = json::parse(r->body)["resultado"]["id"];
+
+  auto listar = [&](const json& filtro) {
+    auto x = Post("financeiro/receber/liquidados", filtro);
+    EXPECT_TRUE(x && x->status == 200) << (x ? x->body : "");
+    return x ? json::parse(x->body)["resultado"] : json();
+  };
+  json l = listar({{"pessoa_id", 2}, {"data_quitacao_inicio", "2027-01-01"}});
+  ASSERT_EQ(l.size(), 3u) << l.dump();
+  // The newest payment first.
+  EXPECT_EQ(l[0]["baixa_id"], segunda);
+  EXPECT_EQ(l[0]["pagamento"], "2027-01-05");
+  EXPECT_EQ(l[0]["financeiro_id"], 502);
+  EXPECT_DOUBLE_EQ(l[0]["valor_pendente"].get<double>(), 0);
+  EXPECT_EQ(l[1]["baixa_id"], primeira);
+  EXPECT_EQ(l[1]["pagamento"], "2027-01-04T10:00:00.000Z");
+  EXPECT_EQ(l[1]["financeiro_id"], 501);
+  EXPECT_EQ(l[2]["financeiro_id"], 502);
+  EXPECT_EQ(l[2]["documento"], "9201-2");
+  EXPECT_EQ(l[2]["vencimento"], "2027-01-04 00:00:00.000");
+  EXPECT_DOUBLE_EQ(l[2]["valor_pago"].get<double>(), 10);
+  EXPECT_DOUBLE_EQ(l[2]["valor_pendente"].get<double>(), 20);
+  EXPECT_EQ(l[2]["n_empresa_origem"], "Matriz Centro");
+  EXPECT_EQ(l[2]["n_empresa_destino"], "Matriz Centro");
+  EXPECT_EQ(l[2]["operacao"], "Liquidação");
+
+  // The seeded receipt of 2024 joins with an older start; length cuts.
+  EXPECT_EQ(listar({{"pessoa_id", 2}, {"data_quitacao_inicio", "2024-01-01"}}).size(), 5u);
+  EXPECT_EQ(listar({{"pessoa_id", 2}, {"data_quitacao_inicio", "2024-01-01"}, {"length", 2}}).size(), 2u);
+  EXPECT_EQ(listar({{"pessoa_id", 2}, {"data_quitacao_inicio", "2027-01-05"}}).size(), 1u);
+  EXPECT_TRUE(listar({{"pessoa_id", 3}, {"data_quitacao_inicio", "2024-01-01"}}).empty());
 }

@@ -7,7 +7,7 @@
 #include "../sale/historico_fiscal_fixture.h"
 
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -33,9 +33,12 @@ class TelaHistoricoFiscal : public THistoricoFiscal {
     return ProcessarAte([&] { return t.Pesquisas() >= pesquisas && !t.Ocupado(); }, 15s);
   }
   // The row of the sales grid whose column has that text (-1: none).
-  static int Linha(QTableWidget* g, int coluna, const QString& texto) {
-    for (int r = 0; r < g->rowCount(); ++r)
-      if (g->item(r, coluna) && g->item(r, coluna)->text() == texto) return r;
+  static QString Celula(QTableView* g, int linha, int coluna) {
+    return g->model()->index(linha, coluna).data().toString();
+  }
+  static int Linha(QTableView* g, int coluna, const QString& texto) {
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+      if (Celula(g, r, coluna) == texto) return r;
     return -1;
   }
   static constexpr int kColunaId = 0, kColunaTipo = 8, kColunaFiscal = 9;
@@ -53,7 +56,7 @@ TEST_F(TelaHistoricoFiscal, GerarNFCePelaTelaSoMarcaDepoisDeAutorizada) {
   Tf_historico tela("2");
   tela.show();
   ASSERT_TRUE(Esperar(tela, 1)) << dlg.Ultimo();
-  QTableWidget* vendas = tela.Grade(TAbaHistorico::Vendas);
+  QTableView* vendas = tela.Grade(TAbaHistorico::Vendas);
   QPushButton* gerar = Achar<QPushButton>(&tela, "acNfce");
   ASSERT_TRUE(gerar->isEnabled());
 
@@ -67,7 +70,7 @@ TEST_F(TelaHistoricoFiscal, GerarNFCePelaTelaSoMarcaDepoisDeAutorizada) {
   for (const Caso& c : casos) {
     const int r = Linha(vendas, c.indice, c.coluna);
     ASSERT_GE(r, 0) << c.coluna.toStdString();
-    vendas->setCurrentCell(r, 0);
+    vendas->setCurrentIndex(vendas->model()->index(r, 0));
     dlg.Limpar();
     QTest::mouseClick(gerar, Qt::LeftButton);
     EXPECT_EQ(dlg.Textos(), (std::vector<std::string>{c.mensagem}));
@@ -77,8 +80,8 @@ TEST_F(TelaHistoricoFiscal, GerarNFCePelaTelaSoMarcaDepoisDeAutorizada) {
   // The uploaded DAV: issued while the authority takes its time.
   const int r = Linha(vendas, kColunaId, QString::number(dav));
   ASSERT_GE(r, 0);
-  EXPECT_EQ(vendas->item(r, kColunaFiscal)->text(), "Não");
-  vendas->setCurrentCell(r, 0);
+  EXPECT_EQ(Celula(vendas, r, kColunaFiscal), "Não");
+  vendas->setCurrentIndex(vendas->model()->index(r, 0));
   Controle(R"({"atraso_ms": 1200, "vezes": 1})");
   int ticks = 0;
   QTimer relogio;
@@ -98,7 +101,7 @@ TEST_F(TelaHistoricoFiscal, GerarNFCePelaTelaSoMarcaDepoisDeAutorizada) {
   EXPECT_EQ(servidor->Contar("vendas/{id}/setconvertida"), 1);
   const int depois = Linha(vendas, kColunaId, QString::number(dav));
   ASSERT_GE(depois, 0);
-  EXPECT_EQ(vendas->item(depois, kColunaFiscal)->text(), "Sim");
+  EXPECT_EQ(Celula(vendas, depois, kColunaFiscal), "Sim");
   GuardarImagem(&tela, "historico_nfce_gerada");
   EXPECT_FALSE(Impresso().empty()) << "the NFC-e receipt printed";
 }
