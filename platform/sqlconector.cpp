@@ -55,6 +55,10 @@ sqlite3* TConectorSQLite::Handle() {
   // sync copies it on a connection of its own, without the lock, after
   // each pass.
   sqlite3_wal_autocheckpoint(db, 0);
+  // A product search reads rows spread over the whole products table, a
+  // few thousand pages: SQLite's default cache (2 MB) would read them from
+  // the file again at every search.
+  sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
   sqlite3_create_function(db, "ansi_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                           FuncaoAnsiLower, nullptr, nullptr);
   db_ = db;
