@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -316,6 +317,42 @@ TEST_F(TelaCondicional, EdicaoPeloTeclado) {
   EXPECT_LT(d, f);
   EXPECT_LT(f, b);
   EXPECT_NE(b, std::string::npos);
+}
+
+// A click on the invoiced list's "Venda ID" reprints that sale's DAV; a
+// click on another column prints nothing; "Cancelar" (F7) closes without
+// saving.
+TEST_F(TelaCondicional, VendaIdDosFaturadosReimprime) {
+  std::string porta = banco->Pasta().Arquivo("impressora.prn");
+  Sessao->ConfigImpressora.Put("porta", porta).Put("modelo", "1").Put("printDireto", true).Put("printModelo", 0);
+  Tf_condicional tela(Dados(345));
+  Mostrar(&tela);
+  Achar<QTabWidget>(&tela, "PageControl1")->setCurrentIndex(2);
+  auto* faturados = Achar<QTableView>(&tela, "DBGrid3");
+  ASSERT_EQ(faturados->model()->rowCount(), 1);
+  int vendaId = Coluna(faturados, "Venda ID");
+  ASSERT_EQ(Celula(faturados, 0, vendaId), "9201");
+  auto clicar = [&](int coluna) {
+    QRect celula = faturados->visualRect(faturados->model()->index(0, coluna));
+    QTest::mouseClick(faturados->viewport(), Qt::LeftButton, {}, celula.center());
+  };
+  for (int c = 0; c < faturados->model()->columnCount(); ++c)
+    if (c != vendaId) clicar(c);
+  Processar(100ms);
+  EXPECT_EQ(servidor->Contar("vendas/{id}/report"), 0);
+  dialogos.Responder({false});
+  clicar(vendaId);
+  ASSERT_TRUE(ProcessarAte([&] { return !tela.Ocupado() && servidor->Contar("vendas/{id}/report") == 1; }, 5s));
+  EXPECT_EQ(servidor->Recebidas("vendas/{id}/report").at(0).caminho, "/api/v1/vendas/9201/report");
+  std::string impresso;
+  for (const auto& l : DecodificarEscPos(banco->Pasta().Ler("impressora.prn"))) impresso += l + "\n";
+  for (const char* esperado : {"*** DAV ***", "N. DAV:55", "Arroz Tipo 1 5kg", "Total Venda:"})
+    EXPECT_NE(impresso.find(esperado), std::string::npos) << esperado << "\n" << impresso;
+
+  Achar<QPlainTextEdit>(&tela, "mmObservacao")->setPlainText("não gravar");
+  TeclarNoFoco(Qt::Key_F7);
+  ASSERT_TRUE(ProcessarAte([&] { return !tela.isVisible(); }, 5s));
+  EXPECT_EQ(servidor->Contar("condicional/{id}", "PUT"), 0);
 }
 
 // Delete on the pending list asks, then the reason, and shows the reply.
