@@ -19,6 +19,7 @@
 #include "funcoes.h"
 #include "gui_base.h"
 #include "posprinter.portas.h"
+#include "uf_configPortaSerial.h"
 #include "uf_configPrinter.h"
 
 namespace {
@@ -197,18 +198,13 @@ TEST_F(ConfigImpressoraGui, SerialGuardaOsParametrosEAPorta) {
   form_->hide();
   Sessao->ConfigImpressora.Put("deviceparams", "");
   bool aberto = false;
-  auto* timer = new QTimer(form_.get());
-  QObject::connect(timer, &QTimer::timeout, [&, timer] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || w->objectName() != "Tf_configPortaSerial") return;
-    timer->stop();
+  AoAbrirModal<Tf_configPortaSerial>([&](Tf_configPortaSerial* w) {
     aberto = true;
     GuardarImagem(w, "porta_serial");
     w->findChild<QLineEdit*>("edPorta")->setText("/dev/ttyUSB0");
     w->findChild<QComboBox*>("cbBaud")->setCurrentText("115200");
-    static_cast<QDialog*>(w)->accept();
+    w->accept();
   });
-  timer->start(20);
   form_->show();
   ASSERT_TRUE(ProcessarAte([&] { return Lista("cbxPorta")->count() >= 4; }));
   Achar<QToolButton>(form_.get(), "btSerial")->click();
@@ -232,15 +228,10 @@ TEST_F(ConfigImpressoraGui, AbertoPeloNomeEOBotaoDaJanelaPrincipal) {
   EXPECT_EQ(dialogos_.ModaisAbertos(), std::vector<std::string>{"Tf_configPrinter"});
   // The registered screen is the form itself, opened modally.
   bool abriu = false;
-  auto* timer = new QTimer(janela.get());
-  QObject::connect(timer, &QTimer::timeout, [&, timer] {
-    if (auto* f = qobject_cast<Tf_configPrinter*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      abriu = true;
-      f->reject();
-    }
+  AoAbrirModal<Tf_configPrinter>([&](Tf_configPrinter* f) {
+    abriu = true;
+    f->reject();
   });
-  timer->start(20);
   EXPECT_TRUE(TDialogosQt().AbrirModal("Tf_configPrinter", {}));
   EXPECT_TRUE(abriu);
   janela.reset();

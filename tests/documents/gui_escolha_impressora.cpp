@@ -7,7 +7,6 @@
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <filesystem>
 
 #include "cupom_fixture.h"
@@ -19,20 +18,6 @@
 #include "uf_escolhaPrinter.h"
 
 namespace {
-
-// Runs acao on the next modal window of that class, once it is shown.
-template <class T>
-void AoAbrirModal(std::function<void(T*)> acao) {
-  auto* timer = new QTimer(qApp);
-  QObject::connect(timer, &QTimer::timeout, [timer, acao] {
-    if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
-      timer->deleteLater();
-      timer->stop();
-      acao(w);
-    }
-  });
-  timer->start(20);
-}
 
 class EscolhaImpressora : public TCupomTeste {
  protected:

@@ -243,8 +243,7 @@ TEST_F(TelaCaixa, AbertasPeloNome) {
   std::vector<std::string> vistas;
   auto Fechar = [&vistas] {
     QTimer::singleShot(0, [&vistas] {
-      QWidget* tela = nullptr;
-      (void)ProcessarAte([&] { return (tela = QApplication::activeModalWidget()) != nullptr; });
+      QWidget* tela = EsperarModal();
       ASSERT_NE(tela, nullptr);
       vistas.push_back(tela->objectName().toStdString() + " " + tela->windowTitle().toStdString());
       if (auto* s = qobject_cast<Tf_saidaCaixa*>(tela)) vistas.back() += " " + s->Tipo + " " + s->CaixaId;

@@ -75,11 +75,8 @@ TEST_F(TelaConsultaPreco, EscolhaDaTabelaPeloNome) {
   // Runs the keys in the chooser once it is up and active; saves its picture.
   auto Responder = [](std::vector<Qt::Key> teclas, QStringList* linhas = nullptr) {
     QTimer::singleShot(0, [teclas, linhas] {
-      QWidget* tela = nullptr;
-      (void)ProcessarAte([&] { return (tela = QApplication::activeModalWidget()) != nullptr; });
+      QWidget* tela = EsperarModal();
       ASSERT_NE(tela, nullptr);
-      tela->activateWindow();
-      (void)ProcessarAte([&] { return tela->isActiveWindow(); }, std::chrono::seconds(2));
       EXPECT_EQ(tela->windowTitle(), QString::fromUtf8("Talmera :: Definir Tabela de Preços"));
       auto* lista = Achar<QListWidget>(tela, "lstTabelas");
       EXPECT_TRUE(lista->hasFocus());
@@ -110,11 +107,8 @@ TEST_F(TelaConsultaPreco, AbertaPeloNome) {
   bool maximizada = false, modal = false;
   QString produto;
   QTimer::singleShot(0, [&] {
-    QWidget* tela = nullptr;
-    (void)ProcessarAte([&] { return (tela = QApplication::activeModalWidget()) != nullptr; });
+    QWidget* tela = EsperarModal();
     ASSERT_NE(tela, nullptr);
-    tela->activateWindow();
-    (void)ProcessarAte([&] { return tela->isActiveWindow(); }, std::chrono::seconds(2));
     maximizada = tela->windowState() & Qt::WindowMaximized;
     modal = tela->isModal();
     QTest::keyClicks(tela, "110");

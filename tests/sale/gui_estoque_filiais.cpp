@@ -186,8 +186,7 @@ TEST_F(TelaEstoqueFiliais, AbertaPeloNome) {
   InstalarDialogos(&qt);
   int linhas = -1;
   QTimer::singleShot(0, [&] {
-    QWidget* tela = nullptr;
-    (void)ProcessarAte([&] { return (tela = QApplication::activeModalWidget()) != nullptr; });
+    QWidget* tela = EsperarModal();
     ASSERT_NE(tela, nullptr);
     linhas = Grid(tela)->model()->rowCount();
     QTest::keyClick(Grid(tela), Qt::Key_Escape);

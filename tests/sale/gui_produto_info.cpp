@@ -193,8 +193,7 @@ TEST_F(TelaProdutoInfo, AbertaPeloNome) {
   InstalarDialogos(&qt);
   QString descricao;
   QTimer::singleShot(0, [&] {
-    QWidget* tela = nullptr;
-    (void)ProcessarAte([&] { return (tela = QApplication::activeModalWidget()) != nullptr; });
+    QWidget* tela = EsperarModal();
     ASSERT_NE(tela, nullptr);
     descricao = Texto(tela, "lblDescricao");
     QTest::keyClick(tela, Qt::Key_Escape);

@@ -201,11 +201,8 @@ TEST_F(TelaProdutos, AbertasPeloNomeDevolvemAEscolha) {
   // Runs the keys in the modal screen once it is up and active.
   auto Responder = [](std::vector<Qt::Key> teclas) {
     QTimer::singleShot(0, [teclas] {
-      QWidget* tela = nullptr;
-      (void)ProcessarAte([&] { return (tela = QApplication::activeModalWidget()) != nullptr; });
+      QWidget* tela = EsperarModal();
       ASSERT_NE(tela, nullptr);
-      tela->activateWindow();
-      (void)ProcessarAte([&] { return tela->isActiveWindow(); }, std::chrono::seconds(2));
       auto* grid = Achar<QTableView>(tela, "DBGrid1");
       // The search lists after its first pause.
       (void)ProcessarAte([&] { return grid->model()->rowCount() > 0; }, std::chrono::seconds(2));

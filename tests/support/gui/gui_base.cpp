@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <memory>
 
 #include "gui.registro.documentos.h"
 #include "gui.registro.h"
@@ -67,6 +69,31 @@ bool Mostrar(QWidget* w) {
   w->show();
   w->activateWindow();
   return ProcessarAte([w] { return w->isActiveWindow(); }, std::chrono::seconds(2));
+}
+
+QWidget* EsperarModal(std::chrono::milliseconds limite) {
+  QWidget* tela = nullptr;
+  if (!ProcessarAte([&] { return (tela = QApplication::activeModalWidget()) != nullptr; }, limite)) return nullptr;
+  tela->activateWindow();
+  (void)ProcessarAte([tela] { return tela->isActiveWindow(); }, std::chrono::seconds(2));
+  return tela;
+}
+
+void AoAbrirJanelaModal(std::function<bool(QWidget*)> serve, std::function<void(QWidget*)> acao,
+                        std::chrono::milliseconds limite) {
+  auto* timer = new QTimer(qApp);
+  auto relogio = std::make_shared<QElapsedTimer>();
+  relogio->start();
+  QWidget* antes = QApplication::activeModalWidget();
+  QObject::connect(timer, &QTimer::timeout, [=] {
+    QWidget* m = QApplication::activeModalWidget();
+    bool chegou = m && m != antes && m->isVisible() && serve(m);
+    if (!chegou && relogio->elapsed() <= limite.count()) return;
+    timer->stop();
+    timer->deleteLater();
+    if (chegou) acao(m);
+  });
+  timer->start(20);
 }
 
 bool SalvarImagem(QWidget* w, const QString& arquivo) { return w->grab().save(arquivo, "PNG"); }

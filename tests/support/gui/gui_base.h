@@ -34,6 +34,22 @@ void Disparar(QObject* raiz, const char* nomeAcao);
 // false when it never became active.
 bool Mostrar(QWidget* w);
 
+// The modal window on top, waited for while the event loop runs and made
+// the active one; nullptr when none came up in time.
+QWidget* EsperarModal(std::chrono::milliseconds limite = std::chrono::seconds(10));
+
+// Runs acao once on the next modal window that serve accepts, as soon as it
+// is up and visible; a modal already up when this is called does not count.
+// Polled every 20 ms from the event loop, for up to limite (so that a window
+// that never comes cannot reach a later test).
+void AoAbrirJanelaModal(std::function<bool(QWidget*)> serve, std::function<void(QWidget*)> acao,
+                        std::chrono::milliseconds limite = std::chrono::seconds(30));
+template <class T = QWidget>
+void AoAbrirModal(std::function<void(T*)> acao, std::chrono::milliseconds limite = std::chrono::seconds(30)) {
+  AoAbrirJanelaModal([](QWidget* w) { return qobject_cast<T*>(w) != nullptr; },
+                     [acao = std::move(acao)](QWidget* w) { acao(static_cast<T*>(w)); }, limite);
+}
+
 // Renders the widget into a PNG (for looking at a form in a test run).
 bool SalvarImagem(QWidget* w, const QString& arquivo);
 // With PDV_IMAGENS_GUI set to a folder, renders the widget there as <nome>.png.
