@@ -3,8 +3,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QTableWidgetItem>
 
 #include "dialogos.h"
@@ -30,6 +32,25 @@ void Preencher(QComboBox* cb, const std::vector<TOpcaoLista>& itens) {
 int Chave(QComboBox* cb) { return cb->currentIndex() < 0 ? 0 : cb->currentData().toInt(); }
 
 }  // namespace
+
+QFont TDisplayPagamento::FonteVisivel() const {
+  QFont f = font();
+  const int largura = contentsRect().width() - 8;  // a little air inside the panel
+  const int texto = QFontMetrics(f).horizontalAdvance(text());
+  if (texto <= largura || largura <= 0 || f.pointSizeF() <= 0) return f;
+  qreal pontos = f.pointSizeF() * largura / texto;
+  f.setPointSizeF(pontos);
+  while (pontos > 6 && QFontMetrics(f).horizontalAdvance(text()) > largura) f.setPointSizeF(pontos -= 0.25);
+  return f;
+}
+
+void TDisplayPagamento::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  drawFrame(&p);
+  p.setFont(FonteVisivel());
+  style()->drawItemText(&p, contentsRect(), static_cast<int>(alignment()), palette(), isEnabled(), text(),
+                        foregroundRole());
+}
 
 TframePagamento::TframePagamento(QWidget* parent, TModeloPagamento* modelo)
     : QWidget(parent), ui(std::make_unique<Ui::TframePagamento>()) {

@@ -7,6 +7,7 @@
 #ifndef SALE_FRAME_PAGAMENTO_H
 #define SALE_FRAME_PAGAMENTO_H
 
+#include <QLabel>
 #include <QWidget>
 #include <memory>
 
@@ -16,6 +17,19 @@ namespace Ui {
 class TframePagamento;
 }
 class QLineEdit;
+
+// What is missing or due as change, in its big font; drawn smaller only
+// when the width the layout gives it cannot hold the whole text, so a long
+// amount is never cut.
+class TDisplayPagamento : public QLabel {
+ public:
+  using QLabel::QLabel;
+  // The font the text is drawn in at the present width.
+  QFont FonteVisivel() const;
+
+ protected:
+  void paintEvent(QPaintEvent* evento) override;
+};
 
 class TframePagamento : public QWidget {
   Q_OBJECT

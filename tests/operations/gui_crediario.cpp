@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "../sale/display_pagamento.h"
 #include "caixa_fixture.h"
 #include "controller.crediario.h"
 #include "controller.liberacao.h"
@@ -158,6 +159,24 @@ TEST_F(TelaCrediario, JanelaDePagamento) {
   ASSERT_EQ(l.Liquidacoes.Count(), 2);
   EXPECT_EQ(l.Liquidacoes.O(1).S("tipo_liquidacao"), "troco");
   EXPECT_DOUBLE_EQ(l.Liquidacoes.O(1).F("valor"), -30);
+}
+
+// What is missing shows whole in the payment window: in its big font while
+// it fits, smaller only for an amount the column cannot hold.
+TEST_F(TelaCrediario, FaltaPagarInteiroNaJanela) {
+  for (double v : {30.0, 99999.99, 1234567.89}) {
+    SCOPED_TRACE(v);
+    TLiquidacao l;
+    l.ValorReceber = v;
+    Tf_liquidacao tela(l);
+    Mostrar(&tela);
+    auto* display = tela.findChild<TDisplayPagamento*>("pnlDisplay");
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(display->text().startsWith("Falta pagar R$ "));
+    EXPECT_TRUE(DisplayInteiro(&tela));
+    if (v < 100) EXPECT_EQ(display->FonteVisivel().pointSizeF(), display->font().pointSizeF());
+    if (v > 1e6) GuardarImagem(&tela, "liquidacao_falta_grande");
+  }
 }
 
 // The pending sales listed on showing, one ticked with Space, F6 pays it.

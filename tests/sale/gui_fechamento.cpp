@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "display_pagamento.h"
 #include "frame.pagamento.h"
 #include "gui_base.h"
 #include "uf_venda.fechamento.h"
@@ -102,6 +103,30 @@ TEST_F(GuiFechamento, VendaEmDinheiroComTrocoPeloTeclado) {
   ASSERT_EQ(pag.Count(), 3);
   EXPECT_DOUBLE_EQ(pag.O(2).F("valor"), -20);
   EXPECT_EQ(banco->Contar("vendas"), 0);
+}
+
+// What is missing shows whole at the closing's size and at its own, from a
+// small amount to a large one, and what is due as change too.
+TEST_F(GuiFechamento, FaltaPagarInteiroNoDisplay) {
+  for (double v : {100.0, 1234.56, 99999.99, 1234567.89}) {
+    SCOPED_TRACE(v);
+    Tf_fechamento f(NovaVenda({v}), v, 0);
+    Executar(f, [&](Tf_fechamento& f) {
+      TeclarNoFoco(Qt::Key_F6);
+      ASSERT_EQ(Pagina(f), 1);
+      EXPECT_TRUE(Texto(&f, "pnlDisplay").startsWith("Falta pagar R$ "));
+      EXPECT_TRUE(DisplayInteiro(&f));
+      if (v > 1e6) GuardarImagem(&f, "fechamento_2_falta_grande");
+      f.resize(1000, 600);
+      Processar();
+      EXPECT_TRUE(DisplayInteiro(&f)) << f.width();
+      TeclarNoFoco(Qt::Key_Return);
+      Escrever(QString::number(v * 2, 'f', 2).replace('.', ','));
+      TeclarNoFoco(Qt::Key_Return);
+      EXPECT_TRUE(Texto(&f, "pnlDisplay").startsWith("Troco R$ "));
+      EXPECT_TRUE(DisplayInteiro(&f));
+    });
+  }
 }
 
 // A card payment leaves no brand chosen: the next card names its own brand
