@@ -1,14 +1,20 @@
 // The store-credit and pending-sale round trips on the terminal's real road:
 // sales closed and uploaded by the sync, listed, settled at CAIXA 01 through
 // its screens by keys, the receipt printed, the release log uploaded and the
-// cash in the till's closing.
+// cash in the till's closing; the customer history of such a sale, its
+// settlement, the voucher of its return and its copy into a draft.
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 
 #include "../sale/venda_fixture.h"
 #include "controller.caixa.h"
 #include "controller.crediario.h"
+#include "controller.devolucao.h"
 #include "controller.liberacao.h"
 #include "escpos_decodificador.h"
 #include "gui.segundoplano.h"
@@ -17,6 +23,7 @@
 #include "model.relatorios.servidor.h"
 #include "telas_crediario.h"
 #include "uf_crediario.h"
+#include "ufrmHistorico.h"
 #include "view.pendentes.baixa.h"
 
 using namespace std::chrono_literals;
@@ -104,6 +111,25 @@ void BaixarLinha(QTableWidget* grade, int linha, bool dispensar, const QString& 
   });
   Tecla(grade, Qt::Key_Return);
   ProcessarAte([] { return QApplication::activeModalWidget() == nullptr; }, 5s);
+}
+
+// The history's grid cell as shown; the row whose column shows the text
+// (-1 when none).
+QString Celula(QTableView* g, int linha, int coluna) { return g->model()->index(linha, coluna).data().toString(); }
+int Linha(QTableView* g, int coluna, const QString& texto) {
+  for (int r = 0; r < g->model()->rowCount(); ++r)
+    if (Celula(g, r, coluna) == texto) return r;
+  return -1;
+}
+
+// The history shown on that tab once its search has ended.
+bool NaAba(Tf_historico& h, int aba) {
+  const int antes = h.Pesquisas();
+  if (h.Abas()->currentIndex() != aba)
+    h.Abas()->setCurrentIndex(aba);
+  else
+    Achar<QPushButton>(&h, "btnBuscar")->click();
+  return ProcessarAte([&] { return h.Pesquisas() > antes && !h.Ocupado(); }, 15s);
 }
 
 }  // namespace
@@ -226,4 +252,134 @@ TEST_F(IdaEVoltaCrediario, VendaDoBalcaoRecebidaNoCaixa) {
   EXPECT_EQ(corpo["vendas"].size(), 1u);
 
   EXPECT_EQ(EsperadoNoFechamento(), "R$ 130,00");
+}
+
+// A sale on "Crediário 30/60/90" closed at CAIXA 01 and uploaded lists in the
+// customer's history with its total and its three instalments; the first
+// one, paid at the store-credit screen, lists among the settled ones and
+// "Recibo" prints its settlement; the return of its item gives a voucher
+// listed "Disponivel"; "Copiar" opens a draft with the sale's item.
+TEST_F(IdaEVoltaCrediario, HistoricoDaVendaEmCrediario) {
+  ASSERT_GT(CaixaNoServidor("100"), 0);
+  ParametrosDevolucao();
+  Sessao->ConfigImpressora.Put("porta", banco->Pasta().Arquivo("impressora.prn")).Put("modelo", "1");
+  FecharEEnviar(NovaVenda({100}), 100, 5);
+  const json enviada = servidor->Registros("venda").back().conteudo;
+  const std::string documento = enviada.value("documento", json()).dump();
+  const std::string parcelas = devserver::Texto(enviada["desdobramento"][0]["documento"]);  // the instalments' document
+
+  std::string vendaId;
+  {
+    Tf_historico h("2");
+    h.show();
+    ASSERT_TRUE(ProcessarAte([&] { return h.Pesquisas() >= 1 && !h.Ocupado(); }, 15s)) << dlg.Ultimo();
+    QTableView* vendas = h.Grade(TAbaHistorico::Vendas);
+    const int linha = Linha(vendas, 2, QString::fromStdString(documento));
+    ASSERT_GE(linha, 0) << documento << " " << dlg.Ultimo();
+    vendaId = Celula(vendas, linha, 0).toStdString();
+    EXPECT_EQ(Celula(vendas, linha, 3).toStdString(), "Crediário 30/60/90");
+    EXPECT_EQ(Celula(vendas, linha, 6).toStdString(), "R$ 102,50");  // the term's 2,5 %
+    // With the demo's three sales of the month: 56,80 + 50,00 + 15,90.
+    EXPECT_EQ(h.Total("lblTotalVenda")->text().toStdString(), "Total Venda: R$ 225,20");
+    GuardarImagem(&h, "historico_crediario_vendas");
+
+    ASSERT_TRUE(NaAba(h, 3));
+    QTableView* pendentes = h.Grade(TAbaHistorico::Pendentes);
+    ASSERT_EQ(pendentes->model()->rowCount(), 3) << dlg.Ultimo();
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(Celula(pendentes, k, 1).toStdString(), parcelas);
+      EXPECT_EQ(Celula(pendentes, k, 2).toStdString(), std::to_string(k + 1) + "/3");
+    }
+    EXPECT_EQ(h.Total("lblVencido")->text().toStdString(), "Vencido: R$ 0,00");
+    EXPECT_EQ(h.Total("lblVencer")->text().toStdString(), "Vencer: R$ 102,50");
+    EXPECT_EQ(h.Total("lblTotalPendente")->text().toStdString(), "Total: R$ 102,50");
+    GuardarImagem(&h, "historico_crediario_pendentes");
+  }
+
+  // The first instalment paid in cash at the store-credit screen.
+  Currency primeira = 0;
+  {
+    Tf_crediario tela;
+    Mostrar(&tela);
+    Digitar(tela.CampoCodigo(), "2");
+    Tecla(tela.CampoCodigo(), Qt::Key_Return);
+    auto* grade = Achar<QTableWidget>(&tela, "DBGrid1");
+    ASSERT_TRUE(ProcessarAte([grade] { return grade->rowCount() == 3; }, 5s)) << dlg.Ultimo();
+    primeira = tela.Controller().Modelo.Pendencias()[0].valor_pagar;
+    BaixarLinha(grade, 0, false, Reais(primeira));
+    dlg.Responder({false});  // "Reemprimir Recibo?"
+    pagar = PagarEmDinheiro(Reais(primeira));
+    Mostrar(&tela);
+    TeclarNoFoco(Qt::Key_F6);
+    ASSERT_TRUE(ProcessarAte([&] { return !tela.isVisible(); }, 10s)) << dlg.Ultimo();
+  }
+  ASSERT_EQ(servidor->Contar("financeiro/receber/liquidar"), 1);
+  const std::string baixa = servidor->Consultar("select max(id) from srv_liquidacoes");
+
+  // The sale's item given back: a voucher of its value.
+  TDevolucao busca;
+  TJsonArray achadas;
+  const std::string hoje = FormatDateTime("yyyy-mm-dd", Date());
+  ASSERT_TRUE(busca.ListarVendas(TJsonObject::Parse(R"({"emissao_inicial":")" + hoje + R"(","emissao_final":")" +
+                                                   hoje + R"(","produto_id":"1"})"),
+                                 achadas));
+  ASSERT_EQ(achadas.Count(), 1) << achadas.Stringify();
+  TDevolucao devolucao;
+  ASSERT_TRUE(devolucao.CarregarVenda(std::to_string(achadas.O(0).I("venda_id"))));
+  TJsonObject item;
+  item.Put("venda_item_id", devolucao.Dados.A("disponivel").O(0).I("venda_item_id")).Put("quantidade", 1.0);
+  TJsonObject itens;
+  itens.A("itens").Add(item);
+  ASSERT_TRUE(devolucao.AdicionarItem(itens)) << dlg.Ultimo();
+  dlg.Responder({false});
+  ASSERT_TRUE(devolucao.Salvar()) << dlg.Ultimo();
+  const std::string vale = std::to_string(devolucao.Dados.I("credito_id"));
+
+  dlg.AoAbrir("Tf_tipoDocumento", [](const TJsonObject&) {
+    std::lock_guard l(Sessao->Trava());
+    Sessao->RetornoId = "3";
+  });
+  Tf_historico h("2");
+  h.show();
+  ASSERT_TRUE(ProcessarAte([&] { return h.Pesquisas() >= 1 && !h.Ocupado(); }, 15s)) << dlg.Ultimo();
+
+  ASSERT_TRUE(NaAba(h, 4));
+  QTableView* quitados = h.Grade(TAbaHistorico::Quitados);
+  ASSERT_EQ(quitados->model()->rowCount(), 1) << dlg.Ultimo();
+  EXPECT_EQ(Celula(quitados, 0, 1).left(10).toStdString(), FormatDateTime("dd/mm/yyyy", Date()));
+  EXPECT_EQ(Celula(quitados, 0, 2).toStdString(), parcelas);
+  EXPECT_EQ(Celula(quitados, 0, 5), "R$ " + Reais(primeira));
+  EXPECT_EQ(h.Total("lblTotalPago")->text(), "Total Pago: R$ " + Reais(primeira));
+  GuardarImagem(&h, "historico_crediario_quitados");
+  banco->Pasta().Escrever("impressora.prn", "");
+  dlg.Responder({false});  // "Reemprimir Recibo?"
+  Achar<QPushButton>(&h, "btnRecibo")->click();
+  ASSERT_TRUE(ProcessarAte([&] { return Impresso().find("R E C I B O") != std::string::npos; }, 10s)) << dlg.Ultimo();
+  EXPECT_NE(Impresso().find("Protocolo:" + baixa), std::string::npos) << Impresso();
+  EXPECT_NE(Impresso().find("Doc.:" + parcelas), std::string::npos) << Impresso();
+
+  ASSERT_TRUE(NaAba(h, 6));
+  QTableView* vales = h.Grade(TAbaHistorico::Vales);
+  const int linhaVale = Linha(vales, 1, QString::fromStdString(vale));
+  ASSERT_GE(linhaVale, 0) << vale;
+  EXPECT_EQ(Celula(vales, linhaVale, 6).toStdString(), "Disponivel");
+  EXPECT_EQ(Celula(vales, linhaVale, 7).toStdString(), "R$ 100,00");
+  GuardarImagem(&h, "historico_crediario_vales");
+
+  ASSERT_TRUE(NaAba(h, 0));
+  QTableView* vendas = h.Grade(TAbaHistorico::Vendas);
+  const int linha = Linha(vendas, 0, QString::fromStdString(vendaId));
+  ASSERT_GE(linha, 0);
+  vendas->setCurrentIndex(vendas->model()->index(linha, 0));
+  const std::string antes = Valor("select coalesce(max(hibrido_id), 0) from vendas");
+  Achar<QPushButton>(&h, "btnCopiarVenda")->click();
+  ASSERT_TRUE(ProcessarAte([&] { return !h.isVisible(); }, 10s)) << dlg.Ultimo();
+  EXPECT_EQ(h.result(), QDialog::Accepted);
+  const std::string copia = Valor("select max(hibrido_id) from vendas");
+  ASSERT_NE(copia, antes);
+  EXPECT_EQ(Valor("select status || '/' || cliente_id from vendas where hibrido_id = " + copia), "rascunho/2");
+  EXPECT_EQ(Valor("select count(*) || '/' || max(produto_id) || '/' || max(valor_unitario) from venda_itens"
+                  " where hibrido_venda_id = " + copia),
+            "1/1/100.0");
 }

@@ -18,11 +18,7 @@ class DevolucaoIdaEVolta : public TVendaTeste {
   void SetUp() override {
     TVendaTeste::SetUp();
     AbrirCaixa();
-    banco->Executar("create table if not exists parametros_devolucao (id integer, msg_report text)");
-    for (const char* c : {"devolucao_display", "dias_maximodevolucao"})
-      if (Valor(std::string("select count(*) from pragma_table_info('parametros_devolucao') where name = '") + c + "'") ==
-          "0")
-        banco->Executar(std::string("alter table parametros_devolucao add column ") + c + " text");
+    ParametrosDevolucao();
     Sessao->ConfigImpressora.Put("porta", banco->Pasta().Arquivo("impressora.prn")).Put("modelo", "1");
   }
 

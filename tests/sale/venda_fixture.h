@@ -50,6 +50,16 @@ class TVendaTeste : public TSincTeste {
                     "status) values (2, 1, 1, 100, '2026-03-01T08:00:00.000Z', 'A')");
   }
 
+  // The return parameters a return's receipt reads, as the server
+  // defines them.
+  void ParametrosDevolucao() {
+    banco->Executar("create table if not exists parametros_devolucao (id integer, msg_report text)");
+    for (const char* c : {"devolucao_display", "dias_maximodevolucao"})
+      if (Valor(std::string("select count(*) from pragma_table_info('parametros_devolucao') where name = '") + c + "'") ==
+          "0")
+        banco->Executar(std::string("alter table parametros_devolucao add column ") + c + " text");
+  }
+
   TJsonObject UltimaNaFila() {
     TJsonObject linha = TJsonObject::Parse(Valor("select json from sincronizacao order by id desc limit 1"));
     return linha.O("venda");
