@@ -40,7 +40,6 @@ class ImpressoesGui : public TEmissaoTeste, public ::testing::WithParamInterface
     setenv("TZ", "America/Sao_Paulo", 1);
     tzset();
     TEmissaoTeste::SetUp();
-    if (!FerramentasPdfInstaladas()) GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo) não instalado";
     RegistrarTelas();
     EscreverConfNFe("[default_print]\npasta_pdf=pdf\n");
     Sessao->ConfigImpressora.Put("colunas", GetParam());
@@ -131,7 +130,7 @@ class BalcaoCrediarioGui : public ImpressoesGui {
   BalcaoCrediarioGui() { indiceTerminal = 1; }
   void SetUp() override {
     ImpressoesGui::SetUp();
-    if (IsSkipped()) return;
+    if (!FerramentasPdfInstaladas()) GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo) não instalado";
     ASSERT_EQ(terminal.apelido, "BALCAO 01");
     dlg.AoAbrir("Tf_tipoDocumento", [](const TJsonObject&) {
       std::lock_guard l(Sessao->Trava());
