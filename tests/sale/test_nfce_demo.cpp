@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <map>
 
 #include "devserver.h"
 #include "pasta_temporaria.h"
@@ -31,7 +33,12 @@ TEST(NFCeDemo, ClienteDoisGanhaUmaNFCeAutorizadaNoServidor) {
   pasta.Escrever("conf.ini", "[geral]\nteste=true\n[servidor]\n" + LinhasServidorLocal(*servidor) +
                                  SecaoTerminal(terminal) + nfe);
 
-  TProcesso ferramenta(PDV_NFCE_DEMO, {pasta.Caminho()}, pasta.Caminho(), {}, pasta.Arquivo("erros.txt"));
+  // Under the sanitizers, OpenSSL's own process-wide state is told apart
+  // from a leak by its callers' names, which only the slow unwinder sees.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::map<std::string, std::string> ambiente;
+  if (asan) ambiente["ASAN_OPTIONS"] = std::string(asan) + ":fast_unwind_on_malloc=0";
+  TProcesso ferramenta(PDV_NFCE_DEMO, {pasta.Caminho()}, pasta.Caminho(), ambiente, pasta.Arquivo("erros.txt"));
   ASSERT_EQ(ferramenta.Esperar(60s), 0) << pasta.Ler("erros.txt");
 
   ASSERT_EQ(sefaz->Recebidos().size(), 1u);
