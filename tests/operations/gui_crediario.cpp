@@ -94,7 +94,7 @@ TEST_F(TelaCrediario, CodigoGradeBaixaEConcluir) {
   GuardarImagem(&tela, "crediario");
 
   grade->setCurrentCell(0, 0);
-  NaProximaModal([](QWidget* baixa) {
+  AoAbrirModal<QWidget>([](QWidget* baixa) {
     auto* pago = Achar<QLineEdit>(baixa, "edt_valor_pago");
     EXPECT_TRUE(pago->hasFocus());
     Achar<QCheckBox>(baixa, "ck_dispensa_juros")->setChecked(true);

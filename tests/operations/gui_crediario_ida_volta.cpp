@@ -102,7 +102,7 @@ QString Reais(Currency v) { return QString::number(CurrencyParaDouble(v), 'f', 2
 void BaixarLinha(QTableWidget* grade, int linha, bool dispensar, const QString& pago) {
   grade->setFocus();
   grade->setCurrentCell(linha, 0);
-  NaProximaModal([dispensar, pago](QWidget* baixa) {
+  AoAbrirModal<QWidget>([dispensar, pago](QWidget* baixa) {
     if (dispensar) Achar<QCheckBox>(baixa, "ck_dispensa_juros")->setChecked(true);
     auto* campo = Achar<QLineEdit>(baixa, "edt_valor_pago");
     campo->selectAll();

@@ -1,13 +1,11 @@
-// Helpers of the store-credit form tests: a modal window handled once it
-// is up, and the payment window opened as the program opens it, paid by
-// keys.
+// Helpers of the store-credit form tests: the payment window opened as the
+// program opens it, paid by keys.
 #ifndef TESTS_OPERATIONS_TELAS_CREDIARIO_H
 #define TESTS_OPERATIONS_TELAS_CREDIARIO_H
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTimer>
 
 #include <functional>
 
@@ -15,20 +13,6 @@
 #include "dialogos_roteiro.h"
 #include "gui_base.h"
 #include "uf_liquidacao.h"
-
-// Runs acao on the modal window that opens next, once it is up.
-inline void NaProximaModal(std::function<void(QWidget*)> acao) {
-  auto* t = new QTimer(qApp);
-  QWidget* antes = QApplication::activeModalWidget();
-  QObject::connect(t, &QTimer::timeout, [t, antes, acao] {
-    QWidget* m = QApplication::activeModalWidget();
-    if (!m || m == antes || !m->isVisible()) return;
-    t->stop();
-    t->deleteLater();
-    acao(m);
-  });
-  t->start(20);
-}
 
 // Cash of that amount typed in the payment frame, then F6.
 inline std::function<void(Tf_liquidacao*)> PagarEmDinheiro(const QString& valor) {
@@ -55,7 +39,7 @@ inline void AbrirLiquidacaoReal(TDialogosRoteiro& dialogos, std::function<void(T
     ASSERT_NE(l, nullptr);
     ++*janelas;
     Tf_liquidacao tela(*l);
-    NaProximaModal([pagar](QWidget* m) {
+    AoAbrirModal<QWidget>([pagar](QWidget* m) {
       GuardarImagem(m, "liquidacao");
       if (*pagar)
         (*pagar)(static_cast<Tf_liquidacao*>(m));
