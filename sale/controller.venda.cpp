@@ -58,17 +58,6 @@ std::string LegendaAbaVenda(const std::string& abreviacao, int64_t hibridoId, co
   return legenda;
 }
 
-std::vector<TTabelaPreco> CarregarTabelasPrecoVenda() {
-  TConexao c;
-  c.Query.SQL.Add("select id, descricao ").Add("from tabela_preco ").Add(" where ativo = 'true' ").Add(
-      "order by prioridade , descricao");
-  c.Query.Open();
-  std::vector<TTabelaPreco> tabelas;
-  for (c.Query.First(); !c.Query.Eof(); c.Query.Next())
-    tabelas.push_back({c.Query.FieldByName("id").AsInteger(), c.Query.FieldByName("descricao").AsString()});
-  return tabelas;
-}
-
 std::vector<TAbaVenda> CarregarVendasAbertas() {
   TConexao c;
   c.Query.SQL.Add("select v.*, md.abreviacao, md2.abreviacao abreviacao2 ")

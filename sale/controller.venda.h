@@ -63,13 +63,6 @@ struct TStatusCaixa {
 // "DAV 000000017", "DAV 000000018 **NFC-e**".
 std::string LegendaAbaVenda(const std::string& abreviacao, int64_t hibridoId, const std::string& abreviacaoConversao);
 
-struct TTabelaPreco {
-  int64_t Id = 0;
-  std::string Descricao;
-};
-// The active price tables, by priority and description.
-std::vector<TTabelaPreco> CarregarTabelasPrecoVenda();
-
 // The terminal's drafts in the order of data_emissao; a draft whose series
 // or model is missing is left out.
 std::vector<TAbaVenda> CarregarVendasAbertas();

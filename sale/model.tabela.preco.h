@@ -13,7 +13,8 @@ struct TTabelaPrecoAtiva {
   std::string Descricao;
 };
 
-// ativo = 'true', by prioridade then descricao.
+// ativo = 'true', by prioridade then descricao (the chooser's list and the
+// sale screen's table boxes).
 std::vector<TTabelaPrecoAtiva> ListarTabelasPrecoAtivas();
 
 void DevolverTabelaPreco(int64_t id);

@@ -18,6 +18,7 @@
 #include "formularios.qt.h"
 #include "funcoes.h"
 #include "gui.balcao.h"
+#include "model.tabela.preco.h"
 #include "talmera_pdv.sessao.h"
 #include "udm.h"
 #include "ui_f_venda.h"
@@ -230,7 +231,7 @@ void Tform_venda::FormShow() {
 void Tform_venda::CarregarTabelasPreco() {
   carregandoTabela_ = true;
   ui->cb_tabela_pdv->clear();
-  for (const TTabelaPreco& t : CarregarTabelasPrecoVenda())
+  for (const TTabelaPrecoAtiva& t : ListarTabelasPrecoAtivas())
     ui->cb_tabela_pdv->addItem(Q(t.Descricao), QVariant::fromValue<qlonglong>(t.Id));
   carregandoTabela_ = false;
 }
@@ -719,7 +720,7 @@ void Tform_venda::MostrarCabecalhoBalcao() {
   ui->ed_vendedorBalcao->setText(Q(Codigo6(c["vendedor_id"]) + " " + Trim(c.S("n_vendedor"))));
   carregandoTabela_ = true;
   if (ui->cb_tabela->count() == 0)
-    for (const TTabelaPreco& t : CarregarTabelasPrecoVenda())
+    for (const TTabelaPrecoAtiva& t : ListarTabelasPrecoAtivas())
       ui->cb_tabela->addItem(Q(t.Descricao), QVariant::fromValue<qlonglong>(t.Id));
   ui->cb_tabela->setCurrentIndex(ui->cb_tabela->findData(QVariant::fromValue<qlonglong>(c.I("tabela_id"))));
   carregandoTabela_ = false;
