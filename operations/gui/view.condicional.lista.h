@@ -11,12 +11,12 @@
 #include "model.condicional.telas.h"
 
 class TfrmCondicionalLista {
-public:
+ public:
   // False, after a warning, when the report could not be shown or written.
-  bool Visualizar(const TJsonArray &linhas);
+  bool Visualizar(const TJsonArray& linhas);
 
   static TTrabalhoPagina Trabalho();
-  static TRelatorioBandas Montar(const TListaCondicionais &lista);
+  static TRelatorioBandas Montar(const TListaCondicionais& lista);
 };
 
 #endif
