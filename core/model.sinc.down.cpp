@@ -326,7 +326,7 @@ class TGravadorTabela {
       Atualizar(chaves);
     } else {
       Inserir();
-      if (vaziaNoInicio_) idsGravados_.insert(InteiroDe(chaves.id));
+      if (vaziaNoInicio_) Gravada(chaves);
     }
   }
 
@@ -355,12 +355,39 @@ class TGravadorTabela {
   // A table that was empty when this writer was made holds only the rows
   // it has written since (nothing else writes the server's tables, and the
   // tables the terminal also writes are left out): a row whose numeric id
-  // it never wrote is not there, and needs no look. Any other id (a text,
-  // one written before) is looked up as always.
+  // it never wrote is not there, and needs no look; nor a product's grade
+  // variation, numbered, of an id whose every row it wrote had a numbered
+  // variation (the variations of a product come one after the other). Any
+  // other row (a text id, an id written before) is looked up as always.
+  static std::optional<int64_t> Inteiro(const TMembroLinha* m) {
+    if (!m || m->texto || !std::holds_alternative<int64_t>(m->valor)) return std::nullopt;
+    return std::get<int64_t>(m->valor);
+  }
+
   bool NaoGravada(const TChavesLinha& chaves) const {
-    if (!vaziaNoInicio_ || !chaves.id || chaves.id->texto || !std::holds_alternative<int64_t>(chaves.id->valor))
-      return false;
-    return !idsGravados_.contains(std::get<int64_t>(chaves.id->valor));
+    const std::optional<int64_t> id = Inteiro(chaves.id);
+    if (!vaziaNoInicio_ || !id) return false;
+    if (ultimoId_ && *id == *ultimoId_) {
+      if (!produtos_ || !ultimoCompleto_) return false;
+      const std::optional<int64_t> grade = Inteiro(chaves.grade);
+      return grade && std::find(gradesDoUltimo_.begin(), gradesDoUltimo_.end(), *grade) == gradesDoUltimo_.end();
+    }
+    return !idsGravados_.contains(*id);
+  }
+
+  void Gravada(const TChavesLinha& chaves) {
+    const int64_t id = InteiroDe(chaves.id);
+    if (!ultimoId_ || id != *ultimoId_) {
+      const bool novo = idsGravados_.insert(id).second;
+      ultimoCompleto_ = novo && Inteiro(chaves.id).has_value();
+      ultimoId_ = id;
+      gradesDoUltimo_.clear();
+    }
+    const std::optional<int64_t> grade = Inteiro(chaves.grade);
+    if (grade && ultimoCompleto_)
+      gradesDoUltimo_.push_back(*grade);
+    else
+      ultimoCompleto_ = false;
   }
 
   // The update of the columns mapped, less those iguais_ marks. The key id
@@ -641,7 +668,13 @@ class TGravadorTabela {
   std::vector<size_t> comparadas_;
   std::vector<char> iguais_;
   bool vaziaNoInicio_ = false;
-  std::unordered_set<int64_t> idsGravados_;  // while vaziaNoInicio_: the ids inserted
+  // While vaziaNoInicio_: the ids inserted; the id of the last row
+  // inserted and, while that id was new and each of its rows had a
+  // numbered grade variation, those variations.
+  std::unordered_set<int64_t> idsGravados_;
+  std::optional<int64_t> ultimoId_;
+  bool ultimoCompleto_ = false;
+  std::vector<int64_t> gradesDoUltimo_;
 };
 
 namespace {

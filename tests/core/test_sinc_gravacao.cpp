@@ -163,6 +163,14 @@ TEST_F(SincGravacao, TabelaVaziaRecebeChavesRepetidasSemDuplicar) {
        R"({"id":7,"gradeamento_id":1,"descricao":"A"},{"id":7,"gradeamento_id":2,"descricao":"B"},)"
        R"({"id":7,"gradeamento_id":1,"descricao":"C"},{"id":8,"descricao":"D"},{"id":8,"descricao":"E"})",
        "7/1 C  :null | 7/2 B  :null | 8/ E  :null"},
+      // An id met again after another, a grade given as a text and then as
+      // a number, a product first without a grade and then with one.
+      {"produtos",
+       R"({"id":7,"gradeamento_id":1,"descricao":"A"},{"id":8,"gradeamento_id":1,"descricao":"B"},)"
+       R"({"id":7,"gradeamento_id":1,"descricao":"C"},{"id":7,"gradeamento_id":"2","descricao":"D"},)"
+       R"({"id":7,"gradeamento_id":2,"descricao":"E"},{"id":9,"descricao":"F"},)"
+       R"({"id":9,"gradeamento_id":1,"descricao":"G"},{"id":9,"gradeamento_id":1,"descricao":"H"})",
+       "7/1 C  :null | 7/2 E  :null | 8/1 B  :null | 9/ F  :null | 9/1 H  :null"},
   };
   for (const auto& c : casos) {
     banco.Executar(std::string("delete from ") + c.tabela);
