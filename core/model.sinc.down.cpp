@@ -440,9 +440,9 @@ class TGravadorTabela {
   // affinity applied to the new value, bytes compared as they are). It also
   // keeps in alvos_ the rowids of those rows, so that an update of one row
   // finds it without a second search. Both only where the update finds its
-  // rows by the key looked up here. The values of a product are compared
-  // only in the variation the update would touch, so that the others are
-  // read from the index alone, not from the table.
+  // rows by the key looked up here. A product given a grade variation is
+  // looked for in that variation only, the one the update would touch: its
+  // other variations are not read at all.
   bool Existe(const TChavesLinha& chaves) {
     const bool comparar = produtos_ || !porHibrido_;
     const std::string grade = produtos_ ? TextoDe(chaves.grade) : std::string();
@@ -469,7 +469,7 @@ class TGravadorTabela {
         sql += "," + (porGrade ? "case when " + alvo + " then " + igual + " end" : igual);
       }
       if (comparar && comRowid_) sql += ", rowid";
-      return sql + " from " + tabela_ + " where id = ?" + std::to_string(n + 1);
+      return sql + " from " + tabela_ + " where id = ?" + std::to_string(n + 1) + (porGrade ? " and " + alvo : "");
     });
     for (int j = 0; j < n; ++j) Ligar(st, j + 1, escolhidas_[comparadas_[j]].second, false);
     Ligar(st, n + 1, chaves.id, false);
