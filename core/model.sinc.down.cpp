@@ -739,6 +739,35 @@ std::string ArquivoDoLog(TConectorSQLite& c) {
 // What the blocks wrote without waiting is on the disk once this returns
 // true: their commits wrote it into the log file, and the log file is
 // synced, as a commit that waits would have synced it.
+// While a package is imported, the disk is asked to start writing what
+// each block left in the log, so that the sync at its end (GravarNoDisco)
+// finds little still to write. Only a start: nothing is waited for here.
+class TAdiantarGravacao {
+ public:
+  explicit TAdiantarGravacao(TConectorSQLite& c) : conector_(c) {}
+  ~TAdiantarGravacao() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TAdiantarGravacao(const TAdiantarGravacao&) = delete;
+  TAdiantarGravacao& operator=(const TAdiantarGravacao&) = delete;
+
+  void Adiantar() {
+#ifdef __linux__
+    if (fd_ < 0 && !tentou_) {
+      tentou_ = true;
+      const std::string log = ArquivoDoLog(conector_);
+      if (!log.empty()) fd_ = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+  }
+
+ private:
+  TConectorSQLite& conector_;
+  int fd_ = -1;
+  bool tentou_ = false;
+};
+
 bool GravarNoDisco(TConectorSQLite& c) {
   const std::string log = ArquivoDoLog(c);
   if (log.empty()) return true;  // every commit waited for the disk
@@ -1145,6 +1174,7 @@ bool TSincDownload::ImportarPacote() {
   bool completo = true;
   int faltando = 0;  // tables of the package missing here
   TSoltarGravador soltar{gravador_};
+  TAdiantarGravacao adiantar(dm->Conector());
   for (int i = 0; i < pacote_.Count(); ++i) {
     if (Parando()) return false;
     const std::string tabela = Trim(pacote_.GetItem(i));
@@ -1193,6 +1223,7 @@ bool TSincDownload::ImportarPacote() {
         ok = GravarLinhas(tabela, doPacote, inicio, std::min(n, inicio + kMaximoLinhasPorBloco), true, feitas);
       }
       dm->Conector().CederAVez();
+      adiantar.Adiantar();
       // The lines of a block are shown once it is written and the lock is free.
       for (int j = inicio; j < inicio + feitas; ++j) {
         linha.assign(prefixo).append(std::to_string(j + 1)).append(total);
