@@ -2,8 +2,13 @@
 
 #include <simdjson.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -17,6 +22,9 @@ using jsonpack::Valor;
 constexpr int kNivelDasLinhas = 3;
 // How often, in bytes of text, the reading reports how far it got.
 constexpr size_t kPassoAvanco = size_t{8} << 20;
+// A text at least this long has its rows checked on a second thread.
+constexpr size_t kTextoVerificadoAParte = size_t{1} << 20;
+constexpr size_t kLinhasPorLote = 256;
 
 bool Espaco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -154,6 +162,127 @@ struct TTabela {
   std::vector<std::pair<size_t, size_t>> linhas;  // start and length in the text
 };
 
+void PrepararParser(simdjson::dom::parser& parser) {
+  if (parser.allocate(64 * 1024, jsonpack::kProfundidadeMaxima - kNivelDasLinhas) != simdjson::SUCCESS) {
+    // the parser then takes its default limits at its first document
+  }
+}
+
+// simdjson's reading of one value of the text. It reads a little past the
+// value's end: in place where the text goes on that far, else from a
+// padded copy.
+simdjson::simdjson_result<simdjson::dom::element> Analisar(simdjson::dom::parser& parser, std::string& copia,
+                                                             std::string_view texto, size_t inicio, size_t tamanho) {
+  if (inicio + tamanho + simdjson::SIMDJSON_PADDING <= texto.size())
+    return parser.parse(texto.data() + inicio, tamanho, false);
+  copia.assign(texto.data() + inicio, tamanho);
+  copia.append(simdjson::SIMDJSON_PADDING, ' ');
+  return parser.parse(copia.data(), tamanho, false);
+}
+
+// One value of the text parsed, by simdjson, else (numbers past 64 bits,
+// say) by the tree parser; false with the reason when neither takes it.
+bool Ler(simdjson::dom::parser& parser, std::string& copia, std::string_view texto, size_t inicio, size_t tamanho,
+         Valor* destino, std::string& erro) {
+  auto r = Analisar(parser, copia, texto, inicio, tamanho);
+  if (!r.error()) {
+    if (destino) *destino = Converter(r.value_unsafe());
+    return true;
+  }
+  Valor v;
+  if (!jsonpack::LerValor(texto.substr(inicio, tamanho), v, &erro)) return false;
+  if (destino) *destino = std::move(v);
+  return true;
+}
+
+// The rows of a large text checked on a thread of its own, in the order
+// they are handed over, while the reading goes on finding where the next
+// rows end. The first row refused stops the checking; as every row handed
+// over lies before where the reading is, its reason is the text's first.
+class TVerificadorLinhas {
+ public:
+  explicit TVerificadorLinhas(std::string_view texto) : texto_(texto), thread_([this] { Rodar(); }) {}
+  ~TVerificadorLinhas() { Encerrar(); }
+  TVerificadorLinhas(const TVerificadorLinhas&) = delete;
+  TVerificadorLinhas& operator=(const TVerificadorLinhas&) = delete;
+
+  void Verificar(size_t inicio, size_t tamanho) {
+    lote_.emplace_back(inicio, tamanho);
+    if (lote_.size() >= kLinhasPorLote) Entregar();
+  }
+  bool Recusou() const { return recusou_.load(std::memory_order_relaxed); }
+  // The end of the last row checked and found good.
+  size_t Verificado() const { return verificado_.load(std::memory_order_acquire); }
+  // Waits for every row handed over; false with the reason of the one refused.
+  bool Concluir(std::string& erro) {
+    Entregar();
+    Encerrar();
+    if (!recusou_) return true;
+    erro = erro_;
+    return false;
+  }
+
+ private:
+  void Entregar() {
+    if (lote_.empty()) return;
+    {
+      std::lock_guard l(trava_);
+      fila_.push_back(std::move(lote_));
+    }
+    lote_ = {};
+    aviso_.notify_one();
+  }
+
+  void Encerrar() {
+    {
+      std::lock_guard l(trava_);
+      fim_ = true;
+    }
+    aviso_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Rodar() {
+    simdjson::dom::parser parser;
+    std::string copia;
+    try {
+      PrepararParser(parser);
+      for (;;) {
+        std::vector<std::pair<size_t, size_t>> lote;
+        {
+          std::unique_lock l(trava_);
+          aviso_.wait(l, [this] { return fim_ || !fila_.empty(); });
+          if (fila_.empty()) return;
+          lote = std::move(fila_.front());
+          fila_.pop_front();
+        }
+        if (recusou_) continue;
+        for (const auto& [inicio, tamanho] : lote) {
+          if (!Ler(parser, copia, texto_, inicio, tamanho, nullptr, erro_)) {
+            recusou_ = true;
+            break;
+          }
+          verificado_.store(inicio + tamanho, std::memory_order_release);
+        }
+      }
+    } catch (const std::exception& e) {
+      erro_ = e.what();
+      recusou_ = true;
+    }
+  }
+
+  std::string_view texto_;
+  std::vector<std::pair<size_t, size_t>> lote_;  // the reading's rows not yet handed over
+  std::mutex trava_;
+  std::condition_variable aviso_;
+  std::deque<std::vector<std::pair<size_t, size_t>>> fila_;
+  bool fim_ = false;
+  std::string erro_;  // the checking thread's until it ends
+  std::atomic<bool> recusou_{false};
+  std::atomic<size_t> verificado_{0};
+  std::thread thread_;  // last: it starts once everything above is made
+};
+
 }  // namespace
 
 struct TJsonPacote::TDados {
@@ -166,11 +295,9 @@ struct TJsonPacote::TDados {
   mutable simdjson::dom::parser parser{};
   mutable std::string copia;  // one row with the padding the parser reads past its end
 
-  TDados() {
-    if (parser.allocate(64 * 1024, jsonpack::kProfundidadeMaxima - kNivelDasLinhas) != simdjson::SUCCESS) {
-      // the parser then takes its default limits at its first document
-    }
-  }
+  std::unique_ptr<TVerificadorLinhas> verificador;  // while a large text is read
+
+  TDados() { PrepararParser(parser); }
 
   void Avancar(size_t ate) {
     if (avancar && ate >= avancado + kPassoAvanco) {
@@ -179,29 +306,12 @@ struct TJsonPacote::TDados {
     }
   }
 
-  // simdjson's reading of one value of the text. It reads a little past
-  // the value's end: in place where the text goes on that far, else from a
-  // padded copy.
   simdjson::simdjson_result<simdjson::dom::element> Analisar(size_t inicio, size_t tamanho) const {
-    if (inicio + tamanho + simdjson::SIMDJSON_PADDING <= texto.size())
-      return parser.parse(texto.data() + inicio, tamanho, false);
-    copia.assign(texto.data() + inicio, tamanho);
-    copia.append(simdjson::SIMDJSON_PADDING, ' ');
-    return parser.parse(copia.data(), tamanho, false);
+    return ::Analisar(parser, copia, texto, inicio, tamanho);
   }
 
-  // One value of the text parsed, by simdjson, else (numbers past 64 bits,
-  // say) by the tree parser; false with the reason when neither takes it.
   bool Ler(size_t inicio, size_t tamanho, Valor* destino, std::string& erro) const {
-    auto r = Analisar(inicio, tamanho);
-    if (!r.error()) {
-      if (destino) *destino = Converter(r.value_unsafe());
-      return true;
-    }
-    Valor v;
-    if (!jsonpack::LerValor(texto.substr(inicio, tamanho), v, &erro)) return false;
-    if (destino) *destino = std::move(v);
-    return true;
+    return ::Ler(parser, copia, texto, inicio, tamanho, destino, erro);
   }
 
   bool LerPeloArvore(const char* a, const char* b, Valor& destino, std::string& erro) const {
@@ -209,6 +319,7 @@ struct TJsonPacote::TDados {
   }
 
   bool Indexar(std::string_view membroTabelas, std::string& erro);
+  bool IndexarTexto(std::string_view membroTabelas, std::string& erro);
   bool IndexarTabelas(const char*& p, const char* fim, std::string& erro);
   bool IndexarLinhas(const char*& p, const char* fim, TTabela& tabela, std::string& erro);
   bool LerChave(const char*& p, const char* fim, std::string& chave, std::string& erro) const;
@@ -250,9 +361,15 @@ bool TJsonPacote::TDados::IndexarLinhas(const char*& p, const char* fim, TTabela
     if (!q) return false;
     const size_t de = static_cast<size_t>(inicio - texto.data());
     const size_t tamanho = static_cast<size_t>(q - inicio);
-    if (!Ler(de, tamanho, nullptr, erro)) return false;
+    if (verificador) {
+      if (verificador->Recusou()) return false;  // its reason comes first
+      verificador->Verificar(de, tamanho);
+      Avancar(verificador->Verificado());
+    } else {
+      if (!Ler(de, tamanho, nullptr, erro)) return false;
+      Avancar(de + tamanho);
+    }
     tabela.linhas.emplace_back(de, tamanho);
-    Avancar(de + tamanho);
     p = PularEspaco(q, fim);
     if (p < fim && *p == ',') {
       p = PularEspaco(p + 1, fim);
@@ -310,6 +427,15 @@ bool TJsonPacote::TDados::IndexarTabelas(const char*& p, const char* fim, std::s
 }
 
 bool TJsonPacote::TDados::Indexar(std::string_view membroTabelas, std::string& erro) {
+  if (texto.size() < kTextoVerificadoAParte) return IndexarTexto(membroTabelas, erro);
+  verificador = std::make_unique<TVerificadorLinhas>(texto);
+  const bool lido = IndexarTexto(membroTabelas, erro);
+  const bool linhasBoas = verificador->Concluir(erro);
+  verificador.reset();
+  return lido && linhasBoas;
+}
+
+bool TJsonPacote::TDados::IndexarTexto(std::string_view membroTabelas, std::string& erro) {
   const char* p = texto.data();
   const char* fim = p + texto.size();
   p = PularEspaco(p, fim);

@@ -116,3 +116,47 @@ TEST(SincLimitePacote, TextoInvalidoRecusadoInteiro) {
     EXPECT_EQ(p.Tabelas(), 0) << texto;
   }
 }
+
+// A large package has its rows checked on a second thread while the text is
+// read: a good one gives every row, and a bad row anywhere refuses it whole,
+// with the reason the first fault in the text gives on its own, however
+// far it lies from the start and whatever is wrong after it.
+TEST(SincLimitePacote, PacoteGrandeVerificadoInteiroComOPrimeiroMotivo) {
+  constexpr int kLinhas = 12000;  // about 1.5 MB of text
+  auto pacote = [](int ruim, const std::string& linhaRuim, const std::string& depois = "") {
+    std::string s = R"({"registro":1,"resultado":{"t":[)";
+    for (int i = 0; i < kLinhas; ++i) {
+      if (i) s += ",";
+      s += i == ruim ? linhaRuim
+                     : R"({"id":)" + std::to_string(i) + R"(,"descricao":"PRODUTO )" + std::string(90, 'X') + R"("})";
+    }
+    return s + "]" + depois + "}}";
+  };
+  TJsonPacote bom;
+  ASSERT_TRUE(bom.Indexar(pacote(-1, ""), "resultado"));
+  ASSERT_EQ(bom.Linhas(0), kLinhas);
+  TJsonArray ultima;
+  bom.LerLinhas(0, kLinhas - 1, kLinhas, ultima);
+  EXPECT_EQ(ultima.O(0).I("id"), kLinhas - 1);
+
+  struct Caso {
+    int linha;
+    std::string ruim, depois;
+  } casos[] = {
+      {3, R"({"a":tru})"},
+      {6000, "{\"a\":\"\xff\xfe\"}"},
+      {kLinhas - 1, R"({"a":01})"},
+      {100, R"({"a":tru})", R"(,"u":[{"a":1}{"a":2}])"},  // and rows without a comma after it
+      {kLinhas - 2, R"({"a":-})", " sobra"},
+  };
+  for (const Caso& c : casos) {
+    std::string sozinho;
+    TJsonPacote pequeno;
+    ASSERT_FALSE(pequeno.Indexar(std::string(R"({"resultado":{"t":[)") + c.ruim + "]}}", "resultado", &sozinho));
+    TJsonPacote p;
+    std::string erro;
+    EXPECT_FALSE(p.Indexar(pacote(c.linha, c.ruim, c.depois), "resultado", &erro)) << c.linha;
+    EXPECT_EQ(erro, sozinho) << c.linha;
+    EXPECT_EQ(p.Tabelas(), 0) << c.linha;
+  }
+}
