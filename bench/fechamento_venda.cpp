@@ -54,7 +54,7 @@ void BM_FecharVenda200Itens(benchmark::State& state) {
     state.ResumeTiming();
     auto inicio = std::chrono::steady_clock::now();
     TFechamento f;
-    f.VendaId = h;
+    f.VendaId = std::stoll(h);
     f.TotalSemPromocao = kItens * 2.5;
     f.Carregar();
     f.AvancarParaPagamento();

@@ -118,7 +118,7 @@ void BM_EnviarPreVenda200Itens(benchmark::State& state) {
     state.ResumeTiming();
     auto inicio = std::chrono::steady_clock::now();
     TFechaPreVenda f;
-    f.VendaId = h;
+    f.VendaId = std::stoll(h);
     f.TotalSemPromocao = kItens * 2.5 * 0.9;
     f.TotalPromocao = kItens * 2.5 * 0.1;
     f.Carregar();

@@ -10,29 +10,29 @@
 
 namespace {
 
-// Every row of a query, with its one text parameter :valor when given, as JSON.
-TJsonArray LinhasJson(TConexao& c, const std::string& sql, const std::string* valor = nullptr) {
+// Every row of a query, with its one parameter :valor when given, as JSON.
+TJsonArray LinhasJson(TConexao& c, const std::string& sql, const TValorSQL& valor = {}) {
   TSQLQuery& q = c.Query;
   q.Reiniciar();
   q.SQL.Add(sql);
-  if (valor) q.ParamByName(":valor") = *valor;
+  if (!std::holds_alternative<std::monostate>(valor)) q.ParamByName(":valor").valor = valor;
   q.Open();
   TJsonArray a = c.ResultadoJsonArray();
   q.Close();
   return a;
 }
 
-void ExecutarComValor(TConexao& c, const std::string& sql, const std::string& valor) {
+void ExecutarComValor(TConexao& c, const std::string& sql, const TValorSQL& valor) {
   TSQLQuery& q = c.Query_exec;
   q.Reiniciar();
   q.SQL.Add(sql);
-  q.ParamByName(":valor") = valor;
+  q.ParamByName(":valor").valor = valor;
   q.ExecSQL();
 }
 
 }  // namespace
 
-TJsonObject CarregarVendaJSON(const std::string& hibridoId) {
+TJsonObject CarregarVendaJSON(int64_t hibridoId) {
   TConexao c;
   TSQLQuery& q = c.Query;
   q.Reiniciar();
@@ -83,7 +83,7 @@ TJsonObject CarregarVendaJSON(const std::string& hibridoId) {
   venda.Put("cliente", c.ResultadoJsonObject());
   q.Close();
 
-  venda.Put("itens", LinhasJson(c, "select * from venda_itens where hibrido_venda_id = :valor", &hibridoId));
+  venda.Put("itens", LinhasJson(c, "select * from venda_itens where hibrido_venda_id = :valor", hibridoId));
 
   int empresaId = Sessao ? Sessao->GetEmpresaId() : 0;
   q.SQL.Clear();
@@ -103,24 +103,26 @@ TJsonObject CarregarVendaJSON(const std::string& hibridoId) {
   return venda;
 }
 
-void EnfileirarVendaSincronizacao(TJsonObject venda, const std::string& hibridoId) {
-  const std::string chave = std::to_string(StrToInt(Trim(hibridoId)));  // not an integer: raises
+void EnfileirarVendaSincronizacao(TJsonObject venda, int64_t hibridoId) {
+  const int64_t chave = hibridoId;
+  // The release log names what it refers to as text.
+  const std::string referente = std::to_string(hibridoId);
   TConexao c;
   // Reads, queue row and deletes stand or fall together.
   TTransacaoSQL transacao(dm->Conector());
-  venda.Put("financeiroBaixa", LinhasJson(c, "select * from financeiro_baixa where venda_id = :valor", &chave));
+  venda.Put("financeiroBaixa", LinhasJson(c, "select * from financeiro_baixa where venda_id = :valor", chave));
   venda.Put("financeiroBaixaItens",
-            LinhasJson(c, "select * from financeiro_baixa_itens where venda_id = :valor", &chave));
-  TJsonArray liquidacao = LinhasJson(c, "select * from financeiro_liquidacao where venda_id = :valor", &chave);
+            LinhasJson(c, "select * from financeiro_baixa_itens where venda_id = :valor", chave));
+  TJsonArray liquidacao = LinhasJson(c, "select * from financeiro_liquidacao where venda_id = :valor", chave);
   venda.Put("financeiroLiquidacao", liquidacao);
   venda.Delete("pagamento");
   venda.Put("pagamento", liquidacao.Clonar());
-  venda.Put("financeiro", LinhasJson(c, "select * from financeiro where origem_id = :valor", &chave));
+  venda.Put("financeiro", LinhasJson(c, "select * from financeiro where origem_id = :valor", chave));
   venda.Delete("desdobramento");
   venda.Put("desdobramento",
-            LinhasJson(c, "select * from financeiro where origem_id = :valor and status <> 'P'", &chave));
+            LinhasJson(c, "select * from financeiro where origem_id = :valor and status <> 'P'", chave));
   venda.Put("serie_fiscal", LinhasJson(c, "select * from serie_fiscal"));
-  venda.Put("log", LinhasJson(c, "select * from log_hibrido where referente = :valor", &hibridoId));
+  venda.Put("log", LinhasJson(c, "select * from log_hibrido where referente = :valor", referente));
 
   // The queued copy leaves out the certificate's password; the caller's
   // object keeps it for the fiscal document.
@@ -132,7 +134,7 @@ void EnfileirarVendaSincronizacao(TJsonObject venda, const std::string& hibridoI
   ExecutarComValor(c, "delete from venda_itens where hibrido_venda_id = :valor", chave);
   ExecutarComValor(c, "delete from vendas where hibrido_id = :valor", chave);
   ExecutarComValor(c, "delete from financeiro_baixa where venda_id = :valor", chave);
-  ExecutarComValor(c, "delete from log_hibrido where referente = :valor", hibridoId);
+  ExecutarComValor(c, "delete from log_hibrido where referente = :valor", referente);
   ExecutarComValor(c, "delete from financeiro_baixa_itens where venda_id = :valor", chave);
   ExecutarComValor(c, "delete from financeiro_liquidacao where venda_id = :valor", chave);
   ExecutarComValor(c, "delete from financeiro where origem_id = :valor", chave);

@@ -154,7 +154,7 @@ const std::pair<const char*, const char*> kTotaisCopiados[] = {
     {"retprev", "tret_prev"},              {"total_seguro", "tseguro"},      {"total_siscomex", "tsiscomex"},
     {"total_acrescimo", "tacrescimo"}};
 
-void MontarConsultaTotais(TSQLQuery& q, const std::string& vendaId) {
+void MontarConsultaTotais(TSQLQuery& q, int64_t vendaId) {
   q.Reiniciar();
   q.SQL.Add("select sum(COALESCE(vl_produtos+vl_desconto,0)) as tprodutos ,");
   const size_t n = std::size(kSomas);
@@ -197,16 +197,6 @@ void GravarRateio(TConexao& c, TJsonArray itens) {
     u.ExecSQL();
   }
   transacao.Confirmar();
-}
-
-int64_t IdVenda(const std::string& vendaId) {
-  try {
-    size_t usados = 0;
-    long long id = std::stoll(vendaId, &usados);
-    return usados == vendaId.size() ? id : 0;
-  } catch (const std::exception&) {
-    return 0;
-  }
 }
 
 }  // namespace
@@ -318,7 +308,7 @@ void RatearItens(TJsonArray itens, double desconto, double frete, double outrasD
   for (int i = 0; i < itens.Count(); ++i) RatearItem(itens.O(i), rD, rF, rO);
 }
 
-void RatearValoresVenda(const std::string& vendaId, double desconto, double frete, double outrasDespesas) {
+void RatearValoresVenda(int64_t vendaId, double desconto, double frete, double outrasDespesas) {
   TConexao c;
   TSQLQuery& q = c.Query;
   q.Reiniciar();
@@ -335,7 +325,7 @@ void RatearValoresVenda(const std::string& vendaId, double desconto, double fret
 
 // --------------------------------------------------------------- totals
 
-TJsonObject SomarItensVenda(const std::string& vendaId) {
+TJsonObject SomarItensVenda(int64_t vendaId) {
   TConexao c;
   MontarConsultaTotais(c.Query, vendaId);
   c.Query.Open();
@@ -351,9 +341,9 @@ bool CopiarTotaisVenda(TJsonObject somas, TJsonObject destino) {
   return true;
 }
 
-TJsonObject MontarTotaisVenda(const std::string& vendaId, TJsonObject somas, bool cancelar, Currency entrada) {
+TJsonObject MontarTotaisVenda(int64_t vendaId, TJsonObject somas, bool cancelar, Currency entrada) {
   TJsonObject venda;
-  venda.Put("hibrido_id", IdVenda(vendaId));
+  venda.Put("hibrido_id", vendaId);
   if (cancelar) venda.Put("status", "inutilizada");
   if (!CopiarTotaisVenda(somas, venda)) return venda;
   venda.Put("meio_pagamento_id", 1);
@@ -361,7 +351,7 @@ TJsonObject MontarTotaisVenda(const std::string& vendaId, TJsonObject somas, boo
   return venda;
 }
 
-void TotalizarVenda(const std::string& vendaId, bool cancelar, Currency entrada) {
+void TotalizarVenda(int64_t vendaId, bool cancelar, Currency entrada) {
   TJsonObject venda = MontarTotaisVenda(vendaId, SomarItensVenda(vendaId), cancelar, entrada);
   TConexao c;
   c.Atualizar("vendas", venda);

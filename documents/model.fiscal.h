@@ -9,6 +9,7 @@
 #ifndef DOCUMENTS_MODEL_FISCAL_H
 #define DOCUMENTS_MODEL_FISCAL_H
 
+#include <cstdint>
 #include <string>
 
 #include "formatacao.h"
@@ -46,21 +47,21 @@ void CalcularItem(TJsonObject& item);
 // its own. The items are changed in place.
 void RatearItens(TJsonArray itens, double desconto, double frete, double outrasDespesas);
 // RatearItens over the sale's open items (status null or 'rascunho'), saved.
-void RatearValoresVenda(const std::string& vendaId, double desconto, double frete, double outrasDespesas);
+void RatearValoresVenda(int64_t vendaId, double desconto, double frete, double outrasDespesas);
 
 // --------------------------------------------------------------- totals
 // The totals query over the sale's items that are not cancelled: one row of
 // sums (tprodutos, tdespesas, ...), tprodutos empty when no item was summed.
-TJsonObject SomarItensVenda(const std::string& vendaId);
+TJsonObject SomarItensVenda(int64_t vendaId);
 // Puts the sale columns of the sums and total_nota into destino; false (and
 // nothing put) when no item was summed.
 bool CopiarTotaisVenda(TJsonObject somas, TJsonObject destino);
 // The vendas row of the totals query's result (tprodutos, tdespesas, ...):
 // only hibrido_id (and status "inutilizada" when cancelling) when no item
 // was summed.
-TJsonObject MontarTotaisVenda(const std::string& vendaId, TJsonObject somas, bool cancelar, Currency entrada);
+TJsonObject MontarTotaisVenda(int64_t vendaId, TJsonObject somas, bool cancelar, Currency entrada);
 // Sums the sale's items that are not cancelled and updates its vendas row.
-void TotalizarVenda(const std::string& vendaId, bool cancelar, Currency entrada);
+void TotalizarVenda(int64_t vendaId, bool cancelar, Currency entrada);
 
 // ------------------------------------------------------- NFC-e builder
 // The NFC-e (model 65) of a converted sale (the packed sale after the

@@ -363,7 +363,7 @@ void TBalcao::RecalcularLinhaBalcao() {
 void TBalcao::qbalcaoitensAfterPost(const std::string& erroEscrita) {
   std::string erro = erroEscrita;
   try {
-    RecalcularItens(std::to_string(itens_.VendaId()));
+    RecalcularItens(itens_.VendaId());
   } catch (const std::exception& e) {
     if (erro.empty()) erro = e.what();
   }

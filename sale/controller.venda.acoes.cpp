@@ -120,7 +120,7 @@ bool FecharVenda(const TVendaTela& venda, const TTotaisVenda& totais, const std:
   if (Sessao->GetLayout() != "balcao") return EntregarAoFechamento(kTelaFechamentoVenda, venda, totais);
   // The rows recalculated from their final prices: the totals handed over
   // are those of the recalculated rows.
-  RecalcularItens(Texto(venda.VendaId));
+  RecalcularItens(venda.VendaId);
   TTotaisVenda recalculados;
   CarregarItensVenda(venda.VendaId, false, recalculados);
   return EntregarAoFechamento(kTelaFechamentoVenda, venda, recalculados);
@@ -162,8 +162,8 @@ void CancelarVenda(int64_t vendaId, const std::string& motivo) {
 void CancelarEEnfileirarVenda(int64_t vendaId, const std::string& motivo) {
   TTransacaoSQL transacao(dm->Conector());
   CancelarVenda(vendaId, motivo);
-  TotalizarVenda(Texto(vendaId), true, 0);
-  EnfileirarVendaSincronizacao(CarregarVendaJSON(Texto(vendaId)), Texto(vendaId));
+  TotalizarVenda(vendaId, true, 0);
+  EnfileirarVendaSincronizacao(CarregarVendaJSON(vendaId), vendaId);
   transacao.Confirmar();
 }
 
@@ -202,7 +202,7 @@ void ApagarLinhas(TConexao& c, int64_t vendaId, int64_t hibridoId, const std::st
   } else {
     TJsonObject linha = linhas.O(0);
     double acimaDe = linha.F("quantidade_acima_de");
-    std::string venda = linha.S("hibrido_venda_id");
+    int64_t venda = linha.I("hibrido_venda_id");
     std::string produto = linha.S("produto_id");
     Executar(c, "delete from venda_itens where hibrido_id = :id", {{":id", hibridoId}});
     if (acimaDe > 0) RevisarPrecoAcimaDe(venda, produto);

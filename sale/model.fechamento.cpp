@@ -17,7 +17,7 @@
 
 namespace {
 
-TJsonArray Linhas(const std::string& sql, const std::string& valor) {
+TJsonArray Linhas(const std::string& sql, int64_t valor) {
   TConexao c;
   c.Query.SQL.Add(sql);
   c.Query.ParamByName(":valor") = valor;
@@ -27,7 +27,7 @@ TJsonArray Linhas(const std::string& sql, const std::string& valor) {
 
 // Updates the sale row from the members that are columns of vendas, values
 // bound; a failure raises.
-void AtualizarVenda(const std::string& vendaId, TJsonObject campos) {
+void AtualizarVenda(int64_t vendaId, TJsonObject campos) {
   TConexao c;
   c.CarregarColunas("vendas");
   std::vector<std::string> atribuicoes;
@@ -67,9 +67,9 @@ TFechamento::TFechamento() {
   ExecutarRemoto = [](const std::function<void()>& f) { f(); };
 }
 
-std::function<void(const std::string&, double, double, double, Currency)>& TFechamento::Totalizacao() {
-  static std::function<void(const std::string&, double, double, double, Currency)> f =
-      [](const std::string& venda, double desconto, double frete, double outras, Currency entrada) {
+std::function<void(int64_t, double, double, double, Currency)>& TFechamento::Totalizacao() {
+  static std::function<void(int64_t, double, double, double, Currency)> f =
+      [](int64_t venda, double desconto, double frete, double outras, Currency entrada) {
         RatearValoresVenda(venda, desconto, frete, outras);
         TotalizarVenda(venda, false, entrada);
       };
@@ -328,7 +328,7 @@ void TFechamento::ValidarCrediario() {
   if (ParaCurrency(venda) > ParaCurrency(disponivel)) {
     tLiberacao l;
     l.Tipo = vencido > 0 ? 7 : 4;
-    l.Referente = VendaId;
+    l.Referente = std::to_string(VendaId);
     l.AdicionarLinha("Tipo", vencido > 0 ? "Limite Crédito e Inadimplencia" : "Limite Crédito", 15);
     l.AdicionarLinha("IDCliente", ClienteId(), 15);
     l.AdicionarLinha("Cliente", cliente.S("nome"), 15);
@@ -347,7 +347,7 @@ void TFechamento::ValidarCrediario() {
     std::string quantidade = Sessao->GetMascaraQuantidade();
     tLiberacao l;
     l.Tipo = 5;
-    l.Referente = VendaId;
+    l.Referente = std::to_string(VendaId);
     l.AdicionarLinha("Tipo", "Inadimplencia", 15);
     l.AdicionarLinha("IDCliente", ClienteId(), 15);
     l.AdicionarLinha("Cliente", cliente.S("nome"), 15);
@@ -438,7 +438,7 @@ void TFechamento::GravarBaixa(int caixaId, const TJsonObject& vendaConst) {
     l.Put("venda_id", VendaId);
   }
   if (!c.InserirLote("financeiro_liquidacao", liquidacoes))
-    throw ESQL("Falha ao gravar os pagamentos da venda " + VendaId);
+    throw ESQL("Falha ao gravar os pagamentos da venda " + std::to_string(VendaId));
 }
 
 void TFechamento::GravarParcelas(const TJsonObject& vendaConst) {
@@ -491,7 +491,7 @@ void TFechamento::FinalizarVenda(TJsonObject venda) {
       balcao = entrada > 0 ? entrada : pagar;
     if (balcao > 0) {
       TJsonObject cb;
-      cb.Put("hibrido_venda_id", StrToInt(Trim(VendaId)));
+      cb.Put("hibrido_venda_id", VendaId);
       cb.Put("pdv_id", Sessao->GetPdvId());
       cb.Put("edicao", false);
       cb.Put("delivery", true);

@@ -15,6 +15,7 @@
 #define SALE_MODEL_FECHAMENTO_H
 
 #include <functional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,8 @@ class TFechamento {
  public:
   TFechamento();
 
-  // Set by the caller before Carregar.
-  std::string VendaId;
+  // Set by the caller before Carregar: the sale's local key (hibrido_id).
+  int64_t VendaId = 0;
   double TotalSemPromocao = 0;
   double TotalPromocao = 0;
 
@@ -99,7 +100,7 @@ class TFechamento {
 
   // The sale's totals and the spread of discount, freight and other
   // expenses over its items; called inside Concluir's transaction.
-  static std::function<void(const std::string& vendaId, double desconto, double frete, double outras,
+  static std::function<void(int64_t vendaId, double desconto, double frete, double outras,
                             Currency entrada)>& Totalizacao();
 
  private:

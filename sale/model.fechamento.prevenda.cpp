@@ -14,18 +14,18 @@
 
 namespace {
 
-TJsonArray Linhas(const std::string& sql, const std::string& valor = "") {
+TJsonArray Linhas(const std::string& sql, const TValorSQL& valor = {}) {
   TConexao c;
   c.Query.SQL.Add(sql);
-  if (!valor.empty()) c.Query.ParamByName(":valor") = valor;
+  if (!std::holds_alternative<std::monostate>(valor)) c.Query.ParamByName(":valor").valor = valor;
   c.Query.Open();
   return c.ResultadoJsonArray();
 }
 
-void Executar(const std::string& sql, const std::string& valor) {
+void Executar(const std::string& sql, const TValorSQL& valor) {
   TConexao c;
   c.Query_exec.SQL.Add(sql);
-  c.Query_exec.ParamByName(":valor") = valor;
+  c.Query_exec.ParamByName(":valor").valor = valor;
   c.Query_exec.ExecSQL();
 }
 
@@ -115,7 +115,7 @@ void TFechaPreVenda::RatearPreVenda() {
 
 void TFechaPreVenda::CalcularTotais(const std::string& comanda) {
   DadosPreVenda = TJsonObject();
-  DadosPreVenda.Put("hibrido_id", StrToIntDef(Trim(VendaId), 0));
+  DadosPreVenda.Put("hibrido_id", VendaId);
   DadosPreVenda.Put("status", "pre-venda");
   DadosPreVenda.Put("comanda", comanda);
   CopiarTotaisVenda(SomarItensVenda(VendaId), DadosPreVenda);
@@ -133,21 +133,23 @@ void TFechaPreVenda::CalcularTotais(const std::string& comanda) {
 }
 
 void TFechaPreVenda::EnviarPreVenda() {
-  std::string id = std::to_string(StrToIntDef(Trim(VendaId), 0));
+  const int64_t id = VendaId;
+  // The release log names what it refers to as text.
+  const std::string referente = std::to_string(VendaId);
   TJsonArray venda = Linhas("select  * from vendas  where hibrido_id = :valor", id);
   if (venda.Count() == 0) MostrarErroAbortar("Venda Invalida");
   DadosPreVenda = venda.O(0);
   DadosPreVenda.Put("status", "pre-venda");
   DadosPreVenda.Put("itens", Linhas("select *  from venda_itens  where hibrido_venda_id = :valor", id));
   DadosPreVenda.Put("serie_fiscal", Linhas("select  * from serie_fiscal "));
-  DadosPreVenda.Put("log", Linhas("select  * from log_hibrido  where referente = :valor", id));
+  DadosPreVenda.Put("log", Linhas("select  * from log_hibrido  where referente = :valor", referente));
   {
     TConexao c;
     GravarFilaSincronizacao(c, "preVenda", DadosPreVenda);
   }
   Executar("delete from venda_itens  where hibrido_venda_id = :valor", id);
   Executar("delete from vendas  where hibrido_id = :valor", id);
-  Executar("delete from log_hibrido where referente = :valor", id);
+  Executar("delete from log_hibrido where referente = :valor", referente);
 }
 
 void TFechaPreVenda::SalvarAoFechar() {

@@ -10,6 +10,7 @@
 #ifndef SALE_MODEL_FECHAMENTO_PREVENDA_H
 #define SALE_MODEL_FECHAMENTO_PREVENDA_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,8 @@
 
 class TFechaPreVenda {
  public:
-  // Set by the caller before Carregar.
-  std::string VendaId;
+  // Set by the caller before Carregar: the sale's local key (hibrido_id).
+  int64_t VendaId = 0;
   double TotalSemPromocao = 0;
   double TotalPromocao = 0;
 

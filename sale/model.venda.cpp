@@ -94,7 +94,7 @@ void RecalcularLinhas(TConexao& c, const std::vector<int64_t>& ids) {
 
 // Runs a bulk price change on the rows the condition selects and
 // recomputes them, all in one transaction.
-void TrocarPrecos(const std::string& atualizacao, const std::string& condicao, const std::string& vendaId,
+void TrocarPrecos(const std::string& atualizacao, const std::string& condicao, int64_t vendaId,
                   const std::string& produtoId = "") {
   TConexao c;
   TTransacaoSQL transacao(dm->Conector());
@@ -207,10 +207,10 @@ void VerificarPrecoAcimaDe(TJsonObject item) {
 void AplicarPrecoAcimaDe(TJsonObject item) {
   TrocarPrecos(TrocaDePreco("valor_acima_de", "aplicado_acima_de", true),
                CondicaoDoProduto() + " and valor_acima_de > 0" + PrecoAindaNao("valor_acima_de", "aplicado_acima_de", true),
-               item.Ler("hibrido_venda_id").AsString(), item.Ler("produto_id").AsString());
+               item.Ler("hibrido_venda_id").AsInteger(), item.Ler("produto_id").AsString());
 }
 
-void RevisarPrecoAcimaDe(const std::string& vendaId, const std::string& produtoId) {
+void RevisarPrecoAcimaDe(int64_t vendaId, const std::string& produtoId) {
   TJsonObject grupo;
   {
     TConexao c;
@@ -227,7 +227,7 @@ void RevisarPrecoAcimaDe(const std::string& vendaId, const std::string& produtoI
         .Add(" group by quantidade_acima_de ");
     q.ParamByName("hibrido_venda_id") = vendaId;
     q.ParamByName("produto_id") = produtoId;
-    GravarLog(q.SQL.Text() + " -- venda " + vendaId + ", produto " + produtoId, "sqlAcima");
+    GravarLog(q.SQL.Text() + " -- venda " + std::to_string(vendaId) + ", produto " + produtoId, "sqlAcima");
     q.Open();
     grupo = c.ResultadoJsonObject();
   }
@@ -241,7 +241,7 @@ void RevisarPrecoAcimaDe(const std::string& vendaId, const std::string& produtoI
                vendaId, produtoId);
 }
 
-void AplicarValorAlternativoPDV(const std::string& vendaId, bool revisao) {
+void AplicarValorAlternativoPDV(int64_t vendaId, bool revisao) {
   double porValor = Sessao ? Sessao->Ler(Sessao->AcimaDeValor) : 0;
   int porQuantidade = Sessao ? Sessao->Ler(Sessao->AcimaDeQuantidade) : 0;
   if (porValor <= 0 && porQuantidade <= 0) return;  // the terminal has no threshold
@@ -281,7 +281,7 @@ void AplicarValorAlternativoPDV(const std::string& vendaId, bool revisao) {
   }
 }
 
-void RecalcularItens(const std::string& vendaId) {
+void RecalcularItens(int64_t vendaId) {
   TConexao c;
   TTransacaoSQL transacao(dm->Conector());
   TSQLQuery& q = c.Query;
@@ -564,7 +564,7 @@ bool AdicionarProdutoComum(TJsonObject& item, TVendaDestino& destino, bool porTo
   GravarLinhas(linhas, destino, itemId);
   if (campanha) {
     if (TextoVerdadeiro(item.Ler("aplicado_acima_de"))) AplicarPrecoAcimaDe(item);
-    if (alternativo) AplicarValorAlternativoPDV(std::to_string(destino.VendaId), false);
+    if (alternativo) AplicarValorAlternativoPDV(destino.VendaId, false);
   }
   return true;
 }

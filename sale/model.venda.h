@@ -33,14 +33,14 @@ void AplicarPrecoAcimaDe(TJsonObject item);
 // After a removal: when the product's quantity fell below its threshold,
 // the rows that had the quantity-above price go back to the table price
 // (the query is logged to sqlAcima.txt).
-void RevisarPrecoAcimaDe(const std::string& vendaId, const std::string& produtoId);
+void RevisarPrecoAcimaDe(int64_t vendaId, const std::string& produtoId);
 // The terminal's threshold (quantity, or amount in alternative prices) over
 // the sale's eligible rows: reached, they take their alternative price;
 // with revisao and not reached, the rows that had it go back.
-void AplicarValorAlternativoPDV(const std::string& vendaId, bool revisao);
+void AplicarValorAlternativoPDV(int64_t vendaId, bool revisao);
 // Counter layout: list price, discount, goods value, cost and profit of
 // every row of the sale from its final price.
-void RecalcularItens(const std::string& vendaId);
+void RecalcularItens(int64_t vendaId);
 
 
 

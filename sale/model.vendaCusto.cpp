@@ -2,7 +2,7 @@
 
 #include "zub.conexao.h"
 
-TAnaliseCusto CarregarAnaliseCusto(const std::string& vendaId) {
+TAnaliseCusto CarregarAnaliseCusto(int64_t vendaId) {
   TConexao c;
   TSQLQuery& q = c.Query3;
   q.SQL.Add("select produto_id, descricao, vl_produtos, ")

@@ -26,6 +26,6 @@ struct TAnaliseCusto {
 };
 
 // vendaId: the draft's local hibrido_id, as text.
-TAnaliseCusto CarregarAnaliseCusto(const std::string& vendaId);
+TAnaliseCusto CarregarAnaliseCusto(int64_t vendaId);
 
 #endif

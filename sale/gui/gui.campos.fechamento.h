@@ -55,7 +55,7 @@ void AbrirFechamentoModal(const TJsonObject& argumentos) {
     std::lock_guard l(Sessao->Trava());
     Sessao->RetornoId.clear();
   }
-  auto form = std::make_unique<TFormFechamento>(ArgumentoIdTexto(argumentos, "VendaId"),
+  auto form = std::make_unique<TFormFechamento>(ArgumentoId(argumentos, "VendaId"),
                                                 ArgumentoValor(argumentos, "TotalSemPromocao"),
                                                 ArgumentoValor(argumentos, "TotalPromocao"));
   form->exec();

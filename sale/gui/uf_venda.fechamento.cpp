@@ -45,7 +45,7 @@ QDate ParaQDate(TDateTime d) {
 
 }  // namespace
 
-Tf_fechamento::Tf_fechamento(const std::string& vendaId, double totalSemPromocao, double totalPromocao, QWidget* parent)
+Tf_fechamento::Tf_fechamento(int64_t vendaId, double totalSemPromocao, double totalPromocao, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::Tf_fechamento>()) {
   ui->setupUi(this);
   fechamento_.VendaId = vendaId;

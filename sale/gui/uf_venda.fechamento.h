@@ -27,7 +27,7 @@ class TframePagamento;
 class Tf_fechamento : public QDialog {
   Q_OBJECT
  public:
-  Tf_fechamento(const std::string& vendaId, double totalSemPromocao, double totalPromocao, QWidget* parent = nullptr);
+  Tf_fechamento(int64_t vendaId, double totalSemPromocao, double totalPromocao, QWidget* parent = nullptr);
   ~Tf_fechamento() override;
 
   bool Concluida() const { return fechamento_.Concluida; }

@@ -25,7 +25,7 @@ Tf_vendaCusto::~Tf_vendaCusto() = default;
 
 void Tf_vendaCusto::AbrirModal(const TJsonObject& argumentos) {
   auto form = std::make_unique<Tf_vendaCusto>();
-  if (argumentos.Ler("VendaId").IsInteger()) form->VendaId = ArgumentoIdTexto(argumentos, "VendaId");
+  form->VendaId = ArgumentoId(argumentos, "VendaId");
   CentralizarNaJanelaPrincipal(form.get());
   form->exec();
 }

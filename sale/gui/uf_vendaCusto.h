@@ -24,7 +24,7 @@ class Tf_vendaCusto : public QDialog {
   explicit Tf_vendaCusto(QWidget* parent = nullptr);
   ~Tf_vendaCusto() override;
 
-  std::string VendaId;
+  int64_t VendaId = 0;
 
   TModeloConsulta* Itens() const { return qItens_; }
   static void AbrirModal(const TJsonObject& argumentos);

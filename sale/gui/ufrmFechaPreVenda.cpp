@@ -26,7 +26,7 @@ TCamposFechamento Campos(Ui::TfrmFechaPreVenda& ui) {
 
 }  // namespace
 
-TfrmFechaPreVenda::TfrmFechaPreVenda(const std::string& vendaId, double totalSemPromocao, double totalPromocao,
+TfrmFechaPreVenda::TfrmFechaPreVenda(int64_t vendaId, double totalSemPromocao, double totalPromocao,
                                      QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmFechaPreVenda>()) {
   ui->setupUi(this);

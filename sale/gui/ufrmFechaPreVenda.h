@@ -25,7 +25,7 @@ class QLineEdit;
 class TfrmFechaPreVenda : public QDialog {
   Q_OBJECT
  public:
-  TfrmFechaPreVenda(const std::string& vendaId, double totalSemPromocao, double totalPromocao,
+  TfrmFechaPreVenda(int64_t vendaId, double totalSemPromocao, double totalPromocao,
                     QWidget* parent = nullptr);
   ~TfrmFechaPreVenda() override;
 

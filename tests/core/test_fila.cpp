@@ -67,12 +67,12 @@ class Fila : public TSincTeste {
 
 TEST_F(Fila, VendaVaiInteiraParaAFilaESaiDasTabelas) {
   std::string h = NovaVenda();
-  TJsonObject venda = CarregarVendaJSON(h);
+  TJsonObject venda = CarregarVendaJSON(std::stoll(h));
   venda.Put("pagamento", "do chamador");
   venda.Put("desdobramento", "do chamador");
   venda.Put("troca", true);  // a member of the caller travels as it is
   int64_t antes = Fila_();
-  EnfileirarVendaSincronizacao(venda, h);
+  EnfileirarVendaSincronizacao(venda, std::stoll(h));
   EXPECT_EQ(Fila_(), antes + 1);
   EXPECT_EQ(Restos(h), kNada);
 
@@ -130,7 +130,7 @@ TEST_F(Fila, ClienteDaVenda) {
   };
   for (const auto& c : casos) {
     std::string h = NovaVenda(c.cliente, false);
-    TJsonObject v = CarregarVendaJSON(h);
+    TJsonObject v = CarregarVendaJSON(std::stoll(h));
     EXPECT_EQ(v.O("cliente").S("nome"), c.esperado) << c.nome;
     EXPECT_EQ(v.O("cliente").S("fone"), c.fone) << c.nome;
     banco->Executar("delete from vendas; delete from venda_itens; delete from log_hibrido");
@@ -139,7 +139,7 @@ TEST_F(Fila, ClienteDaVenda) {
 
 TEST_F(Fila, VendaSemRecebiveisLevaListasVazias) {
   std::string h = NovaVenda("cliente_id = 2", false);
-  EnfileirarVendaSincronizacao(CarregarVendaJSON(h), h);
+  EnfileirarVendaSincronizacao(CarregarVendaJSON(std::stoll(h)), std::stoll(h));
   TJsonObject v = Enfileirada();
   for (const char* m : {"financeiroBaixa", "financeiroBaixaItens", "financeiroLiquidacao", "pagamento", "financeiro",
                         "desdobramento"}) {
@@ -152,30 +152,26 @@ TEST_F(Fila, VendaSemRecebiveisLevaListasVazias) {
 
 TEST_F(Fila, FalhaNoMeioDeixaAVendaComoEstava) {
   std::string h = NovaVenda();
-  TJsonObject venda = CarregarVendaJSON(h);
+  TJsonObject venda = CarregarVendaJSON(std::stoll(h));
   // The last delete fails.
   banco->Executar("create trigger nao_apagar before delete on financeiro begin select raise(abort, 'disco cheio'); end");
   int64_t antes = Fila_();
   std::string restos = Restos(h);
-  EXPECT_THROW(EnfileirarVendaSincronizacao(venda, h), std::exception);
+  EXPECT_THROW(EnfileirarVendaSincronizacao(venda, std::stoll(h)), std::exception);
   EXPECT_EQ(Fila_(), antes);
   EXPECT_EQ(Restos(h), restos);
   EXPECT_EQ(dm->Conector().ProfundidadeTransacao(), 0);
-
-  // A key that is not a whole number queues nothing.
-  EXPECT_THROW(EnfileirarVendaSincronizacao(venda, "12a"), std::exception);
-  EXPECT_EQ(Fila_(), antes);
 }
 
 TEST_F(Fila, VendaQueNaoExiste) {
   TDialogosRoteiro dialogos;
-  EXPECT_THROW(CarregarVendaJSON("999"), EAbortar);
+  EXPECT_THROW(CarregarVendaJSON(999), EAbortar);
   EXPECT_EQ(dialogos.Ultimo(), "Dados da Venda Invalido");
 }
 
 TEST_F(Fila, VendaEnfileiradaChegaAoServidor) {
   std::string h = NovaVenda();
-  EnfileirarVendaSincronizacao(CarregarVendaJSON(h), h);
+  EnfileirarVendaSincronizacao(CarregarVendaJSON(std::stoll(h)), std::stoll(h));
   auto s = NovaSinc();
   s->ExecutarPasso();
   EXPECT_EQ(Fila_(), 0);

@@ -52,7 +52,7 @@ TEST_F(ConcorrenciaSinc, VendasGravadasEnquantoSincroniza) {
   for (int i = 1; i <= kVendas; ++i) {
     servidor->AdicionarLinhas("produtos_preco_venda", json{{"id", 1}, {"produto_id", 1}, {"tabela_id", 1}, {"valor", 20 + i}});
     std::string h = GravarVenda(i);
-    EnfileirarVendaSincronizacao(CarregarVendaJSON(h), h);
+    EnfileirarVendaSincronizacao(CarregarVendaJSON(std::stoll(h)), std::stoll(h));
     EXPECT_GE(Sessao->GetCasasDecimaisTotalizador(), 2);
     (void)s->Status();
   }
@@ -77,7 +77,7 @@ TEST_F(ConcorrenciaSinc, PararComAThreadRodando) {
   s->Iniciar();
   for (int i = 0; i < 20; ++i) {
     std::string h = GravarVenda(i);
-    EnfileirarVendaSincronizacao(CarregarVendaJSON(h), h);
+    EnfileirarVendaSincronizacao(CarregarVendaJSON(std::stoll(h)), std::stoll(h));
     (void)s->Status();
     (void)s->Terminou();
   }

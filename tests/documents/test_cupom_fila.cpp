@@ -30,11 +30,11 @@ class CupomFila : public TSincTeste {
                     " (" + h + ", '42', 3, '2024-06-05', 30, 'A');"
                     "insert into financeiro_liquidacao (venda_id, tipo_liquidacao, valor) values ('" + h +
                     "', 'efetivo', 20)");
-    TJsonObject venda = CarregarVendaJSON(h);
+    TJsonObject venda = CarregarVendaJSON(std::stoll(h));
     venda.Put("contra_vale_off", "00000103052024");
     venda.Put("valeCredito", TJsonObject::Parse(R"({"codigooff": "00000103052024", "valor": 20,)"
                                                 R"( "dataemissao": "2024-03-05T17:07:00.000Z"})"));
-    EnfileirarVendaSincronizacao(venda, h);
+    EnfileirarVendaSincronizacao(venda, std::stoll(h));
     return TJsonObject::Parse(banco->Valor("select json from sincronizacao order by id desc limit 1")).O("venda");
   }
 

@@ -240,9 +240,8 @@ TEST(FiscalRateio, BasesZeradasDaoTaxaZero) {
 
 TEST(FiscalTotais, SemItensSoAChaveEOStatus) {
   TJsonObject vazio = TJsonObject::Parse(R"({"tprodutos": null, "tdesconto": null})");
-  EXPECT_EQ(MontarTotaisVenda("12", vazio, false, 0).Stringify(), R"({"hibrido_id":12})");
-  EXPECT_EQ(MontarTotaisVenda("12", vazio, true, 0).Stringify(), R"({"hibrido_id":12,"status":"inutilizada"})");
-  EXPECT_EQ(MontarTotaisVenda("x12", vazio, false, 0).Stringify(), R"({"hibrido_id":0})");
+  EXPECT_EQ(MontarTotaisVenda(12, vazio, false, 0).Stringify(), R"({"hibrido_id":12})");
+  EXPECT_EQ(MontarTotaisVenda(12, vazio, true, 0).Stringify(), R"({"hibrido_id":12,"status":"inutilizada"})");
 }
 
 // ------------------------------------------------------- on the database
@@ -325,7 +324,7 @@ TEST_F(FiscalBanco, RateioGravaSoOsItensAbertos) {
   NovoItem(v, "", 1, 40);  // no status: an open row too
   NovoItem(v, "cancelada", 1, 100);
   NovoItem(outra, "rascunho", 1, 100);
-  RatearValoresVenda(v, 10, 9, 0);
+  RatearValoresVenda(std::stoll(v), 10, 9, 0);
   EXPECT_EQ(banco.Valor("select group_concat(vl_desconto || '/' || coalesce(vl_frete, 'null') || '/' || coalesce(aliq_frete, 'null'), ' ') from "
                         "(select * from venda_itens where hibrido_venda_id = " + v + " order by hibrido_id)"),
             "6.0/5.4/10.0 4.0/3.6/10.0 0.0/null/null");
@@ -341,8 +340,8 @@ TEST_F(FiscalBanco, TotalizaOsItensNaoCanceladosComEntrada) {
   NovoItem(v, "rascunho", 3, 9.99, 1, "vl_ipi = 1.5, vl_icms_st = 2, vl_acrescimo = 4, vl_seguro = 3, peso_bruto = 1.2");
   NovoItem(v, "", 1, 40);
   NovoItem(v, "cancelada", 1, 100);
-  RatearValoresVenda(v, 0, 5, 2);
-  TotalizarVenda(v, false, 250000);
+  RatearValoresVenda(std::stoll(v), 0, 5, 2);
+  TotalizarVenda(std::stoll(v), false, 250000);
   // goods 26.97 + 40, their discounts 3, freight 5, other expenses 2, IPI 1.5, ST 2
   EXPECT_DOUBLE_EQ(VendaN(v, "total_produtos"), 69.97);
   EXPECT_DOUBLE_EQ(VendaN(v, "total_desconto"), 3.0);
@@ -363,7 +362,7 @@ TEST_F(FiscalBanco, TotalizaOsItensNaoCanceladosComEntrada) {
 TEST_F(FiscalBanco, CancelarVendaSemItensSoMudaOStatus) {
   std::string v = NovaVenda();
   NovoItem(v, "cancelada", 1, 100);
-  TotalizarVenda(v, true, 0);
+  TotalizarVenda(std::stoll(v), true, 0);
   EXPECT_EQ(Venda(v, "status"), "inutilizada");
   EXPECT_DOUBLE_EQ(VendaN(v, "total_nota"), 90.0);
   EXPECT_DOUBLE_EQ(VendaN(v, "total_produtos"), 90.0);
@@ -371,8 +370,8 @@ TEST_F(FiscalBanco, CancelarVendaSemItensSoMudaOStatus) {
 
 TEST_F(FiscalBanco, ConsultaQueFalhaChegaAoChamador) {
   banco.Executar("drop table venda_itens");
-  EXPECT_THROW(TotalizarVenda("1", false, 0), ESQL);
-  EXPECT_THROW(RatearValoresVenda("1", 1, 1, 1), ESQL);
+  EXPECT_THROW(TotalizarVenda(1, false, 0), ESQL);
+  EXPECT_THROW(RatearValoresVenda(1, 1, 1, 1), ESQL);
 }
 
 }  // namespace

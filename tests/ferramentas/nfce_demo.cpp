@@ -115,7 +115,7 @@ std::string Emitir(const std::string& pasta, TSessao& sessao) {
   const std::string venda = VendaDoCliente2();
   if (venda.empty()) return "";
   TFechamento f;
-  f.VendaId = venda;
+  f.VendaId = std::stoll(venda);
   f.TotalSemPromocao = std::stod(Valor("select sum(valor_final * quantidade) from venda_itens "
                                        "where hibrido_venda_id = " + venda));
   f.Carregar();

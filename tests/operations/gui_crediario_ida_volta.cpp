@@ -61,7 +61,7 @@ class IdaEVoltaCrediario : public TVendaTeste {
   void FecharEEnviar(const std::string& venda, double total, int prazo) {
     banco->Executar("update vendas set pdv_id = " + std::to_string(Sessao->GetPdvId()) + " where hibrido_id = " + venda);
     TFechamento f;
-    f.VendaId = venda;
+    f.VendaId = std::stoll(venda);
     f.TotalSemPromocao = total;
     f.Carregar();
     for (size_t i = 0; i < f.Prazos.size(); ++i)

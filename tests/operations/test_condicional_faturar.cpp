@@ -179,7 +179,7 @@ TEST_F(FaturarCondicional, IdaEVoltaPeloServidor) {
   ASSERT_TRUE(FaturarItensCondicional(*imp, imp->Itens));
 
   TFechamento f;
-  f.VendaId = std::to_string(venda);
+  f.VendaId = venda;
   f.TotalSemPromocao = 39.9 + 27.9;
   f.Carregar();
   f.AvancarParaPagamento();

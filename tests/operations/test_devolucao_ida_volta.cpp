@@ -26,7 +26,7 @@ class DevolucaoIdaEVolta : public TVendaTeste {
   void FecharEEnviar(const std::string& venda, double total, const std::function<void(TFechamento&)>& pagar) {
     banco->Executar("update vendas set data_emissao = '" + AgoraISO8601UTC() + "' where hibrido_id = " + venda);
     TFechamento f;
-    f.VendaId = venda;
+    f.VendaId = std::stoll(venda);
     f.TotalSemPromocao = total;
     f.Carregar();
     f.AvancarParaPagamento();

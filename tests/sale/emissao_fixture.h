@@ -76,7 +76,7 @@ class TEmissaoTeste : public TVendaTeste {
   TJsonObject VendaFechadaCartao(std::vector<std::string> codigos = {"7891000000014"}) {
     std::string h = NovaVendaFiscal(codigos);
     TFechamento f;
-    f.VendaId = h;
+    f.VendaId = std::stoll(h);
     f.TotalSemPromocao = std::stod(Valor("select sum(valor_final * quantidade) from venda_itens where "
                                          "hibrido_venda_id = " + h));
     f.Carregar();

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
       continue;
     }
     TFechamento f;
-    f.VendaId = venda;
+    f.VendaId = std::stoll(venda);
     f.TotalSemPromocao = TotalItens(venda);
     f.Carregar();
     f.AvancarParaPagamento();

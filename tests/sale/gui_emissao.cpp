@@ -27,7 +27,7 @@ TEST_F(GuiEmissao, VendaNoCartaoPeloAssistenteSaiComNfceAutorizada) {
   std::string h = NovaVendaFiscal({"7891000000014"});
   double total = std::stod(Valor("select sum(valor_final * quantidade) from venda_itens where hibrido_venda_id = " + h));
   Controle(R"({"atraso_ms": 1500, "vezes": 1})");
-  Tf_fechamento f(h, total, 0);
+  Tf_fechamento f(std::stoll(h), total, 0);
   int ticks = 0;
   QTimer relogio;
   QObject::connect(&relogio, &QTimer::timeout, [&] { ++ticks; });

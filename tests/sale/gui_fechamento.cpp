@@ -59,7 +59,7 @@ class GuiFechamento : public TVendaTeste {
 
 TEST_F(GuiFechamento, VendaEmDinheiroComTrocoPeloTeclado) {
   std::string h = NovaVenda({60, 40});
-  Tf_fechamento f(h, 100, 0);
+  Tf_fechamento f(std::stoll(h), 100, 0);
   Executar(f, [&](Tf_fechamento& f) {
     EXPECT_EQ(Texto(&f, "lEtapa"), "Etapa 1/3");
     EXPECT_EQ(QApplication::focusWidget(), Achar<QWidget>(&f, "gridPrazo"));
@@ -110,7 +110,7 @@ TEST_F(GuiFechamento, VendaEmDinheiroComTrocoPeloTeclado) {
 TEST_F(GuiFechamento, FaltaPagarInteiroNoDisplay) {
   for (double v : {100.0, 1234.56, 99999.99, 1234567.89}) {
     SCOPED_TRACE(v);
-    Tf_fechamento f(NovaVenda({v}), v, 0);
+    Tf_fechamento f(std::stoll(NovaVenda({v})), v, 0);
     Executar(f, [&](Tf_fechamento& f) {
       TeclarNoFoco(Qt::Key_F6);
       ASSERT_EQ(Pagina(f), 1);
@@ -132,7 +132,7 @@ TEST_F(GuiFechamento, FaltaPagarInteiroNoDisplay) {
 // A card payment leaves no brand chosen: the next card names its own brand
 // or is refused, never silently takes the last one.
 TEST_F(GuiFechamento, CartaoRegistradoNaoDeixaBandeiraEscolhida) {
-  Tf_fechamento f(NovaVenda({100}), 100, 0);
+  Tf_fechamento f(std::stoll(NovaVenda({100})), 100, 0);
   Executar(f, [&](Tf_fechamento& f) {
     TeclarNoFoco(Qt::Key_F6);
     ASSERT_EQ(Pagina(f), 1);
@@ -162,7 +162,7 @@ TEST_F(GuiFechamento, CartaoRegistradoNaoDeixaBandeiraEscolhida) {
 
 // The amount fields take only an amount: letters typed are not taken.
 TEST_F(GuiFechamento, ValorDoPagamentoSoAceitaNumero) {
-  Tf_fechamento f(NovaVenda({100}), 100, 0);
+  Tf_fechamento f(std::stoll(NovaVenda({100})), 100, 0);
   Executar(f, [&](Tf_fechamento& f) {
     TeclarNoFoco(Qt::Key_F6);
     ASSERT_EQ(Pagina(f), 1);
@@ -177,7 +177,7 @@ TEST_F(GuiFechamento, ValorDoPagamentoSoAceitaNumero) {
 
 TEST_F(GuiFechamento, PrazosPelasSetasEDescontoPeloEnter) {
   std::string h = NovaVenda({100});
-  Tf_fechamento f(h, 100, 0);
+  Tf_fechamento f(std::stoll(h), 100, 0);
   Executar(f, [&](Tf_fechamento& f) {
     auto* grid = Achar<QTableWidget>(&f, "gridPrazo");
     TeclarNoFoco(Qt::Key_Down);  // "À Vista com 5% de desconto"

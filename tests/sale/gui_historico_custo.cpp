@@ -158,7 +158,7 @@ TEST(TelaVendaCusto, ItensETotaisDaVenda) {
       "status) values (5, 10, 'ARROZ 5KG', 3, 10, 45, 'rascunho'), (5, 11, 'FEIJAO 1KG', 2, null, 16, null), "
       "(5, 12, 'ACUCAR 1KG', 1, 3, 5, 'cancelada')");
   Tf_vendaCusto tela;
-  tela.VendaId = "5";
+  tela.VendaId = 5;
   tela.resize(820, 420);
   tela.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tela));

@@ -80,7 +80,7 @@ TEST_F(GuiPreVenda, TabEEnterDaGradeDePrazosPassamPorTodosOsCampos) {
       {"Crediário", {"ed_AliqDesconto", "ed_valorDesconto", "ed_valorEntrada", "ed_entrega", "mObs"}},
   };
   std::string h = NovaVenda({60, 40});
-  TfrmFechaPreVenda f(h, 100, 0);
+  TfrmFechaPreVenda f(std::stoll(h), 100, 0);
   Executar<TfrmFechaPreVenda>(f, [&](TfrmFechaPreVenda& f) {
     for (const Caso& c : casos) {
       for (int tecla : {Qt::Key_Tab, Qt::Key_Return}) {
@@ -107,7 +107,7 @@ TEST_F(GuiPreVenda, TabEEnterDaGradeDePrazosPassamPorTodosOsCampos) {
 
 TEST_F(GuiPreVenda, DescontoEEntregaPeloTecladoEF6EnviaAPreVenda) {
   std::string h = NovaVenda({60, 40});
-  TfrmFechaPreVenda f(h, 100, 0);
+  TfrmFechaPreVenda f(std::stoll(h), 100, 0);
   int r = Executar<TfrmFechaPreVenda>(f, [&](TfrmFechaPreVenda& f) {
     EXPECT_EQ(f.windowTitle(), "Talmera :: Fechar Pré-Venda");
     EXPECT_EQ(Foco(), "gridPrazo");
@@ -165,7 +165,7 @@ TEST_F(GuiPreVenda, DescontoEEntregaPeloTecladoEF6EnviaAPreVenda) {
 
 TEST_F(GuiPreVenda, EscGuardaPrazoEObservacaoComQuebraDeLinha) {
   std::string h = NovaVenda({60, 40});
-  TfrmFechaPreVenda f(h, 100, 0);
+  TfrmFechaPreVenda f(std::stoll(h), 100, 0);
   Executar<TfrmFechaPreVenda>(f, [&](TfrmFechaPreVenda& f) {
     PrazoPorTeclado(f, "Cartão de Crédito 3x");
     for (int i = 0; i < 10 && Foco() != "mObs"; ++i) TeclarNoFoco(Qt::Key_Tab);
@@ -183,7 +183,7 @@ TEST_F(GuiPreVenda, EscGuardaPrazoEObservacaoComQuebraDeLinha) {
   EXPECT_EQ(Valor("select count(*) from sincronizacao"), "0");
 
   // Opened again, the form shows what was kept.
-  TfrmFechaPreVenda outra(h, 100, 0);
+  TfrmFechaPreVenda outra(std::stoll(h), 100, 0);
   Executar<TfrmFechaPreVenda>(outra, [&](TfrmFechaPreVenda& f) {
     EXPECT_EQ(Achar<QPlainTextEdit>(&f, "mObs")->toPlainText(), "caixa d'água\nfundos");
     auto* grid = Achar<QTableWidget>(&f, "gridPrazo");

@@ -40,7 +40,7 @@ class THistoricoFiscal : public TEmissaoTeste {
   int64_t DavDoCliente2() {
     std::string h = NovaVendaFiscal();
     TFechamento f;
-    f.VendaId = h;
+    f.VendaId = std::stoll(h);
     f.TotalSemPromocao =
         std::stod(Valor("select sum(valor_final * quantidade) from venda_itens where hibrido_venda_id = " + h));
     f.Carregar();

@@ -31,7 +31,7 @@ class FechaPreVenda : public TVendaTeste {
 
   std::unique_ptr<TFechaPreVenda> Abrir(const std::string& venda, double semPromocao, double promocao) {
     auto f = std::make_unique<TFechaPreVenda>();
-    f->VendaId = venda;
+    f->VendaId = std::stoll(venda);
     f->TotalSemPromocao = semPromocao;
     f->TotalPromocao = promocao;
     f->Carregar();
@@ -101,7 +101,7 @@ TEST_F(FechaPreVenda, BaseVaziaNaoDivideEItensComDescontoSoRecebemAcrescimo) {
   banco->Executar("insert into venda_itens (hibrido_venda_id, produto_id, quantidade, valor_unitario, vl_produtos, "
                   "valor_final, vl_desconto, status, promocional) values (" + h + ", 1, 1, 30, 28, 28, 2, 'rascunho', 'false')");
   TFechaPreVenda f;
-  f.VendaId = h;
+  f.VendaId = std::stoll(h);
   f.Calculo.ValorDesconto = 5;
   f.Calculo.Acrescimo = 4.8;
   f.RatearPreVenda();
@@ -118,7 +118,7 @@ TEST_F(FechaPreVenda, BaseVaziaNaoDivideEItensComDescontoSoRecebemAcrescimo) {
   EXPECT_EQ(coluna("aliq_frete"), "0.0 | 0.0");
 
   TFechaPreVenda vazio;  // nothing at all to spread over
-  vazio.VendaId = NovaVenda({}, 2, {});
+  vazio.VendaId = std::stoll(NovaVenda({}, 2, {}));
   vazio.Calculo.ValorDesconto = 5;
   vazio.Calculo.Acrescimo = 5;
   vazio.Calculo.Entrega = 5;

@@ -27,7 +27,7 @@ class Fechamento : public TVendaTeste {
   // The wizard's logic over a sale, loaded as the form's showing does.
   std::unique_ptr<TFechamento> Abrir(const std::string& venda, double semPromocao, double promocao = 0) {
     auto f = std::make_unique<TFechamento>();
-    f->VendaId = venda;
+    f->VendaId = std::stoll(venda);
     f->TotalSemPromocao = semPromocao;
     f->TotalPromocao = promocao;
     f->Carregar();
@@ -385,7 +385,7 @@ TEST_F(Fechamento, FalhaNaoGravaNadaEORetornoGravaUmaVez) {
   auto original = totalizar;
   banco->Executar("update parametros_venda set gerar_nfce_cartao = 'false'");
   Sessao->LimparCache();
-  totalizar = [](const std::string&, double, double, double, Currency) { throw ESQL("disco cheio"); };
+  totalizar = [](int64_t, double, double, double, Currency) { throw ESQL("disco cheio"); };
   EXPECT_THROW(f->Concluir(), ESQL);
   totalizar = original;
   EXPECT_EQ(Restos(h), "1/1/0/0/0");

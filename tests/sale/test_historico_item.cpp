@@ -44,7 +44,7 @@ TEST_F(HistoricoItem, VendaSemeadaEVendaEnviadaPeloTerminal) {
   std::string venda = NovaVenda({30, 7});
   banco->Executar("update venda_itens set status = 'cancelada' where vl_produtos = 7");
   std::string outra = NovaVenda({99}, 3);
-  for (const std::string& h : {venda, outra}) EnfileirarVendaSincronizacao(CarregarVendaJSON(h), h);
+  for (const std::string& h : {venda, outra}) EnfileirarVendaSincronizacao(CarregarVendaJSON(std::stoll(h)), std::stoll(h));
   auto sinc = NovaSinc();
   sinc->EnviarFila();
   ASSERT_EQ(Valor("select count(*) from sincronizacao"), "0") << Log("log_request");

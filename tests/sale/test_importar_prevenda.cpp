@@ -107,12 +107,11 @@ TEST_F(ImportarPreVenda, IdaEVoltaDaPreVenda) {
     tela.Codigo = codigo;
     ASSERT_TRUE(tela.AdicionarItem("").Recarregar) << codigo << ": " << dlg.Ultimo();
   }
-  std::string h = std::to_string(tela.VendaId);
   TTotaisVenda totais;
   std::vector<TItemVendaTela> itens = CarregarItensVenda(tela.VendaId, false, totais);
   ASSERT_EQ(itens.size(), 2u);
   TFechaPreVenda fecha;
-  fecha.VendaId = h;
+  fecha.VendaId = tela.VendaId;
   fecha.TotalSemPromocao = totais.TotalSemPromocao;
   fecha.TotalPromocao = totais.TotalPromocao;
   fecha.Carregar();
@@ -156,7 +155,7 @@ TEST_F(ImportarPreVenda, IdaEVoltaDaPreVenda) {
   TTotaisVenda daCaixa;
   CarregarItensVenda(std::stoll(rascunho), false, daCaixa);
   TFechamento f;
-  f.VendaId = rascunho;
+  f.VendaId = std::stoll(rascunho);
   f.TotalSemPromocao = daCaixa.TotalSemPromocao;
   f.TotalPromocao = daCaixa.TotalPromocao;
   f.Carregar();
@@ -179,7 +178,7 @@ TEST_F(ImportarPreVenda, IdaEVoltaDaPreVenda) {
 TEST_F(ImportarPreVenda, VendaDoOrcamentoMarcaOGanho) {
   ASSERT_TRUE(ImportarVendaServidor(3, 9101, true, false)) << dlg.Ultimo();
   std::string h = Valor("select hibrido_id from vendas");
-  EnfileirarVendaSincronizacao(CarregarVendaJSON(h), h);
+  EnfileirarVendaSincronizacao(CarregarVendaJSON(std::stoll(h)), std::stoll(h));
   Enviar();
   EXPECT_FALSE(ImportarVendaServidor(3, 9101, true, false));
   EXPECT_EQ(dlg.Ultimo(), "Orçamento ja convertido");

@@ -171,7 +171,7 @@ TEST_F(RegrasPreco, LimiteDeQuantidadeTrocaTodasAsLinhasEARemocaoVolta) {
   EXPECT_DOUBLE_EQ(Coluna(a, "vl_icms"), 0) << "taxes stay as item entry left them";
 
   Remover(b);
-  RevisarPrecoAcimaDe(venda, "1");
+  RevisarPrecoAcimaDe(std::stoll(venda), "1");
   EXPECT_EQ(Linha(a), "10.0/40.0/false/false/false");
   EXPECT_DOUBLE_EQ(Coluna(a, "sub_total"), 40);
   EXPECT_DOUBLE_EQ(Coluna(a, "lucro"), 20);
@@ -193,17 +193,17 @@ TEST_F(RegrasPreco, RevisaoSoVoltaAsLinhasQueARegraTrocou) {
   aplicada.Put("aplicado_acima_de", "true").Put("promocional", "true");
   std::string p = Gravar(aplicada);
   // 10.5 units: still at the threshold, nothing moves
-  RevisarPrecoAcimaDe(venda, "1");
+  RevisarPrecoAcimaDe(std::stoll(venda), "1");
   EXPECT_EQ(Linha(p), "8.0/76.0/true/true/false");
 
   Remover(l);  // 9.5 units: integer parts 9 and 10
   TJsonObject outra = ComAcimaDe(Item(1, 0.5, 6), 10, 8, 10);
   outra.Put("promocional", "true");
   std::string o = Gravar(outra);  // a promotion of its own, 10 units again by quantity
-  RevisarPrecoAcimaDe(venda, "1");
+  RevisarPrecoAcimaDe(std::stoll(venda), "1");
   EXPECT_EQ(Linha(p), "8.0/76.0/true/true/false") << "10 units";
   Remover(o);
-  RevisarPrecoAcimaDe(venda, "1");
+  RevisarPrecoAcimaDe(std::stoll(venda), "1");
   EXPECT_EQ(Linha(p), "10.0/95.0/false/false/false");
 
   std::string promo = Gravar([&] {  // 9.9 units: below, and a row with a promotion of its own
@@ -211,7 +211,7 @@ TEST_F(RegrasPreco, RevisaoSoVoltaAsLinhasQueARegraTrocou) {
     i.Put("promocional", "true");
     return i;
   }());
-  RevisarPrecoAcimaDe(venda, "1");
+  RevisarPrecoAcimaDe(std::stoll(venda), "1");
   EXPECT_EQ(Linha(promo), "6.0/2.4/true/false/false") << "a promotion is never wiped by a removal";
 }
 
@@ -251,11 +251,11 @@ TEST_F(RegrasPreco, ValorAlternativoPorValorDaVenda) {
   ignora.Put("ignorar_campanha", "true");
   std::string i = Gravar(ignora);
 
-  AplicarValorAlternativoPDV(venda, false);  // 120,00: below
+  AplicarValorAlternativoPDV(std::stoll(venda), false);  // 120,00: below
   EXPECT_EQ(Linha(a), "70.0/140.0/false/false/false");
 
   std::string b = Gravar(ComAlternativo(Item(5, 1, 100), 79.999999999));  // 199,999999999: 200,00
-  AplicarValorAlternativoPDV(venda, false);
+  AplicarValorAlternativoPDV(std::stoll(venda), false);
   EXPECT_EQ(Linha(a), "60.0/120.0/true/false/true");
   EXPECT_DOUBLE_EQ(Coluna(a, "sub_total"), 120);
   EXPECT_DOUBLE_EQ(Coluna(a, "lucro"), 110);
@@ -266,13 +266,13 @@ TEST_F(RegrasPreco, ValorAlternativoPorValorDaVenda) {
   TJsonObject promocao = ComAlternativo(Item(6, 1, 9), 0);
   promocao.Put("promocional", "true");
   std::string p = Gravar(promocao);
-  AplicarValorAlternativoPDV(venda, true);  // still reached: nothing goes back
+  AplicarValorAlternativoPDV(std::stoll(venda), true);  // still reached: nothing goes back
   EXPECT_EQ(Linha(a), "60.0/120.0/true/false/true");
 
   Remover(b);
-  AplicarValorAlternativoPDV(venda, false);  // below, no revision: nothing
+  AplicarValorAlternativoPDV(std::stoll(venda), false);  // below, no revision: nothing
   EXPECT_EQ(Linha(a), "60.0/120.0/true/false/true");
-  AplicarValorAlternativoPDV(venda, true);
+  AplicarValorAlternativoPDV(std::stoll(venda), true);
   EXPECT_EQ(Linha(a), "70.0/140.0/false/false/false");
   EXPECT_DOUBLE_EQ(Coluna(a, "lucro"), 130);
   EXPECT_EQ(Linha(p), "9.0/9.0/true/false/false") << "a promotion is never wiped by a removal";
@@ -280,14 +280,14 @@ TEST_F(RegrasPreco, ValorAlternativoPorValorDaVenda) {
 
 TEST_F(RegrasPreco, ValorAlternativoPorQuantidadeESemLimite) {
   std::string a = Gravar(ComAlternativo(Item(1, 2.5, 10), 9));
-  AplicarValorAlternativoPDV(venda, false);  // no threshold on the terminal
+  AplicarValorAlternativoPDV(std::stoll(venda), false);  // no threshold on the terminal
   EXPECT_EQ(Linha(a), "10.0/25.0/false/false/false");
 
   Sessao->AcimaDeQuantidade = 3;
-  AplicarValorAlternativoPDV(venda, false);  // 2.5 units count as 2
+  AplicarValorAlternativoPDV(std::stoll(venda), false);  // 2.5 units count as 2
   EXPECT_EQ(Linha(a), "10.0/25.0/false/false/false");
   std::string b = Gravar(ComAlternativo(Item(2, 0.5, 4), 3));
-  AplicarValorAlternativoPDV(venda, false);
+  AplicarValorAlternativoPDV(std::stoll(venda), false);
   EXPECT_EQ(Linha(a), "9.0/22.5/true/false/true");
   EXPECT_EQ(Linha(b), "3.0/1.5/true/false/true");
 }
@@ -298,7 +298,7 @@ TEST_F(RegrasPreco, RegrasSoReescrevemAsLinhasQueMudam) {
   Sessao->AcimaDeQuantidade = 2;
   std::string a = Gravar(ComAcimaDe(ComAlternativo(Item(1, 1, 10), 9), 3, 7, 10));
   std::string b = Gravar(ComAcimaDe(ComAlternativo(Item(2, 1, 20), 18), 3, 15, 20));
-  AplicarValorAlternativoPDV(venda, false);
+  AplicarValorAlternativoPDV(std::stoll(venda), false);
   ASSERT_EQ(Linha(a), "9.0/9.0/true/false/true");
   banco.Executar(
       "create table escritas (id integer);"
@@ -311,10 +311,10 @@ TEST_F(RegrasPreco, RegrasSoReescrevemAsLinhasQueMudam) {
   };
 
   std::string c = Gravar(ComAcimaDe(ComAlternativo(Item(3, 1, 30), 27), 3, 25, 30));
-  AplicarValorAlternativoPDV(venda, false);
+  AplicarValorAlternativoPDV(std::stoll(venda), false);
   EXPECT_EQ(escritas(), c);
   EXPECT_EQ(Linha(c), "27.0/27.0/true/false/true");
-  AplicarValorAlternativoPDV(venda, false);
+  AplicarValorAlternativoPDV(std::stoll(venda), false);
   EXPECT_EQ(escritas(), "");
 
   // Product 1 reaches its quantity-above price: its rows move, no other.
@@ -339,7 +339,7 @@ TEST_F(RegrasPreco, RecalculoDoBalcaoAPartirDoPrecoFinal) {
   banco.Executar("update venda_itens set valor_final = 12 where hibrido_id = " + s);
   std::string q = Gravar(Item(3, 0.333, 12.99));
 
-  RecalcularItens(venda);
+  RecalcularItens(std::stoll(venda));
   EXPECT_DOUBLE_EQ(Coluna(d, "vl_produtos"), 24);
   EXPECT_DOUBLE_EQ(Coluna(d, "vl_desconto"), 6);
   EXPECT_DOUBLE_EQ(Coluna(d, "aliq_desconto"), 20);

@@ -256,7 +256,7 @@ TEST_F(VendaPortas, AnaliseDeCustoDaVenda) {
   Item(venda, "ABERTO SEM STATUS", 2, "1.1", 3.3, "null");
   Item(outra, "DE OUTRA VENDA", 1, "1", 1);
 
-  TAnaliseCusto a = CarregarAnaliseCusto(std::to_string(venda));
+  TAnaliseCusto a = CarregarAnaliseCusto(venda);
   ASSERT_EQ(a.Itens.size(), 3u);
   EXPECT_EQ(a.Itens[0].Descricao, "ABERTO SEM STATUS");
   EXPECT_EQ(a.Itens[1].Descricao, "BONE");
@@ -272,7 +272,7 @@ TEST_F(VendaPortas, AnaliseDeCustoDaVenda) {
   EXPECT_EQ(a.TotalCusto, 322000);
   EXPECT_EQ(a.TotalLucro(), 286000);
 
-  TAnaliseCusto vazia = CarregarAnaliseCusto(std::to_string(NovaVenda()));
+  TAnaliseCusto vazia = CarregarAnaliseCusto(NovaVenda());
   EXPECT_TRUE(vazia.Itens.empty());
   EXPECT_EQ(vazia.TotalVenda, 0);
   EXPECT_EQ(vazia.TotalLucro(), 0);
