@@ -1,5 +1,6 @@
 // Pieces the benchmarks share: the median of timings, the plan of a built
-// query, and a draft sale of many items.
+// query, a draft sale of many items, and a terminal in step with the
+// stand-in back end.
 #ifndef BENCH_BENCH_APOIO_H
 #define BENCH_BENCH_APOIO_H
 
@@ -9,7 +10,13 @@
 #include <vector>
 
 #include "banco_teste.h"
+#include "funcoes.esquema.h"
+#include "funcoes.h"
+#include "model.sinc.down.h"
+#include "servidor_local.h"
 #include "sqlquery.h"
+#include "talmera_pdv.sessao.h"
+#include "zub.conexao.h"
 
 inline double Mediana(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -46,4 +53,24 @@ inline std::string NovaVendaRascunho(TBancoTeste& banco, int documento, int iten
   return h;
 }
 
+// The first terminal of the back end on the database's folder, "caixa"
+// logged in, after the first load and three more passes of the sync; false
+// when the server's table definitions are missing.
+inline bool SincronizarTerminal(TBancoTeste& banco, devserver::TServidor& servidor) {
+  auto terminal = servidor.Terminais().at(0);
+  banco.Pasta().Escrever("conf.ini", "[servidor]\n" + LinhasServidorLocal(servidor) + SecaoTerminal(terminal));
+  ModoTeste = true;
+  { TConexao c; }
+  Sessao->SetUsuarioLogado("caixa", "caixa123", 2, "Maria Operadora");
+  if (!CriarTabelasServidor()) return false;
+  TSincDownload sinc(terminal.token, [](const std::string&, bool) {});
+  sinc.ExecutarPasso();
+  Sessao->SetLogado(true);
+  for (int i = 0; i < 3; ++i) {
+    SincronizacaoPendente = true;
+    sinc.ExecutarPasso();
+  }
+  Sessao->LimparCache();
+  return true;
+}
 #endif

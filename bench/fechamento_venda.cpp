@@ -13,10 +13,8 @@
 
 #include "banco_teste.h"
 #include "bench_apoio.h"
-#include "funcoes.esquema.h"
 #include "funcoes.h"
 #include "model.fechamento.h"
-#include "model.sinc.down.h"
 #include "servidor_local.h"
 #include "zub.conexao.h"
 
@@ -27,21 +25,8 @@ constexpr double kMetaMs = 200;
 
 void BM_FecharVenda200Itens(benchmark::State& state) {
   auto servidor = IniciarServidorLocal();
-  auto terminal = servidor->Terminais().at(0);
   TBancoTeste banco;
-  banco.Pasta().Escrever("conf.ini", "[servidor]\n" + LinhasServidorLocal(*servidor) + SecaoTerminal(terminal));
-  ModoTeste = true;
-  { TConexao c; }
-  Sessao->SetUsuarioLogado("caixa", "caixa123", 2, "Maria Operadora");
-  if (!CriarTabelasServidor()) return state.SkipWithError("sem definições de tabela");
-  TSincDownload sinc(terminal.token, [](const std::string&, bool) {});
-  sinc.ExecutarPasso();
-  Sessao->SetLogado(true);
-  for (int i = 0; i < 3; ++i) {
-    SincronizacaoPendente = true;
-    sinc.ExecutarPasso();
-  }
-  Sessao->LimparCache();
+  if (!SincronizarTerminal(banco, *servidor)) return state.SkipWithError("sem definições de tabela");
   banco.Executar("insert into financeiro_caixa (operador_id, pdv_id, empresa_id, saldo_abertura, data_abertura, status) "
                  "values (2, 1, 1, 100, '2026-03-01T08:00:00.000Z', 'A')");
 

@@ -17,10 +17,8 @@
 #include "banco_teste.h"
 #include "bench_apoio.h"
 #include "dialogos_roteiro.h"
-#include "funcoes.esquema.h"
 #include "funcoes.h"
 #include "model.fechamento.prevenda.h"
-#include "model.sinc.down.h"
 #include "model.venda.h"
 #include "servidor_local.h"
 #include "zub.conexao.h"
@@ -39,21 +37,7 @@ struct TTerminalBench {
   bool pronto = false;
 
   TTerminalBench() {
-    auto terminal = servidor->Terminais().at(0);
-    banco.Pasta().Escrever("conf.ini", "[servidor]\n" + LinhasServidorLocal(*servidor) + SecaoTerminal(terminal));
-    ModoTeste = true;
-    { TConexao c; }
-    Sessao->SetUsuarioLogado("caixa", "caixa123", 2, "Maria Operadora");
-    if (!CriarTabelasServidor()) return;
-    TSincDownload sinc(terminal.token, [](const std::string&, bool) {});
-    sinc.ExecutarPasso();
-    Sessao->SetLogado(true);
-    for (int i = 0; i < 3; ++i) {
-      SincronizacaoPendente = true;
-      sinc.ExecutarPasso();
-    }
-    Sessao->LimparCache();
-    pronto = true;
+    pronto = SincronizarTerminal(banco, *servidor);
   }
 };
 
