@@ -535,19 +535,15 @@ void Tf_historico::ValePresente() {
   if (!id.IsNull()) ImprimirValePresente(id.AsInteger());
 }
 
-void Tf_historico::Carne() {
-  TJsonValor id = Atual(TAbaHistorico::Vendas, "id");
-  if (id.IsNull()) return;
-  ocupado_ = true;
-  VisualizarCarneHistorico(id.AsInteger());
-  ocupado_ = false;
-}
+void Tf_historico::Carne() { RelatorioParcelas(VisualizarCarneHistorico); }
 
-void Tf_historico::Promissorias() {
+void Tf_historico::Promissorias() { RelatorioParcelas(VisualizarPromissoriasHistorico); }
+
+void Tf_historico::RelatorioParcelas(bool (*visualizar)(int64_t vendaId)) {
   TJsonValor id = Atual(TAbaHistorico::Vendas, "id");
   if (id.IsNull()) return;
   ocupado_ = true;
-  VisualizarPromissoriasHistorico(id.AsInteger());
+  visualizar(id.AsInteger());
   ocupado_ = false;
 }
 

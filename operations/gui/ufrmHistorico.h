@@ -74,6 +74,8 @@ class Tf_historico : public QDialog {
   void ValePresente();
   void Carne();
   void Promissorias();
+  // The current sale's booklet or notes, the screen busy meanwhile.
+  void RelatorioParcelas(bool (*visualizar)(int64_t vendaId));
   void GerarNFCe();
   void ImprimirCondicional();
   void VisualizarCondicional();
