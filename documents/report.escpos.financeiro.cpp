@@ -28,6 +28,10 @@ void LinhaTotal(TLinhasCupom& l, const char* rotulo, double valor, const char* a
   LinhaColunas(l, abre, {{rotulo, 25, false}, {ComoDinheiro(Arredondar(-1, valor)), ColunasCupom() - 25}}, fecha);
 }
 
+void LinhaSoma(TLinhasCupom& l, const char* rotulo, Currency valor) { LinhaTotal(l, rotulo, CurrencyParaDouble(valor)); }
+
+Currency ValorDe(TJsonObject o, std::string_view chave) { return ParaCurrency(NumeroDe(o, chave)); }
+
 }  // namespace
 
 void MontarPendenciasFinanceiras(TJsonObject pendencias, std::string& texto) {
@@ -42,7 +46,7 @@ void MontarPendenciasFinanceiras(TJsonObject pendencias, std::string& texto) {
                 {"VENCIMENTO", 10, false}, {" ", 1, false}, {"VALOR", cols - 26, false}},
                "</ad>");
   l.Add("</linha_simples>");
-  double vencida = 0, vencer = 0;
+  Currency vencida = 0, vencer = 0;
   const TDateTime agora = Now();
   TJsonArray itens = ListaDe(pendencias, "itens");
   for (int i = 0; i < itens.Count(); ++i) {
@@ -58,12 +62,12 @@ void MontarPendenciasFinanceiras(TJsonObject pendencias, std::string& texto) {
                   {ComoDinheiro(valor), cols - 26}},
                  "</ad>");
     // An unreadable due date reads as now, so it counts as overdue.
-    (TextoParaDataHora(TextoDe(p, "vencimento")) <= agora ? vencida : vencer) += valor;
+    (TextoParaDataHora(TextoDe(p, "vencimento")) <= agora ? vencida : vencer) += ParaCurrency(valor);
   }
   l.Add("</linha_simples>");
-  LinhaTotal(l, "Total Vencida:", vencida);
-  LinhaTotal(l, "Total Vencer:", vencer);
-  LinhaTotal(l, "Total Geral:", vencida + vencer);
+  LinhaSoma(l, "Total Vencida:", vencida);
+  LinhaSoma(l, "Total Vencer:", vencer);
+  LinhaSoma(l, "Total Geral:", vencida + vencer);
   l.Add("</linha_simples>");
   ParagrafoCentrado(l, {"* SUJEITO ENCARGOS EM CASO DE INADIMPLENCIA *"});
   RodapeComum(l);
@@ -90,7 +94,7 @@ void MontarReciboBaixa(TJsonObject liquidacao, std::string& texto) {
         TextoDe(liquidacao, "caixa_id") + ")</ae>");
   l.Add({"</linha_dupla>", "</FN></ce>D E T A L H A M E N T O", "</linha_dupla>"});
 
-  double base = 0, encargos = 0, desconto = 0, pago = 0;
+  Currency base = 0, encargos = 0, desconto = 0, pago = 0;
   TJsonArray itens = ListaDe(liquidacao, "itens");
   for (int i = 0; i < itens.Count(); ++i) {
     TJsonObject p = ItemDe(itens, i);
@@ -113,18 +117,18 @@ void MontarReciboBaixa(TJsonObject liquidacao, std::string& texto) {
                   {" ", 1, false},
                   {"Pago.:" + ComoDinheiro(NumeroDe(p, "valor_pago")), cols - 32, true, true}},
                  "</ad>");
-    base += NumeroDe(p, "valor_original");
-    encargos += NumeroDe(p, "valor_juros") + NumeroDe(p, "valor_multa");
-    desconto += NumeroDe(p, "valor_desconto");
-    pago += NumeroDe(p, "valor_pago");
+    base += ValorDe(p, "valor_original");
+    encargos += ValorDe(p, "valor_juros") + ValorDe(p, "valor_multa");
+    desconto += ValorDe(p, "valor_desconto");
+    pago += ValorDe(p, "valor_pago");
   }
   l.Add("</linha_dupla>");
-  LinhaTotal(l, "Total Original:", base);
-  LinhaTotal(l, "Total Acrescimo:", encargos);
-  LinhaTotal(l, "Total Desconto:", desconto);
-  LinhaTotal(l, "Total Pagar:", encargos + base - desconto);
-  LinhaTotal(l, "Total Pago:", pago);
-  LinhaTotal(l, "Total Residuos:", encargos + base - (pago + desconto));
+  LinhaSoma(l, "Total Original:", base);
+  LinhaSoma(l, "Total Acrescimo:", encargos);
+  LinhaSoma(l, "Total Desconto:", desconto);
+  LinhaSoma(l, "Total Pagar:", encargos + base - desconto);
+  LinhaSoma(l, "Total Pago:", pago);
+  LinhaSoma(l, "Total Residuos:", encargos + base - (pago + desconto));
   l.Add({"</linha_simples>", "</FN></ce>Inf. Pagamento", "</linha_simples>"});
   TJsonArray formas = ListaDe(liquidacao, "liquidacoes");
   for (int i = 0; i < formas.Count(); ++i) {

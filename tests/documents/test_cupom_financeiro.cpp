@@ -172,3 +172,27 @@ TEST_F(CupomFinanceiro, ImpressosEmDuasLarguras) {
       EXPECT_NE(tr.find(t), std::string::npos) << t << "\n" << tr;
   }
 }
+
+// Interest the server worked out by the day comes with a third decimal: the
+// totals are summed as exact amounts, so the residue is what Pagar less Pago
+// shows and no binary float remainder tips a half cent the other way.
+TEST_F(CupomFinanceiro, ReciboSomaValoresExatos) {
+  DefinirColunas(48);
+  TJsonObject l = TJsonObject::Parse(
+      R"({"id":8002,"datacriacao":"2024-05-10T17:30:00.000Z","itens":[)"
+      R"({"documento":"9300-1","parcela":1,"parcela_de":1,"vencimento":"2024-04-10","valor":56.4,)"
+      R"("valor_original":56.4,"valor_juros":3.775,"valor_multa":1.57,"valor_desconto":0,"valor_pagar":61.745,)"
+      R"("valor_pago":61.69}],"liquidacoes":[{"tipo_liquidacao":"efetivo","valor":61.69}]})");
+  l.Put("empresa", EmpresaCupom());
+  l.Put("cliente", Cliente());
+  std::string texto;
+  MontarReciboBaixa(l, texto);
+  std::vector<std::string> linhas = Linhas(texto);
+  auto total = [](const char* rotulo, const char* valor) {
+    std::string r = rotulo, v = valor;
+    return "<ad>" + std::string(25 - r.size(), ' ') + r + std::string(23 - v.size(), ' ') + v + "</ad>";
+  };
+  EXPECT_NE(Indice(linhas, total("Total Pagar:", "R$ 61,75")), -1) << texto;
+  EXPECT_NE(Indice(linhas, total("Total Pago:", "R$ 61,69")), -1) << texto;
+  EXPECT_NE(Indice(linhas, total("Total Residuos:", "R$ 0,06")), -1) << texto;
+}
