@@ -156,9 +156,20 @@ bool TControllerCrediario::Concluir() {
   if (!r.Ok) MostrarErroAbortar(TextoFalha(r, kFalhaLiquidacao));
   TJsonValor resultado = r.Retorno.Ler("resultado");
   const int64_t id = resultado.IsObject() ? resultado.AsObject().Ler("id").AsInteger() : 0;
+  // The server has settled: from here on nothing may read as a failure, or
+  // the same rows would be paid again.
   Liquidado = true;
-  RegistrarLogs(std::to_string(id));
-  Sessao->ImprimirReciboLiquidacao(id);
+  RegistrarLogs(id > 0 ? std::to_string(id) : "");
+  if (id <= 0) {
+    dialogos().Aviso("Baixa registrada no servidor, mas a resposta não trouxe o protocolo: o recibo não será impresso");
+    return true;
+  }
+  try {
+    Sessao->ImprimirReciboLiquidacao(id);
+  } catch (const EAbortar&) {
+  } catch (const std::exception& e) {
+    dialogos().Erro(e.what());
+  }
   return true;
 }
 

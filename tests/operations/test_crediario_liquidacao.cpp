@@ -280,6 +280,52 @@ TEST_F(CrediarioLiquidacao, RecusaDoServidorMantemTudo) {
   EXPECT_EQ(banco->Valor("select count(*) from sincronizacao where json like '%logFinanceiro%'"), "2");
 }
 
+// Once the server has taken the settlement it stands: a reply without the
+// settlement's id, or a receipt that does not print, still ends as settled
+// (the screen closes, the same rows cannot be paid twice), the release log
+// is queued without a made-up reference, and no receipt of id 0 is asked.
+TEST_F(CrediarioLiquidacao, AceitaPeloServidorFicaLiquidada) {
+  struct Caso {
+    const char* nome;
+    const char* resposta;  // "" for the back end's own reply
+    bool reciboFalha;
+    const char* referencia;  // "" for the server's id
+  };
+  CaixaAberto("100");
+  for (const Caso& caso : {Caso{"sem id", R"({"resultado":{}})", false, "-"},
+                           Caso{"id em texto", R"({"resultado":"ok"})", false, "-"},
+                           Caso{"recibo falha", "", true, ""}}) {
+    SCOPED_TRACE(caso.nome);
+    servidor->LimparFalhas();
+    banco->Executar("delete from sincronizacao; delete from log_hibrido;");
+    recibos.clear();
+    TControllerCrediario c;
+    Carregar(c);
+    c.AlterarDispensa(0, true);
+    c.AlterarPago(0, ParaCurrency(100));
+    pagar = EmDinheiro(100);
+    if (*caso.resposta) Falhar("financeiro/receber/liquidar", "POST", 200, caso.resposta);
+    GanchosSessao().ImprimirReciboLiquidacao = [&](int64_t id) -> bool {
+      recibos.push_back(id);
+      if (caso.reciboFalha) MostrarErroAbortar("Impressora desligada");
+      return true;
+    };
+    EXPECT_TRUE(Concluir(c)) << dialogos.Ultimo();
+    EXPECT_TRUE(c.Liquidado);
+    json fila = json::parse(banco->Valor("select json from sincronizacao order by id desc limit 1"));
+    if (std::string(caso.referencia) == "-") {
+      EXPECT_TRUE(recibos.empty());
+      EXPECT_NE(dialogos.Ultimo().find("protocolo"), std::string::npos) << dialogos.Ultimo();
+      EXPECT_NE(fila["logFinanceiro"]["referencia"], "0");
+    } else {
+      ASSERT_EQ(recibos.size(), 1u);
+      EXPECT_EQ(fila["logFinanceiro"]["referencia"], std::to_string(recibos[0]));
+    }
+    EXPECT_EQ(banco->Valor("select count(*) from log_hibrido"), "0");
+    c.Fechar();
+  }
+}
+
 // ------------------------------------------------------ pending sales
 
 class VendasPendentesCaixa : public CrediarioLiquidacao {
