@@ -31,7 +31,7 @@ class TDevolucao {
   std::string EmissaoFinal;      // "dd/mm/yyyy"
   std::string EmissaoInicial;
   std::string EmpresaDevolucao;
-  int32_t Id = 0;                // the return that printing and cancelling address
+  int64_t Id = 0;                // the return that printing and cancelling address
   std::string NomeCliente;
   std::string Obs;               // sent when the return is saved
   Currency TotalDevolucao = 0;   // sum of the listed returns

@@ -170,7 +170,7 @@ bool TDevolucaoSemOrigem::Gravar(int64_t clienteId, int64_t vendedorId) {
   }
   TDevolucao devolucao;
   TJsonValor resultado = retorno.Ler("resultado");
-  devolucao.Id = resultado.IsObject() ? static_cast<int32_t>(resultado.AsObject().I("id")) : 0;
+  devolucao.Id = resultado.IsObject() ? resultado.AsObject().I("id") : 0;
   if (!devolucao.Imprimir(true)) dialogos().Informacao(kMsgSemRelatorio);
   return true;
 }

@@ -594,7 +594,7 @@ void Tf_historico::ImprimirDevolucao() {
   TJsonValor id = Atual(TAbaHistorico::Devolucoes, "id");
   if (id.IsNull()) return;
   TDevolucao d;
-  d.Id = static_cast<int32_t>(id.AsInteger());
+  d.Id = id.AsInteger();
   d.Imprimir(true);
 }
 

@@ -175,7 +175,7 @@ void Tf_devolucaoFiltrar::Inativar() {
   const int64_t id = IdSelecionado();
   if (id <= 0) return;
   TDevolucao d;
-  d.Id = static_cast<int32_t>(id);
+  d.Id = id;
   d.Cancelar();
   Pesquisar();
   ui->edt_nome->setFocus();
@@ -185,7 +185,7 @@ void Tf_devolucaoFiltrar::Imprimir() {
   const int64_t id = IdSelecionado();
   if (id <= 0) return;
   TDevolucao d;
-  d.Id = static_cast<int32_t>(id);
+  d.Id = id;
   d.Imprimir(true);
 }
 

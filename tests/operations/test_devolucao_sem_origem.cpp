@@ -157,3 +157,25 @@ TEST_F(DevolucaoSemOrigem, GravarImprimeOValeOuMostraARecusa) {
     EXPECT_EQ(dialogos.Ultimo(), c.mensagem);
   }
 }
+
+// The server numbers its records past what 32 bits hold: the receipt is
+// asked for the return the server just saved, not for a truncated id.
+TEST_F(DevolucaoSemOrigem, GravarPedeOValeDoIdInteiro) {
+  auto servidor = IniciarServidorLocal();
+  const auto terminal = servidor->Terminais().at(0);
+  loja.banco.Pasta().Escrever("conf.ini", "[servidor]\n" + LinhasServidorLocal(*servidor) + "tempo_total=10\n" +
+                                              SecaoTerminal(terminal));
+  loja.banco.Executar("update zub_pdv set token_remoto = '" + terminal.token + "'");
+  Sessao->SetUsuarioLogado("caixa", "caixa123", 2, "Maria Operadora");
+  Buscar("10");
+  ASSERT_EQ(d.Inserir("27,90"), TDevolucaoSemOrigem::TRecusa::Nenhuma);
+  devserver::TFalha f;
+  f.rota = "vendas/devolucao-sem-origem";
+  f.status = 200;
+  f.corpo = R"({"resultado":{"id":4294967303}})";
+  servidor->DefinirFalha(f);
+  d.Gravar(2, 4);
+  auto r = servidor->Recebidas("vendas/devolucao/{id}/report");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_NE(r[0].caminho.find("/4294967303/report"), std::string::npos) << r[0].caminho;
+}
