@@ -85,10 +85,34 @@ class TPreVendasLoja {
         continue;
       }
       Gravar(ProximoId(), "venda", venda, r.id);
+      if (VendaConvertida(venda) && DocumentoFiscalValido(venda)) MarcarOriginalComFiscal(r);
       if (int64_t pre = Inteiro(venda.value("pre_venda_id", json())); pre > 0)
         Alterar(pre, "pre-venda", "status", "concluida");
       if (int64_t orc = Inteiro(venda.value("orcamento_id", json())); orc > 0)
         Alterar(orc, "orcamento", "orcamento_ganho", true);
+    }
+  }
+
+  // A document that stands: authorised, or issued in contingency (it goes
+  // to the authority later). A refused or unsent copy leaves its sale free
+  // to be issued again from the history.
+  static bool DocumentoFiscalValido(const json& copia) {
+    if (Texto(copia.value("status", json())) == "autorizada") return true;
+    const std::string emissao = Minusculas(Aparar(Texto(copia.value("tipo_emissao", json()))));
+    return !emissao.empty() && emissao != "normal" && !Aparar(Texto(copia.value("xml", json()))).empty();
+  }
+
+  // A fiscal copy uploaded after its sale (the same terminal's same local
+  // sale) marks that sale as already having its fiscal document, as the
+  // back end does, so that the history never offers to issue a second one.
+  void MarcarOriginalComFiscal(const TRegistroRecebido& copia) {
+    const int64_t hibrido = Inteiro(copia.conteudo.value("hibrido_id", json()));
+    if (hibrido <= 0) return;
+    for (const TRegistroRecebido& o : loja_.Registros("venda")) {
+      if (o.id == copia.id || o.pdvId != copia.pdvId || !o.conteudo.is_object() || VendaConvertida(o.conteudo)) continue;
+      if (Inteiro(o.conteudo.value("hibrido_id", json())) != hibrido) continue;
+      for (const json& x : Linhas("SELECT id FROM srv_vendas WHERE recebido_id = ?", {o.id}))
+        Alterar(Inteiro(x["id"]), "venda", "docfiscal", true);
     }
   }
 

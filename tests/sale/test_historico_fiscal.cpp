@@ -7,6 +7,8 @@
 // or a log.
 #include "historico_fiscal_fixture.h"
 
+#include <set>
+
 #include "devserver.h"
 #include "funcoes.h"
 
@@ -64,6 +66,31 @@ TEST_F(HistoricoFiscal, NFCeDoClienteVoltaAutorizadaEReimprimeOCupomDaNota) {
     EXPECT_EQ(impresso.find("*** DAV ***"), std::string::npos);
     EXPECT_TRUE(dlg.Textos().empty()) << ::testing::PrintToString(dlg.Textos());
   }
+}
+
+// A card sale issued as an NFC-e at the closing reaches the server twice:
+// the sale and its fiscal copy. The sale then lists as already having its
+// document, so "Gerar NFC-e" never issues a second one for it; a DAV
+// without a copy stays free.
+TEST_F(HistoricoFiscal, VendaEmitidaNoFechamentoNaoGeraSegundaNFCe) {
+  std::set<int64_t> antes;
+  TJsonArray l = Historico();
+  for (int i = 0; i < l.Count(); ++i) antes.insert(l.O(i).I("id"));
+  ASSERT_GT(NFCeDoCliente2(), 0);
+  const int64_t dav = DavDoCliente2();
+  ASSERT_GT(dav, 0);
+
+  int novas = 0;
+  l = Historico();
+  for (int i = 0; i < l.Count(); ++i) {
+    TJsonObject linha = l.O(i);
+    if (antes.count(linha.I("id")) || linha.S("abreviacao") == "NFC") continue;
+    ++novas;
+    SCOPED_TRACE(linha.Stringify());
+    const TChecagemNFCe esperada = linha.I("id") == dav ? TChecagemNFCe::Seguir : TChecagemNFCe::JaGerado;
+    EXPECT_EQ(ChecarGerarNFCe(false, linha.S("abreviacao"), linha.B("docfiscal")), esperada);
+  }
+  EXPECT_EQ(novas, 2) << "the card sale and the cash DAV";
 }
 
 TEST_F(HistoricoFiscal, GerarNFCeDeUmDavMarcaAVendaDepoisDeAutorizada) {
