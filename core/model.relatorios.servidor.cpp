@@ -158,11 +158,12 @@ bool TSessao::CarregarPendencias(std::vector<TPendencia>& linhas, const std::str
   }
   TRespostaServidor r = AguardarServidor([&] { return RequisitarPendencias(clienteId, false); }, false);
   if (!r.Ok) {
-    // Only the server's own answer may say there is nothing: a dead link or
-    // a failing server must not read as a customer who owes nothing.
-    bool semResposta = r.Status == 0 || r.Status >= 500;
-    if (mostrarMensagem && semResposta) dialogos().Erro(MensagemFalhaServidor(r, kFalhaCarregarPendencias));
-    if (mostrarMensagem && !semResposta) dialogos().Informacao("Nenhum Registro Encontrado");
+    // Only the server's "not found" says there is nothing: a dead link, a
+    // failing server or a refusal must not read as a customer who owes
+    // nothing.
+    const bool nadaEncontrado = r.Status == 404;
+    if (mostrarMensagem && !nadaEncontrado) dialogos().Erro(MensagemFalhaServidor(r, kFalhaCarregarPendencias));
+    if (mostrarMensagem && nadaEncontrado) dialogos().Informacao("Nenhum Registro Encontrado");
     return false;
   }
   linhas = LerPendencias(r.Retorno);

@@ -332,8 +332,10 @@ TEST_F(RelatoriosServidor, CarregarPendenciasChavesAusentes) {
 }
 
 // Only digits go into the path; a failure leaves the rows as they were and
-// says, when asked to, why: the server's refusal as "nothing found", a dead
-// link or a failing server as the numbered connection message.
+// says, when asked to, why: the server's "not found" as "nothing found", any
+// other refusal in the server's words (a customer the operator may not see
+// is no customer who owes nothing), a dead link or a failing server as the
+// numbered connection message.
 TEST_F(RelatoriosServidor, CarregarPendenciasFalhas) {
   std::vector<TPendencia> linhas(1);
   linhas[0].documento = "anterior";
@@ -349,6 +351,8 @@ TEST_F(RelatoriosServidor, CarregarPendenciasFalhas) {
     const char* corpo;
     const char* mensagem;
   } casos[] = {{404, R"({"msg":"Cliente não encontrado"})", "Nenhum Registro Encontrado"},
+               {403, R"({"msg":"Usuário sem acesso ao financeiro"})", "Usuário sem acesso ao financeiro"},
+               {422, R"({"msg":"Filtro inválido"})", "Filtro inválido"},
                {500, R"({"msg":"Banco fora"})", "Banco fora"},
                {503, "Servico indisponivel", "#017 Verifique sua conexão com internet: Servico indisponivel"}};
   for (const auto& c : casos) {
