@@ -189,7 +189,7 @@ class TSessao {
   // does the work through the session hook).
   std::string GetLogoEmpresa();
   // Leaves the id as it is.
-  void ObterVendaAtual(int& vendaId) {}
+  void ObterVendaAtual(int64_t& vendaId) {}
 
   // ------------------------------------------------ the company's files
   // Where the company's certificate (PKCS#12) can be fetched: GET
