@@ -5,7 +5,7 @@
 //
 // Opened by the sale screen with the sale's local id and its two discount
 // bases; opened by name as "Tf_fechamento" with the arguments VendaId,
-// TotalSemPromocao and TotalPromocao (amounts with a decimal point), it
+// TotalSemPromocao and TotalPromocao (an integer and two numbers), it
 // leaves "true" in TSessao.RetornoId when the sale was concluded.
 #ifndef SALE_UF_VENDA_FECHAMENTO_H
 #define SALE_UF_VENDA_FECHAMENTO_H

@@ -4,7 +4,7 @@
 // the open sale. A thin form over TFechaPreVenda (model.fechamento.prevenda).
 //
 // Opened by name as "TfrmFechaPreVenda" with the arguments VendaId,
-// TotalSemPromocao and TotalPromocao (amounts with a decimal point); it
+// TotalSemPromocao and TotalPromocao (an integer and two numbers); it
 // leaves "true" in TSessao.RetornoId when the pre-sale was sent.
 #ifndef SALE_UFRMFECHAPREVENDA_H
 #define SALE_UFRMFECHAPREVENDA_H

@@ -25,7 +25,7 @@ class TfrmFiltroEstoqueFiliais : public QDialog {
   explicit TfrmFiltroEstoqueFiliais(TJsonObject dados, QWidget* parent = nullptr);
   ~TfrmFiltroEstoqueFiliais() override;
 
-  // Argument dados: the reply as JSON text.
+  // Argument dados: the reply.
   static void AbrirModal(const TJsonObject& argumentos);
 
   const TModeloConsulta* Resultado() const { return modelo_; }
