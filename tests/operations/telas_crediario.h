@@ -20,7 +20,7 @@ inline std::function<void(Tf_liquidacao*)> PagarEmDinheiro(const QString& valor)
     auto* formas = Achar<QListWidget>(t, "ListBox1");
     EXPECT_TRUE(formas->hasFocus());
     Tecla(formas, Qt::Key_Return);
-    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    auto* edit = qobject_cast<QLineEdit*>(t->focusWidget());
     ASSERT_NE(edit, nullptr);
     edit->selectAll();
     Digitar(edit, valor);
@@ -45,6 +45,9 @@ inline void AbrirLiquidacaoReal(TDialogosRoteiro& dialogos, std::function<void(T
         (*pagar)(static_cast<Tf_liquidacao*>(m));
       else
         Tecla(m, Qt::Key_Escape);
+      // A payment that went wrong leaves the window open: close it, so the
+      // test fails instead of waiting on it for ever.
+      if (::testing::Test::HasFailure() && m->isVisible()) m->close();
     });
     tela.exec();
   });

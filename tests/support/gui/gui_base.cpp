@@ -91,7 +91,12 @@ void AoAbrirJanelaModal(std::function<bool(QWidget*)> serve, std::function<void(
     if (!chegou && relogio->elapsed() <= limite.count()) return;
     timer->stop();
     timer->deleteLater();
-    if (chegou) acao(m);
+    if (!chegou) return;
+    // On a loaded machine the window manager may not have made it active
+    // yet; keys and focus checks of the action need it to be.
+    m->activateWindow();
+    (void)ProcessarAte([m] { return m->isActiveWindow(); }, std::chrono::seconds(2));
+    acao(m);
   });
   timer->start(20);
 }
