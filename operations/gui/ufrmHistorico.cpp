@@ -202,8 +202,16 @@ QPushButton* Tf_historico::Botao(const char* texto, const char* nome, void (Tf_h
   b->setObjectName(nome);
   b->setAutoDefault(false);
   b->setEnabled(ativo);
+  // An action waits for the server with the screen live: a click meanwhile
+  // on any action (the same copy or conversion again) starts nothing.
   if (acao) connect(b, &QPushButton::clicked, this, [this, acao] {
-      if (!ocupado_) (this->*acao)();
+      if (ocupado_ || acaoEmCurso_) return;
+      acaoEmCurso_ = true;
+      struct TFim {
+        bool& emCurso;
+        ~TFim() { emCurso = false; }
+      } fim{acaoEmCurso_};
+      (this->*acao)();
     });
   return b;
 }

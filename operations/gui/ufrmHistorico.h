@@ -98,6 +98,7 @@ class Tf_historico : public QDialog {
   TJsonArray vendas_, condicionais_, devolucoes_, liquidados_, orcamentos_, vales_, pendentesJson_;
   std::vector<TPendencia> pendentes_;
   bool ocupado_ = false;
+  bool acaoEmCurso_ = false;
   bool mostrado_ = false;
   int pesquisas_ = 0;
 };

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 
@@ -264,4 +265,29 @@ TEST_F(TelaHistorico, TitulosOrdenamAsGrades) {
   tela.Abas()->setCurrentIndex(6);
   ASSERT_TRUE(Esperar(tela, pesquisas + 1));
   EXPECT_EQ(Coluna(vales, 1), ordemServidor);
+}
+
+// One action at a time: a second click while the first still waits for the
+// server (a copy, a conversion, a voucher) starts nothing more.
+TEST_F(TelaHistorico, AcaoEmCursoNaoComecaOutra) {
+  Tf_historico tela("2");
+  tela.show();
+  ASSERT_TRUE(Esperar(tela, 1)) << dialogos.Ultimo();
+  QTableView* vendas = tela.Grade(TAbaHistorico::Vendas);
+  ASSERT_GT(vendas->model()->rowCount(), 0);
+  vendas->setCurrentIndex(vendas->model()->index(0, 0));
+  devserver::TFalha lenta;
+  lenta.rota = "vendas/{id}/report";
+  lenta.atrasoMs = 1500;
+  servidor->DefinirFalha(lenta);
+  servidor->LimparRecebidas();
+  QPushButton* vale = Achar<QPushButton>(&tela, "btnValePresente");
+  bool segundo = false;
+  QTimer::singleShot(400, vale, [&] {
+    segundo = true;
+    vale->click();
+  });
+  vale->click();
+  ASSERT_TRUE(ProcessarAte([&] { return segundo && !tela.Ocupado(); }, 10s));
+  EXPECT_EQ(servidor->Recebidas("vendas/{id}/report").size(), 1u);
 }
