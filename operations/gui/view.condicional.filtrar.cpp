@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTableView>
@@ -58,17 +59,19 @@ class TModeloListaCondicional : public TModeloConsulta {
 std::vector<TColunaGrid> ColunasLista() {
   std::string total = Sessao->GetMascaraTotalizador(true);
   using T = TTipoColunaGrid;
+  // Up to "Total Vendido" the columns fit the screen's 1100 pixels, with
+  // "Conclusão" shown too.
   return {{"id", "Documento", true, 80, T::Numero},
-          {"old_id", "OLD ID", true, 60, T::Numero},
+          {"old_id", "OLD ID", true, 55, T::Numero},
           {"data_emissao", "Emissão", true, 115},
           {"data_conclusao", "Conclusão", true, 115},
           {"dataatualizacao", "Atualização", true, 115},
-          {"cli_nome", "Cliente", true, 200},
-          {"vend_nome", "Vendedor", true, 140},
-          {"status", "Status", true, 90},
-          {"dias", "Dias", true, 50, T::Numero},
+          {"cli_nome", "Cliente", true, 140},
+          {"vend_nome", "Vendedor", true, 95},
+          {"status", "Status", true, 80},
+          {"dias", "Dias", true, 40, T::Numero},
           {"total_pendente", "Total Pendente", true, 110, T::Numero, total},
-          {"total_vendido", "Total Vendido", true, 110, T::Numero, total},
+          {"total_vendido", "Total Vendido", true, 105, T::Numero, total},
           {"n_operacao", "Operação", true, 100},
           {"nomeresumido", "Empresa", false},
           {"n_operador", "Operador", true, 140}};
@@ -89,6 +92,12 @@ TValorSQL ValorDaLinha(TJsonObject linha, const TColunaGrid& c) {
   return v.AsString();
 }
 
+// "Novo (F5)": the caption with the action's key, as the buttons show it.
+QString ComTecla(const QAction* a) {
+  if (a->shortcut().isEmpty()) return a->text();
+  return a->text() + " (" + a->shortcut().toString(QKeySequence::NativeText) + ")";
+}
+
 }  // namespace
 
 Tfrm_CondicionalFIltrar::Tfrm_CondicionalFIltrar(QWidget* parent)
@@ -101,6 +110,9 @@ Tfrm_CondicionalFIltrar::Tfrm_CondicionalFIltrar(QWidget* parent)
   setWindowTitle("Talmera : Condicional ");
   resize(1100, 640);
   for (QToolButton* b : {ui->b_localizar1, ui->b_localizar2, ui->b_localizar3}) BarraBotoes()->addWidget(b);
+  // A tool button shows its action's icon text: the key goes there, the
+  // pop-up menu keeps the plain caption beside its own key column.
+  for (QAction* a : {ui->acImprimir, ui->acDevolver, ui->acRelatorio}) a->setIconText(ComTecla(a));
   ui->pnlBotoesExtras->hide();
   addActions(Acoes());
   addAction(ui->acFechar);
@@ -116,6 +128,8 @@ Tfrm_CondicionalFIltrar::Tfrm_CondicionalFIltrar(QWidget* parent)
   proxy_ = new TProxyOrdenacao(this);
   proxy_->setSourceModel(modelo_);
   ConfigurarGrid(ui->DBGrid1, proxy_, *modelo_);
+  // No row numbers: the room goes to the columns.
+  ui->DBGrid1->verticalHeader()->hide();
   LigarOrdenacaoGrid(ui->DBGrid1);
 
   timer_ = new TTimerDigitacao(this, 750);
@@ -147,8 +161,7 @@ Tfrm_CondicionalFIltrar::Tfrm_CondicionalFIltrar(QWidget* parent)
       {BotaoNovo(), ui->acNovo}, {BotaoEditar(), ui->acEditar}, {BotaoInativar(), ui->acInativar}, {BotaoLocalizar(), ui->acBuscar}};
   for (const auto& [botao, acao] : botoes) {
     // The button tells its key, as "Novo (F5)" does.
-    if (!acao->shortcut().isEmpty())
-      botao->setText(acao->text() + " (" + acao->shortcut().toString(QKeySequence::NativeText) + ")");
+    botao->setText(ComTecla(acao));
     connect(botao, &QPushButton::clicked, acao, &QAction::trigger);
     connect(acao, &QAction::changed, botao, [botao = botao, acao = acao] { botao->setEnabled(acao->isEnabled()); });
   }

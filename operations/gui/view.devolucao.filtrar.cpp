@@ -64,14 +64,20 @@ Tf_devolucaoFiltrar::Tf_devolucaoFiltrar(QWidget* parent)
   };
   QAction* buscar = acao("acBuscar", "F4", &Tf_devolucaoFiltrar::Pesquisar);
   QAction* novo = acao("acNovo", "F5", &Tf_devolucaoFiltrar::Novo);
-  QAction* inativar = acao("acInativar", "", &Tf_devolucaoFiltrar::Inativar);
-  QAction* imprimir = acao("acImprimir", "", &Tf_devolucaoFiltrar::Imprimir);
-  QAction* semOrigem = acao("acDevolucaoSemOrigem", "", &Tf_devolucaoFiltrar::SemOrigem);
-  connect(BotaoLocalizar(), &QPushButton::clicked, buscar, &QAction::trigger);
-  connect(BotaoNovo(), &QPushButton::clicked, novo, &QAction::trigger);
-  connect(BotaoInativar(), &QPushButton::clicked, inativar, &QAction::trigger);
-  connect(bImprimir_, &QPushButton::clicked, imprimir, &QAction::trigger);
-  connect(bSemOrigem_, &QPushButton::clicked, semOrigem, &QAction::trigger);
+  QAction* inativar = acao("acInativar", "F8", &Tf_devolucaoFiltrar::Inativar);
+  QAction* imprimir = acao("acImprimir", "F9", &Tf_devolucaoFiltrar::Imprimir);
+  QAction* semOrigem = acao("acDevolucaoSemOrigem", "F6", &Tf_devolucaoFiltrar::SemOrigem);
+  const std::pair<QPushButton*, QAction*> botoes[] = {{BotaoLocalizar(), buscar},
+                                                      {BotaoNovo(), novo},
+                                                      {BotaoInativar(), inativar},
+                                                      {bImprimir_, imprimir},
+                                                      {bSemOrigem_, semOrigem}};
+  for (const auto& [botao, a] : botoes) {
+    // "Novo (F5)": the button tells its key.
+    const QString nome = botao->text().section(" (", 0, 0);
+    botao->setText(nome + " (" + a->shortcut().toString(QKeySequence::NativeText) + ")");
+    connect(botao, &QPushButton::clicked, a, &QAction::trigger);
+  }
 
   timer_ = new TTimerDigitacao(this, 350);
   connect(ui->edt_nome, &QLineEdit::textChanged, timer_, &TTimerDigitacao::Alterado);

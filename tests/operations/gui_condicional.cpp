@@ -122,6 +122,65 @@ TEST_F(TelaCondicional, ListaPesquisaSozinhaEFiltra) {
   EXPECT_EQ(UltimoCorpo("condicional/listar")["nome_vendedor"], "a");
 }
 
+// Every action of the list has its key, told on its button, and runs from
+// the customer filter where the focus sits: cancel, print, give back and
+// the list report, each on the selected conditional.
+TEST_F(TelaCondicional, ListaAcoesPeloTeclado) {
+  GravarConfIni("default_print", "pasta_pdf", "pdf");
+  Tfrm_CondicionalFIltrar tela;
+  Mostrar(&tela);
+  ASSERT_TRUE(ProcessarAte([&] { return servidor->Contar("condicional/listar") == 1 && !tela.Ocupado(); }, 5s));
+  const struct {
+    int tecla;
+    const char* botao;
+    const char* legenda;
+    std::function<void()> preparar;
+    std::function<bool()> aconteceu;
+  } casos[] = {
+      {Qt::Key_F8, "b_Inativar", "Inativar (F8)", [&] { dialogos.ResponderTexto(std::string("desistiu")); },
+       [&] { return servidor->Contar("condicional/{id}", "DELETE") == 1; }},
+      {Qt::Key_F9, "b_localizar1", "Imprimir (F9)", [] {},
+       [&] { return servidor->Contar("condicional/report/{id}") == 1; }},
+      {Qt::Key_F6, "b_localizar2", "Devolver (F6)", [&] { dialogos.Responder({false}); },
+       [&] { return dialogos.ModaisAbertos() == std::vector<std::string>{"Tf_condicionalExtorno"}; }},
+      {Qt::Key_F10, "b_localizar3", "Relatorio (F10)", [] {},
+       [&] { return PdfsDaPasta(banco->Pasta().Arquivo("pdf")).size() == 1; }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.legenda);
+    EXPECT_EQ(Achar<QAbstractButton>(&tela, c.botao)->text(), c.legenda);
+    auto* nome = Achar<QLineEdit>(&tela, "edt_nome");
+    nome->setFocus();
+    c.preparar();
+    TeclarNoFoco(c.tecla);
+    EXPECT_TRUE(ProcessarAte([&] { return c.aconteceu() && !tela.Ocupado(); }, 5s));
+  }
+  EXPECT_EQ(servidor->Recebidas("condicional/{id}").at(0).caminho, "/api/v1/condicional/348");
+  EXPECT_EQ(dialogos.PerguntasSemResposta(), 0);
+}
+
+// At the screen's width the columns up to "Total Vendido" are in view, with
+// and without the closing date's column.
+TEST_F(TelaCondicional, ListaMostraOTotalVendidoSemRolar) {
+  Tfrm_CondicionalFIltrar tela;
+  Mostrar(&tela);
+  ASSERT_EQ(tela.width(), 1100);
+  ASSERT_TRUE(ProcessarAte([&] { return servidor->Contar("condicional/listar") == 1 && !tela.Ocupado(); }, 5s));
+  auto* grade = Achar<QTableView>(&tela, "DBGrid1");
+  auto emVista = [&] {
+    QHeaderView* h = grade->horizontalHeader();
+    int c = Coluna(grade, "Total Vendido");
+    return h->sectionViewportPosition(c) >= 0 &&
+           h->sectionViewportPosition(c) + h->sectionSize(c) <= grade->viewport()->width();
+  };
+  EXPECT_TRUE(emVista());
+  Achar<TFrame2>(&tela, "Frame2_1")->Combo()->setCurrentIndex(2);
+  ASSERT_TRUE(ProcessarAte([&] { return servidor->Contar("condicional/listar") == 2 && !tela.Ocupado(); }, 5s));
+  ASSERT_FALSE(grade->isColumnHidden(Coluna(grade, "Conclusão")));
+  EXPECT_TRUE(emVista());
+  GuardarImagem(&tela, "condicional_lista_faturados");
+}
+
 // "Andamento" written otherwise stays black.
 TEST_F(TelaCondicional, SoAndamentoMinusculoEmVermelho) {
   devserver::TFalha f;

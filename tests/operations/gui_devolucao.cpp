@@ -185,6 +185,53 @@ TEST_F(TelaDevolucoes, ListaPesquisaUmaVezDepoisDaPausa) {
   EXPECT_EQ(tela.Pesquisas(), 3);
 }
 
+// Every action of the list has its key, told on its button, and runs from
+// the list: print and cancel the selected return, the return without a
+// sale.
+TEST_F(TelaDevolucoes, ListaAcoesPeloTeclado) {
+  banco->Executar("alter table parametros_devolucao add column devolucao_display text");
+  Sessao->ConfigImpressora.Put("porta", banco->Pasta().Arquivo("impressora.prn")).Put("modelo", "1");
+  Tf_devolucaoFiltrar tela;
+  ASSERT_TRUE(Mostrar(&tela));
+  ASSERT_TRUE(ProcessarAte([&] { return tela.Pesquisas() == 1; }, 3s));
+  ASSERT_GE(Achar<QTableWidget>(&tela, "grid")->rowCount(), 1);
+  bool semOrigemAberta = false;
+  const struct {
+    int tecla;
+    const char* botao;
+    const char* legenda;
+    std::function<void()> preparar;
+    std::function<bool()> aconteceu;
+  } casos[] = {
+      {Qt::Key_F4, "b_localizar", "Buscar (F4)", [] {}, [&] { return tela.Pesquisas() == 2; }},
+      {Qt::Key_F9, "b_localizar1", "Imprimir (F9)", [] {},
+       [&] { return servidor->Contar("vendas/devolucao/{id}/report") == 1; }},
+      {Qt::Key_F8, "b_Inativar", "Inativar (F8)", [&] { dialogos.ResponderTexto(std::string("engano")); },
+       [&] { return servidor->Contar("vendas/devolucao/{id}", "DELETE") == 1; }},
+      {Qt::Key_F6, "b_novo1", "Devolução sem Origem (F6)",
+       [&] {
+         AoAbrirModal<TfrmDevolucaoSemOrigem>([&](TfrmDevolucaoSemOrigem* w) {
+           semOrigemAberta = true;
+           dialogos.Responder({true});
+           static_cast<QDialog*>(w)->reject();
+         });
+       },
+       [&] { return semOrigemAberta; }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.legenda);
+    EXPECT_EQ(Achar<QPushButton>(&tela, c.botao)->text(), c.legenda);
+    // Down from the filter selects the first row, as a cashier picks one.
+    auto* nome = Achar<QLineEdit>(&tela, "edt_nome");
+    nome->setFocus();
+    Tecla(nome, Qt::Key_Down);
+    c.preparar();
+    TeclarNoFoco(c.tecla);
+    EXPECT_TRUE(ProcessarAte(c.aconteceu, 5s));
+  }
+  EXPECT_EQ(Achar<QPushButton>(&tela, "b_novo")->text(), "Novo (F5)");
+}
+
 // The sale by its number, the selection on it (a row ticked takes what is
 // left), the item in the return with its total, F6: saved and printed.
 TEST_F(TelaDevolucoes, DevolucaoDeUmaVendaPeloTeclado) {
