@@ -25,6 +25,9 @@ constexpr size_t kPassoAvanco = size_t{8} << 20;
 // A text at least this long has its rows checked on a second thread.
 constexpr size_t kTextoVerificadoAParte = size_t{1} << 20;
 constexpr size_t kLinhasPorLote = 256;
+// How many blocks of rows the reading may be ahead of their check: the
+// pages it has read are let go only once checked, so this bounds them.
+constexpr size_t kLotesAdiante = 8;
 
 bool Espaco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -226,7 +229,8 @@ class TVerificadorLinhas {
   void Entregar() {
     if (lote_.empty()) return;
     {
-      std::lock_guard l(trava_);
+      std::unique_lock l(trava_);
+      livre_.wait(l, [this] { return fila_.size() < kLotesAdiante || parou_; });
       fila_.push_back(std::move(lote_));
     }
     lote_ = {};
@@ -252,10 +256,11 @@ class TVerificadorLinhas {
         {
           std::unique_lock l(trava_);
           aviso_.wait(l, [this] { return fim_ || !fila_.empty(); });
-          if (fila_.empty()) return;
+          if (fila_.empty()) break;
           lote = std::move(fila_.front());
           fila_.pop_front();
         }
+        livre_.notify_one();
         if (recusou_) continue;
         for (const auto& [inicio, tamanho] : lote) {
           if (!Ler(parser, copia, texto_, inicio, tamanho, nullptr, erro_)) {
@@ -269,14 +274,21 @@ class TVerificadorLinhas {
       erro_ = e.what();
       recusou_ = true;
     }
+    {
+      std::lock_guard l(trava_);
+      parou_ = true;  // no more blocks are taken: the reading waits for none
+    }
+    livre_.notify_one();
   }
 
   std::string_view texto_;
   std::vector<std::pair<size_t, size_t>> lote_;  // the reading's rows not yet handed over
   std::mutex trava_;
-  std::condition_variable aviso_;
+  std::condition_variable aviso_;  // a block to check, or the end
+  std::condition_variable livre_;  // room in the queue
   std::deque<std::vector<std::pair<size_t, size_t>>> fila_;
   bool fim_ = false;
+  bool parou_ = false;  // the checking thread has ended
   std::string erro_;  // the checking thread's until it ends
   std::atomic<bool> recusou_{false};
   std::atomic<size_t> verificado_{0};
