@@ -177,7 +177,14 @@ void TfrmDevolucaoSemOrigem::Gravar() {
   gravando_ = true;
   ui->acGravar->setEnabled(false);
   ui->bt_gravar->setEnabled(false);
-  Devolucao.Gravar(ui->frameCliente->GetPessoaId(), ui->frameVendedor->GetPessoaId());
+  const bool gravado = Devolucao.Gravar(ui->frameCliente->GetPessoaId(), ui->frameVendedor->GetPessoaId());
+  gravando_ = false;
+  // A refusal was shown: the pieces stay for another try.
+  if (!gravado) {
+    ui->acGravar->setEnabled(true);
+    ui->bt_gravar->setEnabled(true);
+    return;
+  }
   fechando_ = true;
   QDialog::accept();
 }

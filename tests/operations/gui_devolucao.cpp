@@ -123,6 +123,54 @@ TEST_F(TelaDevolucaoSemOrigem, PecaPeloTecladoEGravarComF6) {
   EXPECT_NE(loja.banco.Pasta().Ler("impressora.prn").find("D E V O L U"), std::string::npos);
 }
 
+// A save the server refuses keeps the screen and its pieces: the refusal is
+// shown, nothing reads as saved, and F6 once the cause is gone saves them.
+TEST_F(TelaDevolucaoSemOrigem, RecusaMantemATelaEAsPecas) {
+  TfrmDevolucaoSemOrigem tela;
+  ASSERT_TRUE(Mostrar(&tela));
+  QLineEdit* cliente = tela.findChild<TframePessoaGet*>("frameCliente")->CampoCodigo();
+  Digitar(cliente, "1");
+  Tecla(cliente, Qt::Key_Return);
+  QLineEdit* vendedor = tela.findChild<TframePessoaGet*>("frameVendedor")->CampoCodigo();
+  ASSERT_TRUE(ProcessarAte([&] { return vendedor->hasFocus(); }, 2s));
+  Digitar(vendedor, "8");
+  Tecla(vendedor, Qt::Key_Return);
+  auto* codigo = Achar<QLineEdit>(&tela, "ed_ProdutoID");
+  ASSERT_TRUE(ProcessarAte([&] { return codigo->hasFocus(); }, 2s));
+  Digitar(codigo, "10");
+  Tecla(codigo, Qt::Key_Return);
+  auto* valor = Achar<QLineEdit>(&tela, "edtValor");
+  ASSERT_TRUE(ProcessarAte([&] { return valor->hasFocus(); }, 2s));
+  valor->selectAll();
+  Digitar(valor, "27,90");
+  Tecla(valor, Qt::Key_Return);
+  auto* inserir = Achar<QPushButton>(&tela, "bt_inserir");
+  ASSERT_TRUE(ProcessarAte([&] { return inserir->hasFocus(); }, 2s));
+  Tecla(inserir, Qt::Key_Return);
+  auto* grade = Achar<QTableWidget>(&tela, "gridItens");
+  ASSERT_EQ(grade->rowCount(), 1);
+
+  devserver::TFalha recusa;
+  recusa.rota = "vendas/devolucao-sem-origem";
+  recusa.status = 422;
+  recusa.corpo = R"({"msg":"Sem caixa aberto"})";
+  servidor->DefinirFalha(recusa);
+  TeclarNoFoco(Qt::Key_F6);
+  ASSERT_TRUE(ProcessarAte([&] { return dialogos.Mostrou("Sem caixa aberto"); }, 10s)) << dialogos.Ultimo();
+  QApplication::processEvents();
+  EXPECT_TRUE(tela.isVisible());
+  EXPECT_EQ(tela.result(), QDialog::Rejected);
+  EXPECT_EQ(grade->rowCount(), 1);
+  EXPECT_TRUE(Achar<QPushButton>(&tela, "bt_gravar")->isEnabled());
+
+  servidor->LimparFalhas();
+  dialogos.Responder({false});
+  TeclarNoFoco(Qt::Key_F6);
+  ASSERT_TRUE(ProcessarAte([&] { return !tela.isVisible(); }, 10s)) << dialogos.Ultimo();
+  EXPECT_EQ(tela.result(), QDialog::Accepted);
+  EXPECT_EQ(servidor->Contar("vendas/devolucao-sem-origem"), 2);
+}
+
 TEST_F(TelaDevolucaoSemOrigem, EscPerguntaAntesDeFechar) {
   TfrmDevolucaoSemOrigem tela;
   ASSERT_TRUE(Mostrar(&tela));
