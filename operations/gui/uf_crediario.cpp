@@ -53,6 +53,13 @@ Tf_crediario::Tf_crediario(QWidget* parent) : QDialog(parent), ui(std::make_uniq
   connect(ui->bt_ImpVenda, &QPushButton::clicked, this, &Tf_crediario::ImprimirVenda);
   connect(ui->bt_pendencia, &QPushButton::clicked, this, &Tf_crediario::ImprimirPendencias);
   connect(ui->bt_sair, &QPushButton::clicked, this, &QDialog::reject);
+  // The print buttons' keys press the button, so a button that is off stays off.
+  for (const auto& [botao, tecla] : {std::pair{ui->bt_ImpVenda, Qt::Key_F8}, std::pair{ui->bt_pendencia, Qt::Key_F9}}) {
+    auto* a = new QAction(this);
+    a->setShortcut(tecla);
+    connect(a, &QAction::triggered, botao, &QPushButton::click);
+    addAction(a);
+  }
   connect(g, &QTableWidget::currentCellChanged, this, [this] { MostrarDetalhe(); });
   connect(g, &QTableWidget::cellDoubleClicked, this, [this] { AbrirBaixa(); });
   crediario_.AoMudarOcupado = [this] { AtualizarAcoes(); };

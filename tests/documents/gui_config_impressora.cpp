@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -148,6 +149,7 @@ TEST_F(ConfigImpressoraGui, GravarEscreveAsTrintaChavesEGuardaOLogo) {
   Lista("cbTipoImpressao")->setFocus();
   QTest::keyClick(Lista("cbTipoImpressao"), Qt::Key_Down);  // Escolher Relatorio
   ASSERT_EQ(Lista("cbTipoImpressao")->currentText(), "Escolher Relatorio");
+  EXPECT_EQ(Achar<QPushButton>(form_.get(), "btGravar")->text(), "Gravar (F6)");
   TeclarNoFoco(Qt::Key_F6);
   EXPECT_FALSE(form_->isVisible());
 

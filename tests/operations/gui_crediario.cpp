@@ -18,6 +18,7 @@
 #include "frame.pagamento.h"
 #include "gui.segundoplano.h"
 #include "gui_base.h"
+#include "sessao.ganchos.h"
 #include "telas_crediario.h"
 #include "uf_crediario.h"
 #include "uf_liquidacao.h"
@@ -115,6 +116,43 @@ TEST_F(TelaCrediario, CodigoGradeBaixaEConcluir) {
   EXPECT_EQ(janelas, 1);
   EXPECT_EQ(servidor->Contar("financeiro/receber/liquidar"), 1);
   EXPECT_EQ(banco->Valor("select count(*) from sincronizacao where json like '%logFinanceiro%'"), "1");
+}
+
+// The two print buttons answer their keys from the instalments' grid: the
+// current row's sale and the customer's open instalments.
+TEST_F(TelaCrediario, ImpressoesPeloTeclado) {
+  TGanchosSessao antes = GanchosSessao();
+  std::vector<std::string> impressos;
+  GanchosSessao().ImprimirRelatorioVenda = [&](int64_t id) {
+    impressos.push_back("venda " + std::to_string(id));
+    return true;
+  };
+  GanchosSessao().ImprimirPendencias = [&](int64_t id) {
+    impressos.push_back("pendencias " + std::to_string(id));
+    return true;
+  };
+  Tf_crediario tela;
+  Mostrar(&tela);
+  Digitar(tela.CampoCodigo(), "2");
+  Tecla(tela.CampoCodigo(), Qt::Key_Return);
+  auto* grade = Achar<QTableWidget>(&tela, "DBGrid1");
+  ASSERT_TRUE(ProcessarAte([grade] { return grade->rowCount() == 3 && grade->hasFocus(); }, 5s));
+  const struct {
+    int tecla;
+    const char* botao;
+    const char* legenda;
+    const char* impresso;
+  } casos[] = {{Qt::Key_F8, "bt_ImpVenda", "Imp. Venda (F8)", "venda 9201"},
+               {Qt::Key_F9, "bt_pendencia", "Imp. Pendencias (F9)", "pendencias 2"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.legenda);
+    EXPECT_EQ(Achar<QPushButton>(&tela, c.botao)->text(), c.legenda);
+    impressos.clear();
+    TeclarNoFoco(c.tecla);
+    EXPECT_TRUE(ProcessarAte([&] { return !impressos.empty(); }, 5s)) << dialogos.Ultimo();
+    EXPECT_EQ(impressos, std::vector<std::string>{c.impresso});
+  }
+  GanchosSessao() = antes;
 }
 
 // Concluir is off while the settlement is posted; closing then still keeps
