@@ -1,5 +1,6 @@
 #include "view.devolucao.pesquisaProdutos.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableWidget>
@@ -27,6 +28,12 @@ Tf_devolucaoLocalizaVenda::Tf_devolucaoLocalizaVenda(const std::string& produto,
   ui->grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   ui->grid->installEventFilter(this);
   connect(ui->bt_buscar, &QPushButton::clicked, this, &Tf_devolucaoLocalizaVenda::Buscar);
+  // F4 searches, as on the lists.
+  auto* buscar = new QAction(this);
+  buscar->setShortcut(Qt::Key_F4);
+  connect(buscar, &QAction::triggered, ui->bt_buscar, &QPushButton::click);
+  addAction(buscar);
+  ui->bt_buscar->setText("Buscar (F4)");
   connect(ui->bt_fechar, &QPushButton::clicked, this, &QDialog::reject);
   connect(ui->grid, &QTableWidget::cellDoubleClicked, this, &Tf_devolucaoLocalizaVenda::Escolher);
   connect(ui->edtProduto, &QLineEdit::returnPressed, this, &Tf_devolucaoLocalizaVenda::Buscar);

@@ -365,6 +365,9 @@ TEST_F(TelaDevolucoes, LocalizaVendaPeloProduto) {
   Tf_devolucaoLocalizaVenda* t = &tela;
   t->Buscar();
   EXPECT_FALSE(json::parse(servidor->Recebidas("vendas/devolucao/listarvendas").back().corpo).contains("empresas"));
+  EXPECT_EQ(Achar<QPushButton>(&tela, "bt_buscar")->text(), "Buscar (F4)");
+  TeclarNoFoco(Qt::Key_F4);
+  EXPECT_EQ(servidor->Contar("vendas/devolucao/listarvendas"), 3);
   auto* grade = Achar<QTableWidget>(&tela, "grid");
   ASSERT_GE(grade->rowCount(), 1);
   GuardarImagem(&tela, "devolucao_localiza_venda");
