@@ -171,6 +171,6 @@ bool TDevolucaoSemOrigem::Gravar(int64_t clienteId, int64_t vendedorId) {
   TDevolucao devolucao;
   TJsonValor resultado = retorno.Ler("resultado");
   devolucao.Id = resultado.IsObject() ? resultado.AsObject().I("id") : 0;
-  if (!devolucao.Imprimir(true)) dialogos().Informacao(kMsgSemRelatorio);
+  if (devolucao.Id <= 0 || !devolucao.Imprimir(true)) dialogos().Informacao(kMsgSemRelatorio);
   return true;
 }

@@ -179,3 +179,30 @@ TEST_F(DevolucaoSemOrigem, GravarPedeOValeDoIdInteiro) {
   ASSERT_EQ(r.size(), 1u);
   EXPECT_NE(r[0].caminho.find("/4294967303/report"), std::string::npos) << r[0].caminho;
 }
+
+// A save whose reply names no return asks for no receipt of a made-up id:
+// it says the receipt could not be made.
+TEST_F(DevolucaoSemOrigem, GravarSemIdNaoPedeVale) {
+  auto servidor = IniciarServidorLocal();
+  const auto terminal = servidor->Terminais().at(0);
+  loja.banco.Pasta().Escrever("conf.ini", "[servidor]\n" + LinhasServidorLocal(*servidor) + "tempo_total=10\n" +
+                                              SecaoTerminal(terminal));
+  loja.banco.Executar("update zub_pdv set token_remoto = '" + terminal.token + "'");
+  Sessao->SetUsuarioLogado("caixa", "caixa123", 2, "Maria Operadora");
+  for (const char* corpo : {R"({"resultado":{}})", R"({"resultado":{"id":"abc"}})", R"({"ok":true})"}) {
+    SCOPED_TRACE(corpo);
+    servidor->LimparFalhas();
+    servidor->LimparRecebidas();
+    Buscar("10");
+    ASSERT_EQ(d.Inserir("27,90"), TDevolucaoSemOrigem::TRecusa::Nenhuma);
+    devserver::TFalha f;
+    f.rota = "vendas/devolucao-sem-origem";
+    f.status = 200;
+    f.corpo = corpo;
+    servidor->DefinirFalha(f);
+    dialogos.Limpar();
+    EXPECT_TRUE(d.Gravar(2, 4));
+    EXPECT_TRUE(servidor->Recebidas("vendas/devolucao/{id}/report").empty());
+    EXPECT_EQ(dialogos.Ultimo(), kMsgSemRelatorio);
+  }
+}
