@@ -31,7 +31,12 @@ TfrmCondicionalCriar::TfrmCondicionalCriar(QWidget* parent)
   ui->frame_vendedor->Rotulo()->setText("Vendedor");
   ui->frame_vendedor->SetApenasColaboradores(true);
   addActions({ui->ac_iniciar, ui->Action1});
-  new TEnterTab(this);
+  // Enter on the operation buttons chooses, as Space does.
+  auto* enterTab = new TEnterTab(this);
+  for (QPushButton* b : {ui->btCondicional, ui->btReserva}) {
+    enterTab->Ignorar(b);
+    b->installEventFilter(this);
+  }
   for (QLineEdit* e : {ui->frame_Cliente->CampoCodigo(), ui->frame_vendedor->CampoCodigo()}) e->installEventFilter(this);
   connect(ui->btCondicional, &QPushButton::clicked, this, [this] { EscolherOperacao(1); });
   connect(ui->btReserva, &QPushButton::clicked, this, [this] { EscolherOperacao(2); });
@@ -80,6 +85,7 @@ void TfrmCondicionalCriar::EscolherOperacao(int operacao) {
 }
 
 bool TfrmCondicionalCriar::eventFilter(QObject* alvo, QEvent* evento) {
+  if ((alvo == ui->btCondicional || alvo == ui->btReserva) && EnterApertaBotao(alvo, evento)) return true;
   auto* codigo = qobject_cast<QLineEdit*>(alvo);
   if (codigo && evento->type() == QEvent::FocusOut) {
     Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();

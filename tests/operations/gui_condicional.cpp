@@ -491,7 +491,9 @@ TEST_F(TelaCondicional, CriacaoPedeOperacaoECanal) {
   EXPECT_TRUE(tela.isVisible());
   EXPECT_TRUE(dialogos.Textos().empty());
 
-  QTest::mouseClick(Achar<QPushButton>(&tela, "btCondicional"), Qt::LeftButton);
+  auto* botao = Achar<QPushButton>(&tela, "btCondicional");
+  ASSERT_TRUE(botao->hasFocus());
+  Tecla(botao, Qt::Key_Return);
   auto* canal = Achar<QComboBox>(&tela, "cbCanal");
   EXPECT_TRUE(canal->hasFocus());
   ASSERT_EQ(canal->count(), 3);
