@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "jsonpacote.h"
@@ -121,16 +122,28 @@ TEST(SincLimitePacote, TextoInvalidoRecusadoInteiro) {
 // read: a good one gives every row, and a bad row anywhere refuses it whole,
 // with the reason the first fault in the text gives on its own, however
 // far it lies from the start and whatever is wrong after it.
+namespace {
+
+constexpr int kLinhasPacoteGrande = 12000;  // about 1.5 MB of text
+
+// A package large enough to be checked on the second thread; row `ruim`
+// (if any) is linhaRuim, and `depois` follows the table.
+std::string PacoteGrande(int ruim, const std::string& linhaRuim, const std::string& depois = "") {
+  std::string s = R"({"registro":1,"resultado":{"t":[)";
+  for (int i = 0; i < kLinhasPacoteGrande; ++i) {
+    if (i) s += ",";
+    s += i == ruim ? linhaRuim
+                   : R"({"id":)" + std::to_string(i) + R"(,"descricao":"PRODUTO )" + std::string(90, 'X') + R"("})";
+  }
+  return s + "]" + depois + "}}";
+}
+
+}  // namespace
+
 TEST(SincLimitePacote, PacoteGrandeVerificadoInteiroComOPrimeiroMotivo) {
-  constexpr int kLinhas = 12000;  // about 1.5 MB of text
+  constexpr int kLinhas = kLinhasPacoteGrande;
   auto pacote = [](int ruim, const std::string& linhaRuim, const std::string& depois = "") {
-    std::string s = R"({"registro":1,"resultado":{"t":[)";
-    for (int i = 0; i < kLinhas; ++i) {
-      if (i) s += ",";
-      s += i == ruim ? linhaRuim
-                     : R"({"id":)" + std::to_string(i) + R"(,"descricao":"PRODUTO )" + std::string(90, 'X') + R"("})";
-    }
-    return s + "]" + depois + "}}";
+    return PacoteGrande(ruim, linhaRuim, depois);
   };
   TJsonPacote bom;
   ASSERT_TRUE(bom.Indexar(pacote(-1, ""), "resultado"));
@@ -159,4 +172,28 @@ TEST(SincLimitePacote, PacoteGrandeVerificadoInteiroComOPrimeiroMotivo) {
     EXPECT_EQ(erro, sozinho) << c.linha;
     EXPECT_EQ(p.Tabelas(), 0) << c.linha;
   }
+}
+
+// The second thread's check and the reading ahead of it, run where the
+// thread checker watches them: good and bad packages, one after another
+// and from two threads at once, each with its own result.
+TEST(ConcorrenciaPacote, VerificacaoEmSegundoPlanoSemCorrida) {
+  const std::string bom = PacoteGrande(-1, "");
+  const std::string ruim = PacoteGrande(kLinhasPacoteGrande / 2, R"({"a":tru})");
+  auto rodar = [&](int vezes, int* falhas) {
+    for (int i = 0; i < vezes; ++i) {
+      TJsonPacote p;
+      const bool deveAceitar = i % 2 == 0;
+      std::string erro;
+      if (p.Indexar(deveAceitar ? bom : ruim, "resultado", &erro) != deveAceitar) ++*falhas;
+      if (deveAceitar && p.Linhas(0) != kLinhasPacoteGrande) ++*falhas;
+      if (!deveAceitar && erro.empty()) ++*falhas;
+    }
+  };
+  int falhasA = 0, falhasB = 0;
+  std::thread outra(rodar, 4, &falhasB);
+  rodar(4, &falhasA);
+  outra.join();
+  EXPECT_EQ(falhasA, 0);
+  EXPECT_EQ(falhasB, 0);
 }
