@@ -33,7 +33,7 @@ class TCondicional {
   int ClienteId = 0;
   TJsonObject Dados;       // the conditional as last read
   int EmpresaId = 0;
-  int Id = 0;
+  int64_t Id = 0;
   std::string Motivo;      // reason of a removal or a cancellation
   std::string NomeCliente;
   std::string Observacao;

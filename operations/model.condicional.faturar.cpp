@@ -63,7 +63,7 @@ std::optional<TImportacaoCondicional> PrepararImportacaoCondicional(
   if (!numero) return std::nullopt;
 
   TCondicional condicional;
-  condicional.Id = static_cast<int>(*numero);
+  condicional.Id = *numero;
   condicional.Remoto = remoto;
   if (!condicional.CarregarItensFaturar()) return std::nullopt;
   TJsonObject dados = condicional.Dados;

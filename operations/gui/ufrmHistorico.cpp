@@ -584,7 +584,7 @@ void Tf_historico::ImprimirCondicional() {
   if (id.IsNull()) return;
   TCondicional c;
   c.Remoto = GanchosSessao().ExecutarSemTravar;
-  c.Id = static_cast<int>(id.AsInteger());
+  c.Id = id.AsInteger();
   c.Imprimir();
 }
 
@@ -593,7 +593,7 @@ void Tf_historico::VisualizarCondicional() {
   if (id.IsNull()) return;
   TCondicional c;
   c.Remoto = GanchosSessao().ExecutarSemTravar;
-  c.Id = static_cast<int>(id.AsInteger());
+  c.Id = id.AsInteger();
   c.Carregar(true);
   Buscar();
 }

@@ -121,7 +121,7 @@ void Tf_condicional::done(int r) {
   QDialog::done(r);
 }
 
-int Tf_condicional::IdCondicional() const { return static_cast<int>(StrToIntDef(ui->ed_id->text().toStdString(), 0)); }
+int64_t Tf_condicional::IdCondicional() const { return StrToIntDef(ui->ed_id->text().toStdString(), 0); }
 
 void Tf_condicional::CarregarDados(bool posicionarNoFim) {
   TJsonObject& d = DadosCondicional;

@@ -72,7 +72,7 @@ void Tf_condicionalExtorno::CarregarCondicional(const std::string& idTexto) {
   CondicionalId = idTexto;
   TCondicional c;
   c.Remoto = RemotoDaTela(&parar_);
-  c.Id = static_cast<int>(StrToIntDef(Trim(idTexto), 0));
+  c.Id = StrToIntDef(Trim(idTexto), 0);
   TJsonArray linhas;
   try {
     TRequisicaoEmCurso emCurso(ocupado_, {ui->btDevolver, ui->ed_codigo}, {ui->ac_devolver});
@@ -116,7 +116,7 @@ void Tf_condicionalExtorno::Devolver() {
     TRequisicaoEmCurso emCurso(ocupado_, {ui->btDevolver}, {ui->ac_devolver});
     TCondicional c;
     c.Remoto = RemotoDaTela(&parar_);
-    c.Id = static_cast<int>(StrToIntDef(Trim(CondicionalId), 0));
+    c.Id = StrToIntDef(Trim(CondicionalId), 0);
     try {
       devolvido = c.Devolver(itens_->Linhas());
     } catch (const EAbortar&) {

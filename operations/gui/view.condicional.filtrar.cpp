@@ -267,10 +267,10 @@ void Tfrm_CondicionalFIltrar::StatusMudou() {
   ac_buscarExecute();
 }
 
-int Tfrm_CondicionalFIltrar::IdSelecionado() const {
+int64_t Tfrm_CondicionalFIltrar::IdSelecionado() const {
   QModelIndex i = ui->DBGrid1->currentIndex();
   if (!i.isValid()) return 0;
-  return static_cast<int>(StrToIntDef(modelo_->Texto(proxy_->mapToSource(i).row(), "id"), 0));
+  return StrToIntDef(modelo_->Texto(proxy_->mapToSource(i).row(), "id"), 0);
 }
 
 void Tfrm_CondicionalFIltrar::acNovoExecute() {

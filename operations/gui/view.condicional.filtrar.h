@@ -52,7 +52,7 @@ class Tfrm_CondicionalFIltrar : public TForm1 {
   void acImprimirExecute();
   void acDevolverExecute();
   void acRelatorioExecute();
-  int IdSelecionado() const;
+  int64_t IdSelecionado() const;
   void CarregarGrade();
   QList<QAction*> Acoes() const;
 

@@ -40,7 +40,7 @@ class Tf_condicional : public QDialog {
   void Gravar();
   void BuscarProduto();
   void ReimprimirVenda(const QModelIndex& indice);
-  int IdCondicional() const;
+  int64_t IdCondicional() const;
   void Exibir(const std::string& retorno);
 
   std::unique_ptr<Ui::Tf_condicional> ui;

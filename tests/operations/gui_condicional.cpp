@@ -159,6 +159,35 @@ TEST_F(TelaCondicional, ListaAcoesPeloTeclado) {
   EXPECT_EQ(dialogos.PerguntasSemResposta(), 0);
 }
 
+// A conditional whose server id does not fit in 32 bits is printed and
+// cancelled under its own id, never another one's.
+TEST_F(TelaCondicional, IdGrandeDoServidorEnderecaAMesmaCondicional) {
+  const json linha = {{"nomeresumido", "Loja"},      {"id", 4294967641LL},    {"status", "pendente"},
+                      {"total_pendente", 10},        {"total_vendido", 0},    {"cli_nome", "João"},
+                      {"vend_nome", "Vendedor"},     {"data_emissao", "2027-01-04 10:00:00"},
+                      {"data_conclusao", nullptr},   {"dataatualizacao", nullptr},
+                      {"n_operacao", "Condicional"}, {"old_id", 0},           {"n_operador", "caixa"},
+                      {"dias", 0}};
+  devserver::TFalha f;
+  f.rota = "condicional/listar";
+  f.status = 200;
+  f.corpo = json{{"resultado", json::array({linha})}}.dump();
+  servidor->DefinirFalha(f);
+  Tfrm_CondicionalFIltrar tela;
+  Mostrar(&tela);
+  ASSERT_TRUE(ProcessarAte([&] { return servidor->Contar("condicional/listar") == 1 && !tela.Ocupado(); }, 5s));
+  auto* nome = Achar<QLineEdit>(&tela, "edt_nome");
+  nome->setFocus();
+  TeclarNoFoco(Qt::Key_F9);
+  ASSERT_TRUE(ProcessarAte([&] { return servidor->Contar("condicional/report/{id}") == 1 && !tela.Ocupado(); }, 5s));
+  EXPECT_EQ(servidor->Recebidas("condicional/report/{id}").at(0).caminho, "/api/v1/condicional/report/4294967641");
+  nome->setFocus();
+  dialogos.ResponderTexto(std::string("desistiu"));
+  TeclarNoFoco(Qt::Key_F8);
+  ASSERT_TRUE(ProcessarAte([&] { return servidor->Contar("condicional/{id}", "DELETE") == 1 && !tela.Ocupado(); }, 5s));
+  EXPECT_EQ(servidor->Recebidas("condicional/{id}").at(0).caminho, "/api/v1/condicional/4294967641");
+}
+
 // At the screen's width the columns up to "Total Vendido" are in view, with
 // and without the closing date's column.
 TEST_F(TelaCondicional, ListaMostraOTotalVendidoSemRolar) {
