@@ -251,7 +251,16 @@ QWidget* Tf_historico::NovaAba(TAbaHistorico aba, const char* titulo, const char
   connect(g->verticalHeader(), &QHeaderView::sectionClicked, g, [g](int) { LimparOrdenacaoGrid(g); });
   v->addWidget(g);
   auto* barra = new QHBoxLayout;
-  for (QWidget* b : botoes) barra->addWidget(b);
+  // The tab's buttons take F5, F6, ... in their order (F1 and F4 are the
+  // header's); only the tab on show answers them.
+  int tecla = Qt::Key_F5;
+  for (QWidget* b : botoes) {
+    if (auto* p = qobject_cast<QPushButton*>(b)) {
+      p->setText(p->text().trimmed() + QString(" (F%1)").arg(tecla - Qt::Key_F1 + 1));
+      p->setShortcut(QKeySequence(tecla++));
+    }
+    barra->addWidget(b);
+  }
   barra->addStretch();
   v->addLayout(barra);
   if (!totais.empty()) {

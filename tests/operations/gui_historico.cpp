@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -290,4 +291,44 @@ TEST_F(TelaHistorico, AcaoEmCursoNaoComecaOutra) {
   vale->click();
   ASSERT_TRUE(ProcessarAte([&] { return segundo && !tela.Ocupado(); }, 10s));
   EXPECT_EQ(servidor->Recebidas("vendas/{id}/report").size(), 1u);
+}
+
+// Each tab's buttons answer F5, F6, ... in their order, shown in their
+// captions; a key reaches only the tab on show.
+TEST_F(TelaHistorico, BotoesDaAbaPeloTeclado) {
+  Tf_historico tela("2");
+  ASSERT_TRUE(Mostrar(&tela));
+  ASSERT_TRUE(Esperar(tela, 1)) << dialogos.Ultimo();
+  const struct {
+    TAbaHistorico aba;
+    int tecla;
+    const char* botao;
+    const char* legenda;
+  } casos[] = {
+      {TAbaHistorico::Vendas, Qt::Key_F5, "btnImprimirVenda", "Imprimir (F5)"},
+      {TAbaHistorico::Vendas, Qt::Key_F7, "btnCarne", "Carne (F7)"},
+      {TAbaHistorico::Vendas, Qt::Key_F9, "btnValePresente", "Vale Presente (F9)"},
+      {TAbaHistorico::Vendas, Qt::Key_F10, "acNfce", "Gerar NFC-e (F10)"},
+      {TAbaHistorico::Orcamentos, Qt::Key_F5, "btnImprimirOrcamento", "Imprimir (F5)"},
+      {TAbaHistorico::Orcamentos, Qt::Key_F7, "btnConverter", "Converter (F7)"},
+      {TAbaHistorico::Quitados, Qt::Key_F5, "btnRecibo", "Recibo (F5)"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.legenda);
+    QTableView* grade = tela.Grade(c.aba);
+    tela.Abas()->setCurrentWidget(grade->parentWidget());
+    ASSERT_TRUE(ProcessarAte([&] { return grade->isVisible() && !tela.Ocupado(); }, 15s));
+    auto* botao = Achar<QPushButton>(&tela, c.botao);
+    EXPECT_EQ(botao->text(), c.legenda);
+    QSignalSpy cliques(botao, &QPushButton::clicked);
+    std::vector<std::unique_ptr<QSignalSpy>> outros;
+    for (auto* b : tela.findChildren<QPushButton*>())
+      if (b != botao) outros.push_back(std::make_unique<QSignalSpy>(b, &QPushButton::clicked));
+    dialogos.Limpar();
+    grade->setFocus();
+    TeclarNoFoco(c.tecla);
+    EXPECT_TRUE(ProcessarAte([&] { return cliques.count() == 1 && !tela.Ocupado(); }, 15s));
+    for (const auto& o : outros) EXPECT_EQ(o->count(), 0);
+    while (QWidget* m = QApplication::activeModalWidget()) m->close();
+  }
 }
