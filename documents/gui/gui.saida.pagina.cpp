@@ -148,3 +148,11 @@ bool ImprimirPaginas(const TTrabalhoPagina& trabalho, const TDesenhoPaginas& des
   if (trabalho.visualizar) return Visualizar(trabalho, desenhar, erro);
   return ImprimirNaPadrao(trabalho, desenhar, erro);
 }
+
+TTrabalhoPagina TrabalhoA4(const std::string& titulo, double margemMm, bool visualizar) {
+  TTrabalhoPagina t;
+  t.titulo = titulo;
+  t.margensMm = QMarginsF(margemMm, margemMm, margemMm, margemMm);
+  t.visualizar = visualizar;
+  return t;
+}

@@ -21,6 +21,9 @@ struct TTrabalhoPagina {
   bool visualizar = false;  // Qt's print preview instead of the default printer
 };
 
+// A portrait A4 job with the same margin on every side.
+TTrabalhoPagina TrabalhoA4(const std::string& titulo, double margemMm, bool visualizar);
+
 // Draws every page of the job on the painter, which is already active on the
 // device; calls device.newPage() between pages (never before the first).
 // Coordinates are the device's pixels, origin at the top-left margin.

@@ -140,15 +140,7 @@ TGrupoBandas Copia(const TDadosDav& d, const QImage& logo, const std::string& ro
 
 }  // namespace
 
-TTrabalhoPagina TfReportEspelhado::Trabalho(bool visualizar) {
-  TTrabalhoPagina t;
-  t.titulo = "Talmera";
-  t.tamanho = QPageSize(QPageSize::A4);
-  t.orientacao = QPageLayout::Portrait;
-  t.margensMm = QMarginsF(kMargem, kMargem, kMargem, kMargem);
-  t.visualizar = visualizar;
-  return t;
-}
+TTrabalhoPagina TfReportEspelhado::Trabalho(bool visualizar) { return TrabalhoA4("Talmera", kMargem, visualizar); }
 
 TRelatorioBandas TfReportEspelhado::Montar(const TDadosDav& d, const QImage& logo, const std::string& rodape) {
   TRelatorioBandas r(QSizeF(kLargura, kAltura));

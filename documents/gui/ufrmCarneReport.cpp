@@ -71,14 +71,7 @@ TBanda CupomComCanhoto(const TParcelaImpressa& p, const QImage& logo) {
 
 }  // namespace
 
-TTrabalhoPagina TfrmCarneReport::Trabalho() {
-  TTrabalhoPagina t;
-  t.titulo = "Carne";
-  t.tamanho = QPageSize(QPageSize::A4);
-  t.margensMm = QMarginsF(kMargem, kMargem, kMargem, kMargem);
-  t.visualizar = true;
-  return t;
-}
+TTrabalhoPagina TfrmCarneReport::Trabalho() { return TrabalhoA4("Carne", kMargem, true); }
 
 TRelatorioBandas TfrmCarneReport::Montar(const std::vector<TParcelaImpressa>& parcelas, const QImage& logo) {
   TRelatorioBandas r(QSizeF(kLargura, kAltura));

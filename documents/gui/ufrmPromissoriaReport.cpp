@@ -75,14 +75,7 @@ TBanda Nota(const TParcelaImpressa& p, const QImage& logo) {
 
 }  // namespace
 
-TTrabalhoPagina TfrmPromissoriaReport::Trabalho() {
-  TTrabalhoPagina t;
-  t.titulo = "Promissoria";
-  t.tamanho = QPageSize(QPageSize::A4);
-  t.margensMm = QMarginsF(kMargem, kMargem, kMargem, kMargem);
-  t.visualizar = true;
-  return t;
-}
+TTrabalhoPagina TfrmPromissoriaReport::Trabalho() { return TrabalhoA4("Promissoria", kMargem, true); }
 
 TRelatorioBandas TfrmPromissoriaReport::Montar(const std::vector<TParcelaImpressa>& parcelas, const QImage& logo) {
   TRelatorioBandas r(QSizeF(kLargura, kAltura));

@@ -92,14 +92,7 @@ TBanda RodapePagina(const TListaCondicionais& lista) {
 
 }  // namespace
 
-TTrabalhoPagina TfrmCondicionalLista::Trabalho() {
-  TTrabalhoPagina t;
-  t.titulo = "Lista de Condicionais";
-  t.tamanho = QPageSize(QPageSize::A4);
-  t.margensMm = QMarginsF(kMargem, kMargem, kMargem, kMargem);
-  t.visualizar = true;
-  return t;
-}
+TTrabalhoPagina TfrmCondicionalLista::Trabalho() { return TrabalhoA4("Lista de Condicionais", kMargem, true); }
 
 TRelatorioBandas TfrmCondicionalLista::Montar(const TListaCondicionais& lista) {
   TRelatorioBandas r(QSizeF(kLargura, kAltura), RodapePagina(lista));
