@@ -52,6 +52,19 @@ class TelaDevolucaoSemOrigem : public ::testing::Test {
     EXPECT_TRUE(ProcessarAte([] { return TrabalhosEmSegundoPlano().load() == 0; }, 20s));
   }
 
+  // Customer 1 and salesperson 8 by the keyboard, from the customer's code
+  // to the product code: that field, or null when the focus never got there.
+  static QLineEdit* AteOCodigo(TfrmDevolucaoSemOrigem& tela, QLineEdit* cliente) {
+    Digitar(cliente, "1");
+    Tecla(cliente, Qt::Key_Return);
+    QLineEdit* vendedor = tela.findChild<TframePessoaGet*>("frameVendedor")->CampoCodigo();
+    if (!ProcessarAte([&] { return vendedor->hasFocus(); }, 2s)) return nullptr;
+    Digitar(vendedor, "8");
+    Tecla(vendedor, Qt::Key_Return);
+    auto* codigo = Achar<QLineEdit>(&tela, "ed_ProdutoID");
+    return ProcessarAte([&] { return codigo->hasFocus(); }, 2s) ? codigo : nullptr;
+  }
+
   VendaLoja loja;
   TDialogosRoteiro dialogos;
   std::unique_ptr<devserver::TServidor> servidor;
@@ -67,14 +80,8 @@ TEST_F(TelaDevolucaoSemOrigem, PecaPeloTecladoEGravarComF6) {
   EXPECT_TRUE(cliente->hasFocus());
   EXPECT_EQ(Achar<QLineEdit>(&tela, "edtValor")->text(), "0,00");
 
-  Digitar(cliente, "1");
-  Tecla(cliente, Qt::Key_Return);
-  QLineEdit* vendedor = tela.findChild<TframePessoaGet*>("frameVendedor")->CampoCodigo();
-  ASSERT_TRUE(ProcessarAte([&] { return vendedor->hasFocus(); }, 2s));
-  Digitar(vendedor, "8");
-  Tecla(vendedor, Qt::Key_Return);
-  auto* codigo = Achar<QLineEdit>(&tela, "ed_ProdutoID");
-  ASSERT_TRUE(ProcessarAte([&] { return codigo->hasFocus(); }, 2s));
+  QLineEdit* codigo = AteOCodigo(tela, cliente);
+  ASSERT_NE(codigo, nullptr);
 
   // A product refused keeps the code; a good one goes to the value.
   Digitar(codigo, "40");
@@ -129,14 +136,8 @@ TEST_F(TelaDevolucaoSemOrigem, RecusaMantemATelaEAsPecas) {
   TfrmDevolucaoSemOrigem tela;
   ASSERT_TRUE(Mostrar(&tela));
   QLineEdit* cliente = tela.findChild<TframePessoaGet*>("frameCliente")->CampoCodigo();
-  Digitar(cliente, "1");
-  Tecla(cliente, Qt::Key_Return);
-  QLineEdit* vendedor = tela.findChild<TframePessoaGet*>("frameVendedor")->CampoCodigo();
-  ASSERT_TRUE(ProcessarAte([&] { return vendedor->hasFocus(); }, 2s));
-  Digitar(vendedor, "8");
-  Tecla(vendedor, Qt::Key_Return);
-  auto* codigo = Achar<QLineEdit>(&tela, "ed_ProdutoID");
-  ASSERT_TRUE(ProcessarAte([&] { return codigo->hasFocus(); }, 2s));
+  QLineEdit* codigo = AteOCodigo(tela, cliente);
+  ASSERT_NE(codigo, nullptr);
   Digitar(codigo, "10");
   Tecla(codigo, Qt::Key_Return);
   auto* valor = Achar<QLineEdit>(&tela, "edtValor");

@@ -30,6 +30,18 @@ class DevolucaoSemOrigem : public ::testing::Test {
     }
     return "";
   }
+
+  // The stand-in back end on loopback, this terminal known to it and the
+  // operator logged in.
+  std::unique_ptr<devserver::TServidor> ServidorLogado() {
+    auto servidor = IniciarServidorLocal();
+    const auto terminal = servidor->Terminais().at(0);
+    loja.banco.Pasta().Escrever("conf.ini", "[servidor]\n" + LinhasServidorLocal(*servidor) + "tempo_total=10\n" +
+                                                SecaoTerminal(terminal));
+    loja.banco.Executar("update zub_pdv set token_remoto = '" + terminal.token + "'");
+    Sessao->SetUsuarioLogado("caixa", "caixa123", 2, "Maria Operadora");
+    return servidor;
+  }
 };
 
 }  // namespace
@@ -118,13 +130,8 @@ TEST_F(DevolucaoSemOrigem, CorpoComTotaisDeValorCustoELucro) {
 // Saved on the stand-in back end, the receipt printed from its record; a
 // refusal shows the server's own words.
 TEST_F(DevolucaoSemOrigem, GravarImprimeOValeOuMostraARecusa) {
-  auto servidor = IniciarServidorLocal();
-  const auto terminal = servidor->Terminais().at(0);
-  loja.banco.Pasta().Escrever("conf.ini", "[servidor]\n" + LinhasServidorLocal(*servidor) + "tempo_total=10\n" +
-                                              SecaoTerminal(terminal));
-  loja.banco.Executar("update zub_pdv set token_remoto = '" + terminal.token + "'");
+  auto servidor = ServidorLogado();
   loja.banco.Executar("create table if not exists parametros_devolucao (id integer, msg_report text, devolucao_display text)");
-  Sessao->SetUsuarioLogado("caixa", "caixa123", 2, "Maria Operadora");
   const std::string porta = loja.banco.Pasta().Arquivo("impressora.prn");
   Sessao->ConfigImpressora.Put("porta", porta).Put("modelo", "1");
 
@@ -161,12 +168,7 @@ TEST_F(DevolucaoSemOrigem, GravarImprimeOValeOuMostraARecusa) {
 // The server numbers its records past what 32 bits hold: the receipt is
 // asked for the return the server just saved, not for a truncated id.
 TEST_F(DevolucaoSemOrigem, GravarPedeOValeDoIdInteiro) {
-  auto servidor = IniciarServidorLocal();
-  const auto terminal = servidor->Terminais().at(0);
-  loja.banco.Pasta().Escrever("conf.ini", "[servidor]\n" + LinhasServidorLocal(*servidor) + "tempo_total=10\n" +
-                                              SecaoTerminal(terminal));
-  loja.banco.Executar("update zub_pdv set token_remoto = '" + terminal.token + "'");
-  Sessao->SetUsuarioLogado("caixa", "caixa123", 2, "Maria Operadora");
+  auto servidor = ServidorLogado();
   Buscar("10");
   ASSERT_EQ(d.Inserir("27,90"), TDevolucaoSemOrigem::TRecusa::Nenhuma);
   devserver::TFalha f;
@@ -183,12 +185,7 @@ TEST_F(DevolucaoSemOrigem, GravarPedeOValeDoIdInteiro) {
 // A save whose reply names no return asks for no receipt of a made-up id:
 // it says the receipt could not be made.
 TEST_F(DevolucaoSemOrigem, GravarSemIdNaoPedeVale) {
-  auto servidor = IniciarServidorLocal();
-  const auto terminal = servidor->Terminais().at(0);
-  loja.banco.Pasta().Escrever("conf.ini", "[servidor]\n" + LinhasServidorLocal(*servidor) + "tempo_total=10\n" +
-                                              SecaoTerminal(terminal));
-  loja.banco.Executar("update zub_pdv set token_remoto = '" + terminal.token + "'");
-  Sessao->SetUsuarioLogado("caixa", "caixa123", 2, "Maria Operadora");
+  auto servidor = ServidorLogado();
   for (const char* corpo : {R"({"resultado":{}})", R"({"resultado":{"id":"abc"}})", R"({"ok":true})"}) {
     SCOPED_TRACE(corpo);
     servidor->LimparFalhas();
