@@ -12,28 +12,14 @@
 #include "nfe.envio.h"
 #include "nfe.h"
 #include "nfe_exemplo.h"
+#include "sefaz_suite.h"
 
 using namespace nfe;
 
 namespace {
 
-class SefazValores : public ::testing::Test {
+class SefazValores : public TSuiteComSefaz<::testing::Test, false> {
  protected:
-  static inline std::unique_ptr<devserver::TServidor> servidor;
-  static inline devserver::TSefaz* sefaz = nullptr;
-  static inline int lote = 0;
-
-  static void SetUpTestSuite() {
-    devserver::TOpcoes o;
-    o.sefaz = true;
-    servidor = std::make_unique<devserver::TServidor>(o);
-    servidor->Iniciar();
-    sefaz = servidor->Sefaz();
-  }
-  static void TearDownTestSuite() {
-    servidor.reset();
-    sefaz = nullptr;
-  }
 
   TConfigEnvio Config() {
     const auto& cert = sefaz->Certificados();

@@ -19,28 +19,13 @@
 #include "nfe.h"
 #include "nfe_exemplo.h"
 #include "pasta_temporaria.h"
+#include "sefaz_suite.h"
 #include "venda_fiscal.h"
 
-class TNFeTeste : public ::testing::Test {
+class TNFeTeste : public TSuiteComSefaz<> {
  protected:
   TPastaTemporaria pasta;
   TDialogosRoteiro dialogos;
-  static inline std::unique_ptr<devserver::TServidor> servidor;
-  static inline devserver::TSefaz* sefaz = nullptr;
-  static inline int lote = 0;
-
-  static void SetUpTestSuite() {
-    devserver::TOpcoes o;
-    o.controle = true;
-    o.sefaz = true;
-    servidor = std::make_unique<devserver::TServidor>(o);
-    servidor->Iniciar();
-    sefaz = servidor->Sefaz();
-  }
-  static void TearDownTestSuite() {
-    servidor.reset();
-    sefaz = nullptr;
-  }
 
   const devserver::TCertificadosTeste& Cert() { return sefaz->Certificados(); }
 

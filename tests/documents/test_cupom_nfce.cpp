@@ -21,28 +21,13 @@
 #include "posprinter.h"
 #include "registro.documentos.h"
 #include "report.escpos.nfce.h"
+#include "sefaz_suite.h"
 #include "venda_fiscal.h"
 
 namespace {
 
-class CupomNFCe : public TCupomTeste {
+class CupomNFCe : public TSuiteComSefaz<TCupomTeste> {
  protected:
-  static inline std::unique_ptr<devserver::TServidor> servidor;
-  static inline devserver::TSefaz* sefaz = nullptr;
-  static inline int lote = 0;
-
-  static void SetUpTestSuite() {
-    devserver::TOpcoes o;
-    o.controle = true;
-    o.sefaz = true;
-    servidor = std::make_unique<devserver::TServidor>(o);
-    servidor->Iniciar();
-    sefaz = servidor->Sefaz();
-  }
-  static void TearDownTestSuite() {
-    servidor.reset();
-    sefaz = nullptr;
-  }
 
   CupomNFCe() { RegistrarRotinasDocumentos(); }
 
